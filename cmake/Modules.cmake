@@ -1,0 +1,49 @@
+# Shared compile settings and the helper that turns a source folder into a library.
+
+set(NH_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Woverloaded-virtual
+                -Wno-unused-parameter -Wno-missing-field-initializers)
+
+add_library(nh_options INTERFACE)
+target_compile_options(nh_options INTERFACE ${NH_WARNINGS})
+target_include_directories(nh_options INTERFACE ${PROJECT_SOURCE_DIR})
+if(NH_SANITIZE)
+  target_compile_options(nh_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                              -fno-sanitize-recover=undefined)
+  target_link_options(nh_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# nh_module(<name> <folders> DEPS <targets...>)
+# Builds every .cpp under the given folders into the static library nh_<name>.
+function(nh_module name folders)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  set(sources)
+  foreach(folder IN LISTS folders)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  if(sources)
+    add_library(nh_${name} STATIC ${sources})
+    target_link_libraries(nh_${name} PUBLIC nh_options ${ARG_DEPS})
+  else()
+    add_library(nh_${name} INTERFACE)
+    target_link_libraries(nh_${name} INTERFACE nh_options ${ARG_DEPS})
+  endif()
+endfunction()
+
+# nh_test(<name> <folder> DEPS <targets...>)
+# One test program per folder of tests/, registered with CTest test by test.
+function(nh_test name folders)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  set(sources)
+  foreach(folder IN LISTS folders)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(test_${name} ${sources})
+  target_link_libraries(test_${name} PRIVATE nh_test_support ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(test_${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "NH_ASSETS=${PROJECT_SOURCE_DIR}/assets")
+endfunction()

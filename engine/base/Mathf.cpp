@@ -1,0 +1,89 @@
+#include "engine/base/Mathf.h"
+
+#include <cstdint>
+
+namespace nh {
+
+float Mathf::SmoothDamp(float current, float target, float& currentVelocity, float smoothTime,
+                        float maxSpeed, float deltaTime) {
+    if (deltaTime <= 0.0f) return current;
+    smoothTime = Max(0.0001f, smoothTime);
+    float omega = 2.0f / smoothTime;
+    float x = omega * deltaTime;
+    // A cheap approximation of exp(-x) that stays stable for large steps.
+    float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    float change = current - target;
+    float originalTarget = target;
+    float maxChange = maxSpeed * smoothTime;
+    change = Clamp(change, -maxChange, maxChange);
+    target = current - change;
+    float temp = (currentVelocity + omega * change) * deltaTime;
+    currentVelocity = (currentVelocity - omega * temp) * decay;
+    float output = target + (change + temp) * decay;
+    // Arriving past the target would be an overshoot: stop on it instead.
+    if ((originalTarget - current > 0.0f) == (output > originalTarget)) {
+        output = originalTarget;
+        currentVelocity = 0.0f;
+    }
+    return output;
+}
+
+namespace {
+
+// The reference permutation of improved noise, so values are identical wherever the game runs.
+constexpr uint8_t Permutation[256] = {
+    151, 160, 137, 91,  90,  15,  131, 13,  201, 95,  96,  53,  194, 233, 7,   225, 140, 36,  103, 30,  69,  142,
+    8,   99,  37,  240, 21,  10,  23,  190, 6,   148, 247, 120, 234, 75,  0,   26,  197, 62,  94,  252, 219, 203,
+    117, 35,  11,  32,  57,  177, 33,  88,  237, 149, 56,  87,  174, 20,  125, 136, 171, 168, 68,  175, 74,  165,
+    71,  134, 139, 48,  27,  166, 77,  146, 158, 231, 83,  111, 229, 122, 60,  211, 133, 230, 220, 105, 92,  41,
+    55,  46,  245, 40,  244, 102, 143, 54,  65,  25,  63,  161, 1,   216, 80,  73,  209, 76,  132, 187, 208, 89,
+    18,  169, 200, 196, 135, 130, 116, 188, 159, 86,  164, 100, 109, 198, 173, 186, 3,   64,  52,  217, 226, 250,
+    124, 123, 5,   202, 38,  147, 118, 126, 255, 82,  85,  212, 207, 206, 59,  227, 47,  16,  58,  17,  182, 189,
+    28,  42,  223, 183, 170, 213, 119, 248, 152, 2,   44,  154, 163, 70,  221, 153, 101, 155, 167, 43,  172, 9,
+    129, 22,  39,  253, 19,  98,  108, 110, 79,  113, 224, 232, 178, 185, 112, 104, 218, 246, 97,  228, 251, 34,
+    242, 193, 238, 210, 144, 12,  191, 179, 162, 241, 81,  51,  145, 235, 249, 14,  239, 107, 49,  192, 214, 31,
+    181, 199, 106, 157, 184, 84,  204, 176, 115, 121, 50,  45,  127, 4,   150, 254, 138, 236, 205, 93,  222, 114,
+    67,  29,  24,  72,  243, 141, 128, 195, 78,  66,  215, 61,  156, 180};
+
+int Hash(int x, int y) { return Permutation[(Permutation[x & 255] + y) & 255]; }
+
+float Fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
+
+float Gradient(int hash, float x, float y) {
+    // Eight directions around the circle, half of them diagonal.
+    switch (hash & 7) {
+    case 0: return x + y;
+    case 1: return -x + y;
+    case 2: return x - y;
+    case 3: return -x - y;
+    case 4: return x;
+    case 5: return -x;
+    case 6: return y;
+    default: return -y;
+    }
+}
+
+} // namespace
+
+float Mathf::PerlinNoise(float x, float y) {
+    float fx = std::floor(x);
+    float fy = std::floor(y);
+    // Wrapping the lattice keeps huge coordinates from overflowing the int conversion.
+    int xi = static_cast<int>(fx - std::floor(fx / 256.0f) * 256.0f) & 255;
+    int yi = static_cast<int>(fy - std::floor(fy / 256.0f) * 256.0f) & 255;
+    float xf = x - fx;
+    float yf = y - fy;
+    float u = Fade(xf);
+    float v = Fade(yf);
+    float n00 = Gradient(Hash(xi, yi), xf, yf);
+    float n10 = Gradient(Hash(xi + 1, yi), xf - 1.0f, yf);
+    float n01 = Gradient(Hash(xi, yi + 1), xf, yf - 1.0f);
+    float n11 = Gradient(Hash(xi + 1, yi + 1), xf - 1.0f, yf - 1.0f);
+    float nx0 = LerpUnclamped(n00, n10, u);
+    float nx1 = LerpUnclamped(n01, n11, u);
+    float n = LerpUnclamped(nx0, nx1, v);
+    // The raw value lies in about [-1, 1]; the clamp covers the rare excursions past it.
+    return Clamp01(0.5f + 0.5f * n);
+}
+
+} // namespace nh

@@ -1,0 +1,238 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/object/Component.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Ref.h"
+#include "engine/object/Scene.h"
+#include "engine/object/UpdateList.h"
+#include "engine/time/Clocks.h"
+#include "engine/time/RoutineRunner.h"
+
+namespace nh {
+
+// Points in the frame where engine systems (physics, navigation, tweens, animation, rendering) plug in.
+// Within a phase, hooks run by ascending order value, then in the order they were added.
+enum class FramePhase {
+    Input,            // before the fixed steps
+    PhysicsSimulate,  // inside each fixed step, after the physics-step callbacks and routines
+    PhysicsCallbacks, // inside each fixed step, after the simulation: triggers and contacts
+    Navigation,       // after the per-frame callbacks and routines
+    Tweens,
+    Animation,
+    Render,           // after the late per-frame callbacks
+    Visibility,
+};
+
+enum class LoadSceneMode { Single, Additive };
+
+class AsyncOperation;
+
+// Builds the content of a scene by name (the data layer reads scene files; tests build in code).
+// Objects made while building are dormant: no lifecycle runs until the whole scene has been built,
+// so a scene that fails to build is discarded without a trace.
+class SceneSource {
+public:
+    virtual ~SceneSource() = default;
+    virtual bool Exists(std::string_view name) const = 0;
+    // Fills `scene` through World::CreateObject; on failure returns false and sets `error`.
+    virtual bool Build(std::string_view name, Scene& scene, std::string& error) = 0;
+};
+
+// The running game: objects, scenes, clocks, routines and the frame loop. There is one current world;
+// the static facades (Time, SceneManager, GameObject::Find, Scheduler) reach it.
+class World {
+public:
+    struct Options {
+        bool realClockFromSystem = false; // the app reads the real clock; tests advance it with each step
+    };
+    World() : World(Options{}) {}
+    explicit World(Options options);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World& Current();
+    static World* CurrentOrNull();
+
+    Clocks& clocks() { return clocks_; }
+    const Clocks& clocks() const { return clocks_; }
+    RoutineRunner& routines() { return routines_; }
+
+    // One frame, given the real time that passed since the last one.
+    void Step(float realDeltaSeconds);
+    void SetTimeScale(float scale); // a negative value is rejected with an error log
+
+    // Objects --------------------------------------------------------------------------------
+    // Creates an object under `parent`, or at the root of `scene` (the active scene when null). While
+    // the scene is being built the object is dormant; otherwise it is live at once.
+    GameObject& CreateObject(std::string name, Transform* parent = nullptr, Scene* scene = nullptr);
+    // Runs creation and enable for a dormant tree (templates are built dormant, then woken).
+    void Awaken(GameObject& root);
+    // Deferred destroy: at the end of this frame the object (with its children) or component is
+    // disabled, destroyed and its Refs read empty; memory is freed at the same time.
+    void Destroy(Object& object);
+    // Immediate destroy: disabled and destroyed now, Refs empty now, memory freed at the end of frame.
+    void DestroyImmediate(Object& object);
+    void DontDestroyOnLoad(GameObject& object);
+    void SetActive(GameObject& object, bool active);
+    void SetComponentEnabled(Component& component, bool enabled);
+    void OnComponentAttached(Component& component);
+    void SetParent(GameObject& child, GameObject* parent);
+
+    std::vector<GameObject*>& RootsOf(Scene& scene) { return scene.roots_; }
+
+    template <class F>
+    void ForEachObjectInSceneOrder(bool includeInactive, F&& visit) const;
+
+    // Scenes ---------------------------------------------------------------------------------
+    void SetSceneSource(std::shared_ptr<SceneSource> source) { sceneSource_ = std::move(source); }
+    SceneSource* sceneSource() const { return sceneSource_.get(); }
+    void SetBuildList(std::vector<std::string> sceneNames) { buildList_ = std::move(sceneNames); }
+    const std::vector<std::string>& buildList() const { return buildList_; }
+    int BuildIndexOf(std::string_view name) const;
+
+    // Loads at once (start-up and tests). Returns false and sets `error` when the scene cannot be
+    // built; nothing of it is left behind and the loaded scenes stay as they were.
+    bool LoadSceneNow(std::string_view name, LoadSceneMode mode, std::string* error = nullptr);
+    // Queues a load for the start of the next frame, as game code expects of a scene change.
+    std::shared_ptr<AsyncOperation> RequestLoad(std::string_view name, LoadSceneMode mode, bool async);
+    std::shared_ptr<AsyncOperation> RequestUnload(Scene& scene);
+
+    Scene* activeScene() const;
+    bool SetActiveScene(Scene& scene);
+    const std::vector<std::unique_ptr<Scene>>& loadedScenes() const { return scenes_; }
+    Scene* FindScene(std::string_view name) const;
+    Scene* FindSceneByBuildIndex(int buildIndex) const;
+    Scene* persistentScene();
+
+    using SceneCallback = std::function<void(Scene&, LoadSceneMode)>;
+    using SceneEventCallback = std::function<void(Scene&)>;
+    int OnSceneLoaded(SceneCallback callback);
+    int OnSceneUnloaded(SceneEventCallback callback);
+    int OnActiveSceneChanged(std::function<void(Scene*, Scene*)> callback);
+    void RemoveSceneCallback(int id);
+
+    // Frame hooks ----------------------------------------------------------------------------
+    int AddHook(FramePhase phase, std::function<void()> hook, int order = 0);
+    void RemoveHook(int id);
+
+    // Settings recorded for the window back end.
+    int targetFrameRate = -1;
+    int vSyncCount = 0;
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+
+    struct Hook {
+        int id;
+        FramePhase phase;
+        int order;
+        std::function<void()> run;
+    };
+    struct PendingLoad {
+        std::string name;
+        LoadSceneMode mode;
+        std::shared_ptr<AsyncOperation> operation;
+        std::unique_ptr<Scene> staged;
+        bool unload = false;
+        Ref<Scene> unloadTarget;
+    };
+    struct SceneCallbackEntry {
+        int id;
+        SceneCallback loaded;
+        SceneEventCallback unloaded;
+        std::function<void(Scene*, Scene*)> activeChanged;
+    };
+
+    void RunHooks(FramePhase phase);
+    void FixedStep();
+    void FlushStarts();
+    void ProcessSceneRequests();
+    void FreeDestroyed();
+    void EnableComponent(Component& c);
+    void DisableComponent(Component& c);
+    void ActivateTree(GameObject& go);
+    void DeactivateTree(GameObject& go);
+    void DestroyObjectNow(GameObject& go);
+    void DestroyComponentNow(Component& c);
+    void StopComponentRoutines(Component& c);
+    std::unique_ptr<Scene> BuildStaged(std::string_view name, std::string& error);
+    void ActivateStaged(std::unique_ptr<Scene> scene, LoadSceneMode mode);
+    void UnloadScene(Scene& scene);
+    void DiscardStaged(Scene& scene);
+    void DetachFromParentOrScene(GameObject& go);
+    void AttachToScene(GameObject& go, Scene& scene, size_t index = SIZE_MAX);
+    bool CanDestroyGameObject(GameObject& go) const;
+
+    Options options_;
+    Clocks clocks_;
+    RoutineRunner routines_;
+    double fixedAccumulator_ = 0;
+    uint64_t nextSequence_ = 1;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<std::unique_ptr<GameObject>> deadObjects_;
+    std::vector<std::unique_ptr<Component>> deadComponents_;
+    std::vector<Ref<Object>> destroyQueue_;
+    std::vector<Ref<Component>> pendingStarts_;
+
+    UpdateList updateList_{Component::UpdateBit};
+    UpdateList fixedUpdateList_{Component::FixedUpdateBit};
+    UpdateList lateUpdateList_{Component::LateUpdateBit};
+
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    std::vector<std::unique_ptr<Scene>> deadScenes_;
+    std::unique_ptr<Scene> persistentScene_;
+    Scene* buildingScene_ = nullptr;
+    Ref<Scene> activeScene_;
+    std::shared_ptr<SceneSource> sceneSource_;
+    std::vector<std::string> buildList_;
+    std::vector<PendingLoad> pendingLoads_;
+    std::vector<SceneCallbackEntry> sceneCallbacks_;
+    int nextCallbackId_ = 1;
+
+    std::vector<Hook> hooks_;
+    int nextHookId_ = 1;
+    bool tearingDown_ = false;
+};
+
+// Progress of a queued scene load: 0.9 once the scene is built and held, 1 once it is active.
+class AsyncOperation {
+public:
+    float progress() const { return progress_; }
+    bool isDone() const { return done_; }
+    bool failed() const { return failed_; }
+    const std::string& error() const { return error_; }
+    // While false, a built scene waits (at progress 0.9) before it is activated.
+    bool allowSceneActivation = true;
+    std::function<void(AsyncOperation&)> completed;
+
+private:
+    friend class World;
+    float progress_ = 0;
+    bool done_ = false;
+    bool failed_ = false;
+    std::string error_;
+};
+
+template <class F>
+void World::ForEachObjectInSceneOrder(bool includeInactive, F&& visit) const {
+    auto visitScene = [&](const Scene& scene) {
+        for (GameObject* root : scene.roots())
+            if (!root->VisitHierarchy(includeInactive, visit)) return false;
+        return true;
+    };
+    for (const auto& scene : scenes_)
+        if (!visitScene(*scene)) return;
+    if (persistentScene_) visitScene(*persistentScene_);
+}
+
+} // namespace nh

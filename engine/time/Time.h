@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+namespace nh {
+
+// The current world's clocks. Inside a fixed step, deltaTime and time read the fixed step's values,
+// as physics-step code expects.
+struct Time {
+    static float deltaTime();
+    static float unscaledDeltaTime();
+    static float time();
+    static float unscaledTime();
+    static float fixedTime();
+    static double realtimeSinceStartup();
+    static float fixedDeltaTime();
+    static void SetFixedDeltaTime(float seconds);
+    static float maximumDeltaTime();
+    static void SetMaximumDeltaTime(float seconds);
+    static float timeScale();
+    static void SetTimeScale(float scale); // negative values are rejected
+    static uint64_t frameCount();
+    static bool inFixedTimeStep();
+};
+
+// Frame-rate settings the window back end applies; the headless loop only records them.
+struct Application {
+    static int targetFrameRate();
+    static void SetTargetFrameRate(int framesPerSecond);
+};
+
+struct QualitySettings {
+    static int vSyncCount();
+    static void SetVSyncCount(int count);
+};
+
+} // namespace nh
