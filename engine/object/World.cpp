@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/base/Clock.h"
+#include "engine/base/Format.h"
 #include "engine/base/Log.h"
 #include "engine/object/ExecutionOrder.h"
 
@@ -59,7 +60,7 @@ World* World::CurrentOrNull() { return currentWorld; }
 
 void World::SetTimeScale(float scale) {
     if (!(scale >= 0)) {
-        Log::Error("Time scale must not be negative; keeping " + std::to_string(clocks_.timeScale));
+        Log::Error("Time scale must not be negative; keeping " + Str(clocks_.timeScale));
         return;
     }
     clocks_.timeScale = scale;

@@ -223,6 +223,34 @@ private:
     std::string error_;
 };
 
+// Components of type T in stable scene order; components on inactive objects or disabled ones only
+// when includeInactive.
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    std::vector<T*> found;
+    World::Current().ForEachObjectInSceneOrder(includeInactive, [&](const GameObject& go) {
+        for (const auto& c : go.components())
+            if (auto* typed = dynamic_cast<T*>(c.get()); typed && c->alive() && (includeInactive || c->enabled()))
+                found.push_back(typed);
+        return true;
+    });
+    return found;
+}
+
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+    T* found = nullptr;
+    World::Current().ForEachObjectInSceneOrder(includeInactive, [&](const GameObject& go) {
+        for (const auto& c : go.components())
+            if (auto* typed = dynamic_cast<T*>(c.get()); typed && c->alive() && (includeInactive || c->enabled())) {
+                found = typed;
+                return false;
+            }
+        return true;
+    });
+    return found;
+}
+
 template <class F>
 void World::ForEachObjectInSceneOrder(bool includeInactive, F&& visit) const {
     auto visitScene = [&](const Scene& scene) {

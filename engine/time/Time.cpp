@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/base/Format.h"
 #include "engine/base/Log.h"
 #include "engine/object/World.h"
 
@@ -26,7 +27,7 @@ void Time::SetTimeScale(float scale) { World::Current().SetTimeScale(scale); }
 
 void Time::SetFixedDeltaTime(float seconds) {
     if (!(seconds > 0)) {
-        Log::Error("The fixed time step must be positive; got " + std::to_string(seconds));
+        Log::Error("The fixed time step must be positive; got " + Str(seconds));
         return;
     }
     C().fixedDeltaTime = seconds;
@@ -34,7 +35,7 @@ void Time::SetFixedDeltaTime(float seconds) {
 
 void Time::SetMaximumDeltaTime(float seconds) {
     if (!(seconds > 0)) {
-        Log::Error("The largest frame step must be positive; got " + std::to_string(seconds));
+        Log::Error("The largest frame step must be positive; got " + Str(seconds));
         return;
     }
     C().maximumDeltaTime = seconds;

@@ -136,6 +136,19 @@ TEST_F(Lifecycle, FindsObjectsByNameAndTagInSceneOrderSkippingInactiveOnes) {
     EXPECT_EQ(GameObject::FindWithTag("Enemy"), &a);
 }
 
+TEST_F(Lifecycle, FindsComponentsByTypeInSceneOrder) {
+    GameObject& a = Make("a");
+    GameObject& b = Make("b");
+    auto& second = b.AddComponent<EarlyRecorder>();
+    auto& first = a.AddComponent<EarlyRecorder>();
+    a.AddComponent<CallRecorder>();
+    EXPECT_EQ(FindObjectOfType<EarlyRecorder>(), &first);
+    EXPECT_EQ(FindObjectsOfType<CallRecorder>().size(), 3u); // derived types count
+    a.SetActive(false);
+    EXPECT_EQ(FindObjectOfType<EarlyRecorder>(), &second);
+    EXPECT_EQ(FindObjectOfType<EarlyRecorder>(true), &first);
+}
+
 TEST_F(Lifecycle, ComponentLookupsCoverSelfChildrenAndParents) {
     GameObject& root = Make("root");
     GameObject& mid = Make("mid", &root.transform());
