@@ -81,6 +81,7 @@ private:
     bool isEnabledNow_ = false; // OnEnable ran and OnDisable has not
     bool destroyQueued_ = false;
     uint8_t callbackUnused_ = 0;
+    uint8_t listBits_ = 0; // membership of the world's per-frame lists (see UpdateList)
     uint32_t routineCount_ = 0;
 };
 

@@ -1,7 +1,5 @@
 #include "engine/object/UpdateList.h"
 
-#include "engine/object/Component.h"
-
 namespace nh {
 
 bool UpdateList::Before(const Component* a, const Component* b) {
@@ -9,10 +7,14 @@ bool UpdateList::Before(const Component* a, const Component* b) {
     return a->sequence_ < b->sequence_;
 }
 
-bool UpdateList::Unused(Component* component) const { return (component->callbackUnused_ & bit_) != 0; }
+bool UpdateList::Unused(const Component* component) const { return (component->callbackUnused_ & bit_) != 0; }
+
+bool UpdateList::IsMember(const Component* component) const { return (component->listBits_ & member_) != 0; }
 
 void UpdateList::Add(Component* component) {
-    if (Unused(component)) return;
+    if (Unused(component) || IsMember(component)) return;
+    component->listBits_ |= member_;
+    if (component->listBits_ & present_) return; // its old entry is still in place, in order
     if (walking_ > 0) {
         additions_.push_back(component);
         return;
@@ -21,31 +23,33 @@ void UpdateList::Add(Component* component) {
 }
 
 void UpdateList::Insert(Component* component) {
-    auto at = std::upper_bound(items_.begin(), items_.end(), component, &UpdateList::Before);
-    items_.insert(at, component);
+    component->listBits_ |= present_;
+    items_.insert(std::upper_bound(items_.begin(), items_.end(), component, &UpdateList::Before), component);
 }
 
 void UpdateList::Remove(Component* component) {
-    std::erase(additions_, component);
-    auto it = std::find(items_.begin(), items_.end(), component);
-    if (it == items_.end()) return;
-    if (walking_ > 0) {
-        *it = nullptr;
-        holes_ = true;
-    } else {
-        items_.erase(it);
-    }
+    if (!IsMember(component)) return;
+    component->listBits_ &= uint8_t(~member_);
+    holes_ = true;
+}
+
+void UpdateList::Compact() {
+    if (walking_ > 0 || !holes_) return;
+    holes_ = false;
+    std::erase_if(items_, [this](Component* c) {
+        if (IsMember(c)) return false;
+        c->listBits_ &= uint8_t(~present_);
+        return true;
+    });
 }
 
 void UpdateList::Settle() {
-    if (holes_) {
-        std::erase(items_, nullptr);
-        holes_ = false;
-    }
+    Compact();
     if (!additions_.empty()) {
         std::vector<Component*> pending;
         pending.swap(additions_);
-        for (Component* c : pending) Insert(c);
+        for (Component* c : pending)
+            if (IsMember(c) && !(c->listBits_ & present_)) Insert(c);
     }
 }
 

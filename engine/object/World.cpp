@@ -398,6 +398,13 @@ void World::FreeDestroyed() {
         for (const Ref<Object>& ref : queue)
             if (Object* object = ref.Get()) DestroyImmediate(*object);
     }
+    // Lists and root lists still hold entries of the dead; drop them before the memory goes.
+    updateList_.Compact();
+    fixedUpdateList_.Compact();
+    lateUpdateList_.Compact();
+    for (Scene* scene : scenesWithDeadRoots_)
+        std::erase_if(scene->roots_, [](const GameObject* root) { return !root->alive(); });
+    scenesWithDeadRoots_.clear();
     deadComponents_.clear();
     deadObjects_.clear();
     deadScenes_.clear();
@@ -420,7 +427,13 @@ void World::DetachFromParentOrScene(GameObject& go) {
         t.parent_->RemoveChild(&t);
         t.parent_ = nullptr;
     } else if (go.scene_) {
-        std::erase(go.scene_->roots_, &go);
+        if (go.alive()) {
+            std::erase(go.scene_->roots_, &go);
+        } else if (std::find(scenesWithDeadRoots_.begin(), scenesWithDeadRoots_.end(), go.scene_) ==
+                   scenesWithDeadRoots_.end()) {
+            // Destroyed roots leave in one sweep at the end of the frame; searches skip them meanwhile.
+            scenesWithDeadRoots_.push_back(go.scene_);
+        }
     }
     go.scene_ = nullptr;
 }
@@ -547,11 +560,11 @@ void World::DiscardStaged(Scene& scene) {
     for (GameObject* root : roots) {
         std::vector<GameObject*> tree;
         CollectSubtree(*root, tree);
+        DetachFromParentOrScene(*root); // while alive: the staged scene is about to be dropped
         for (GameObject* member : tree) {
             for (auto& c : member->components_) c->MarkDestroyed();
             member->MarkDestroyed();
         }
-        DetachFromParentOrScene(*root);
         for (GameObject* member : tree) {
             const size_t index = member->worldIndex_;
             if (index >= objects_.size() || objects_[index].get() != member) continue;

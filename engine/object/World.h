@@ -184,9 +184,10 @@ private:
     std::vector<Ref<Object>> destroyQueue_;
     std::vector<Ref<Component>> pendingStarts_;
 
-    UpdateList updateList_{Component::UpdateBit};
-    UpdateList fixedUpdateList_{Component::FixedUpdateBit};
-    UpdateList lateUpdateList_{Component::LateUpdateBit};
+    UpdateList updateList_{Component::UpdateBit, 0};
+    UpdateList fixedUpdateList_{Component::FixedUpdateBit, 1};
+    UpdateList lateUpdateList_{Component::LateUpdateBit, 2};
+    std::vector<Scene*> scenesWithDeadRoots_;
 
     std::vector<std::unique_ptr<Scene>> scenes_;
     std::vector<std::unique_ptr<Scene>> deadScenes_;

@@ -50,17 +50,18 @@ void SetWait(RoutineRecord& record, WaitKind kind, double seconds) {
     record.suspendFixedStep = clocks.fixedStepCount;
     if (kind == WaitKind::Seconds) record.wakeTime = record.runner->ClockFor(record) + seconds;
     if (kind == WaitKind::RealSeconds) record.wakeTime = clocks.realtime + seconds;
+    record.runner->Enqueue(record);
 }
 
 void SetPredicateWait(RoutineRecord& record, bool (*test)(void*), void* state) {
-    SetWait(record, WaitKind::Predicate);
     record.predicate = test;
     record.predicateState = state;
+    SetWait(record, WaitKind::Predicate);
 }
 
 void SetRoutineWait(RoutineRecord& record, RoutineHandle other) {
-    SetWait(record, WaitKind::OtherRoutine);
     record.waitingFor = other;
+    SetWait(record, WaitKind::OtherRoutine);
 }
 
 bool IsRoutineRunning(const RoutineRecord& record, RoutineHandle other) { return record.runner->IsRunning(other); }
@@ -70,10 +71,10 @@ bool IsRoutineRunning(const RoutineRecord& record, RoutineHandle other) { return
 // Runner ---------------------------------------------------------------------------------------
 
 RoutineRunner::~RoutineRunner() {
-    for (RoutineRecord* record : order_)
-        if (record->inUse && record->top) {
-            auto top = std::exchange(record->top, {});
-            record->inUse = false;
+    for (RoutineRecord& record : pool_)
+        if (record.inUse && record.top) {
+            auto top = std::exchange(record.top, {});
+            record.inUse = false;
             top.destroy();
         }
 }
@@ -89,7 +90,6 @@ RoutineRecord* RoutineRunner::Find(RoutineHandle handle) const {
 RoutineHandle RoutineRunner::Start(Routine routine, const StartOptions& options) {
     auto top = routine.Release();
     if (!top) return {};
-    if (passDepth_ == 0 && needsCompact_) Compact();
     uint32_t index;
     if (!freeIndices_.empty()) {
         index = freeIndices_.back();
@@ -112,7 +112,6 @@ RoutineHandle RoutineRunner::Start(Routine routine, const StartOptions& options)
     record.owner = options.owner;
     record.linked = options.linked;
     top.promise().record = &record;
-    order_.push_back(&record);
     ++runningCount_;
     const RoutineHandle handle{index, generation};
     Step(record);
@@ -128,9 +127,18 @@ double RoutineRunner::ClockFor(const RoutineRecord& record) const {
     return clocks_.time;
 }
 
+RoutineRunner::Pass RoutineRunner::PassFor(const RoutineRecord& r) const {
+    if (r.wait == WaitKind::EndOfFrame) return Pass::EndOfFrame;
+    if (r.wait == WaitKind::NextFixedStep) return Pass::FixedWait;
+    return r.segment == Segment::FixedUpdate ? Pass::Fixed : Pass::Frame;
+}
+
+void RoutineRunner::Enqueue(RoutineRecord& record) {
+    queues_[static_cast<size_t>(PassFor(record))].push_back({&record, record.generation});
+}
+
 void RoutineRunner::Step(RoutineRecord& record) {
     record.wait = WaitKind::None;
-    record.predicate = nullptr;
     record.running = true;
     record.current.resume();
     record.running = false;
@@ -138,54 +146,67 @@ void RoutineRunner::Step(RoutineRecord& record) {
 }
 
 void RoutineRunner::Finish(RoutineRecord& record) {
-    if (!record.inUse || record.running) {
+    if (!record.inUse) return;
+    if (record.running) {
         record.killed = true; // a routine ending itself is torn down once its step returns
         return;
     }
     record.inUse = false;
     record.finished = true;
-    ++record.generation;
+    ++record.generation; // queued entries of this record are stale from here on
     --runningCount_;
-    needsCompact_ = true;
+    freeIndices_.push_back(record.poolIndex + 1);
     // Destroying the frame runs the routine's destructors, which may start or kill other routines.
     if (auto top = std::exchange(record.top, {})) top.destroy();
     record.current = {};
 }
 
 bool RoutineRunner::Ready(const RoutineRecord& r, Pass pass) const {
-    if (!r.inUse || r.finished || r.killed || r.paused || r.running) return false;
-    const Pass home = r.segment == Segment::FixedUpdate ? Pass::Fixed : Pass::Frame;
-    const bool laterStep = home == Pass::Fixed ? clocks_.fixedStepCount > r.suspendFixedStep
-                                               : clocks_.frameCount > r.suspendFrame;
+    if (r.paused) return false;
+    const bool laterStep = r.segment == Segment::FixedUpdate ? clocks_.fixedStepCount > r.suspendFixedStep
+                                                            : clocks_.frameCount > r.suspendFrame;
     switch (r.wait) {
     case WaitKind::None: return false;
-    case WaitKind::EndOfFrame: return pass == Pass::EndOfFrame;
-    case WaitKind::NextFixedStep: return pass == Pass::FixedWait && clocks_.fixedStepCount > r.suspendFixedStep;
-    case WaitKind::NextFrame: return pass == home && laterStep;
-    case WaitKind::Seconds: return pass == home && laterStep && ClockFor(r) >= r.wakeTime;
-    case WaitKind::RealSeconds: return pass == home && laterStep && clocks_.realtime >= r.wakeTime;
-    case WaitKind::Predicate: return pass == home && laterStep && r.predicate(r.predicateState);
-    case WaitKind::OtherRoutine: return pass == home && laterStep && !IsRunning(r.waitingFor);
+    case WaitKind::EndOfFrame: return true;
+    case WaitKind::NextFixedStep: return clocks_.fixedStepCount > r.suspendFixedStep;
+    case WaitKind::NextFrame: return laterStep;
+    case WaitKind::Seconds: return laterStep && ClockFor(r) >= r.wakeTime;
+    case WaitKind::RealSeconds: return laterStep && clocks_.realtime >= r.wakeTime;
+    case WaitKind::Predicate: return laterStep && r.predicate(r.predicateState);
+    case WaitKind::OtherRoutine: return laterStep && !IsRunning(r.waitingFor);
     }
+    (void)pass;
     return false;
 }
 
 void RoutineRunner::RunPass(Pass pass) {
-    ++passDepth_;
-    // Routines started during the pass are not visited by it: their first step already ran.
-    const size_t count = order_.size();
-    for (size_t i = 0; i < count; ++i) {
-        RoutineRecord& record = *order_[i];
-        if (!Ready(record, pass)) continue;
-        if ((record.linked && !ObjectTable::Resolve(record.linked)) ||
-            (record.owner && !ObjectTable::Resolve(record.owner))) {
-            Finish(record); // nothing ever resumes into a destroyed object
+    const size_t p = static_cast<size_t>(pass);
+    // Walk a swapped-out queue: routines that suspend again during the pass, and routines started
+    // by it (their first step already ran), land in the fresh queue for the next pass.
+    std::vector<Waiting>& walk = walking_[p];
+    walk.clear();
+    walk.swap(queues_[p]);
+    std::vector<Waiting>& keep = queues_[p];
+    for (size_t i = 0; i < walk.size(); ++i) {
+        RoutineRecord& record = *walk[i].record;
+        if (record.generation != walk[i].generation || !record.inUse || record.finished || record.killed) continue;
+        if (record.running) { // cannot happen for a suspended routine; kept for safety
+            keep.push_back(walk[i]);
+            continue;
+        }
+        if (!Ready(record, pass)) {
+            keep.push_back(walk[i]);
+            continue;
+        }
+        // Component routines are killed when their owner is deactivated or destroyed; a linked
+        // scheduler routine has to look: nothing ever resumes into a destroyed object.
+        if (record.linked && !ObjectTable::Resolve(record.linked)) {
+            Finish(record);
             continue;
         }
         Step(record);
     }
-    --passDepth_;
-    if (passDepth_ == 0 && needsCompact_) Compact();
+    walk.clear();
 }
 
 void RoutineRunner::RunFixedStepPass() {
@@ -195,15 +216,6 @@ void RoutineRunner::RunFixedStepPass() {
 }
 void RoutineRunner::RunFramePass() { RunPass(Pass::Frame); }
 void RoutineRunner::RunEndOfFramePass() { RunPass(Pass::EndOfFrame); }
-
-void RoutineRunner::Compact() {
-    needsCompact_ = false;
-    std::erase_if(order_, [this](RoutineRecord* record) {
-        if (record->inUse) return false;
-        freeIndices_.push_back(record->poolIndex + 1);
-        return true;
-    });
-}
 
 bool RoutineRunner::IsRunning(RoutineHandle handle) const { return Find(handle) != nullptr; }
 
@@ -217,42 +229,38 @@ void RoutineRunner::Kill(RoutineHandle handle) {
 }
 
 template <class F>
-int RoutineRunner::ForEachTagged(std::string_view tag, F&& action) {
-    int count = 0;
-    const size_t n = order_.size();
-    for (size_t i = 0; i < n; ++i) {
-        RoutineRecord& record = *order_[i];
-        if (record.inUse && !record.finished && !record.killed && !record.owner && record.tag == tag) {
-            action(record);
-            ++count;
-        }
+void RoutineRunner::ForEachLive(F&& action) {
+    // Indices, not iterators: actions may start routines and grow the pool.
+    for (size_t i = 0; i < pool_.size(); ++i) {
+        RoutineRecord& record = pool_[i];
+        if (record.inUse && !record.finished && !record.killed) action(record);
     }
-    return count;
 }
 
 int RoutineRunner::KillTag(std::string_view tag) {
-    return ForEachTagged(tag, [this](RoutineRecord& record) { Finish(record); });
+    int count = 0;
+    ForEachLive([&](RoutineRecord& record) {
+        if (record.owner || record.tag != tag) return;
+        Finish(record);
+        ++count;
+    });
+    return count;
 }
 
 int RoutineRunner::KillAllSchedulerRoutines() {
     int count = 0;
-    const size_t n = order_.size();
-    for (size_t i = 0; i < n; ++i) {
-        RoutineRecord& record = *order_[i];
-        if (record.inUse && !record.finished && !record.killed && !record.owner) {
-            Finish(record);
-            ++count;
-        }
-    }
+    ForEachLive([&](RoutineRecord& record) {
+        if (record.owner) return;
+        Finish(record);
+        ++count;
+    });
     return count;
 }
 
 void RoutineRunner::KillOwnedBy(ObjectHandle owner) {
-    const size_t n = order_.size();
-    for (size_t i = 0; i < n; ++i) {
-        RoutineRecord& record = *order_[i];
-        if (record.inUse && record.owner == owner) Finish(record);
-    }
+    ForEachLive([&](RoutineRecord& record) {
+        if (record.owner == owner) Finish(record);
+    });
 }
 
 void RoutineRunner::Pause(RoutineHandle handle) {
@@ -273,27 +281,35 @@ void RoutineRunner::Resume(RoutineHandle handle) {
 }
 
 int RoutineRunner::PauseTag(std::string_view tag) {
-    std::vector<RoutineHandle> handles;
-    ForEachTagged(tag, [&](RoutineRecord& record) { handles.push_back({record.poolIndex + 1, record.generation}); });
-    for (RoutineHandle h : handles) Pause(h);
-    return static_cast<int>(handles.size());
+    int count = 0;
+    ForEachLive([&](RoutineRecord& record) {
+        if (record.owner || record.tag != tag) return;
+        Pause({record.poolIndex + 1, record.generation});
+        ++count;
+    });
+    return count;
 }
 
 int RoutineRunner::ResumeTag(std::string_view tag) {
-    std::vector<RoutineHandle> handles;
-    ForEachTagged(tag, [&](RoutineRecord& record) { handles.push_back({record.poolIndex + 1, record.generation}); });
-    for (RoutineHandle h : handles) Resume(h);
-    return static_cast<int>(handles.size());
+    int count = 0;
+    ForEachLive([&](RoutineRecord& record) {
+        if (record.owner || record.tag != tag) return;
+        Resume({record.poolIndex + 1, record.generation});
+        ++count;
+    });
+    return count;
 }
 
 void RoutineRunner::PauseAll() {
-    for (RoutineRecord* record : order_)
-        if (record->inUse && !record->owner) Pause({record->poolIndex + 1, record->generation});
+    ForEachLive([&](RoutineRecord& record) {
+        if (!record.owner) Pause({record.poolIndex + 1, record.generation});
+    });
 }
 
 void RoutineRunner::ResumeAll() {
-    for (RoutineRecord* record : order_)
-        if (record->inUse && !record->owner) Resume({record->poolIndex + 1, record->generation});
+    ForEachLive([&](RoutineRecord& record) {
+        if (!record.owner) Resume({record.poolIndex + 1, record.generation});
+    });
 }
 
 } // namespace nh

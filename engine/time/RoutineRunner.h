@@ -84,26 +84,35 @@ public:
     void RunEndOfFramePass();
 
 private:
-    enum class Pass : uint8_t { Fixed, FixedWait, Frame, EndOfFrame };
+    enum class Pass : uint8_t { Fixed, FixedWait, Frame, EndOfFrame, Count };
+    // A record waiting in a pass's queue; the generation tells a stale entry (the record ended and
+    // its slot was reused) from a live one.
+    struct Waiting {
+        RoutineRecord* record;
+        uint32_t generation;
+    };
     RoutineRecord* Find(RoutineHandle handle) const;
     bool Ready(const RoutineRecord& record, Pass pass) const;
+    Pass PassFor(const RoutineRecord& record) const;
+    void Enqueue(RoutineRecord& record);
     void Step(RoutineRecord& record);
     void Finish(RoutineRecord& record);
     void RunPass(Pass pass);
-    void Compact();
     double ClockFor(const RoutineRecord& record) const;
     template <class F>
-    int ForEachTagged(std::string_view tag, F&& action);
+    void ForEachLive(F&& action);
     friend void detail::SetWait(RoutineRecord&, WaitKind, double);
     friend struct RoutineRecord;
 
     const Clocks& clocks_;
     std::deque<RoutineRecord> pool_;
     std::vector<uint32_t> freeIndices_;
-    std::vector<RoutineRecord*> order_; // live records in start order (may hold finished ones until compacted)
+    // One queue per pass, each in the order its routines suspended; a pass walks a swapped-out copy
+    // so routines that suspend again during it wait for the next pass. Both buffers keep their
+    // capacity, so steady-state resumes allocate nothing.
+    std::vector<Waiting> queues_[static_cast<size_t>(Pass::Count)];
+    std::vector<Waiting> walking_[static_cast<size_t>(Pass::Count)];
     size_t runningCount_ = 0;
-    bool needsCompact_ = false;
-    int passDepth_ = 0;
 };
 
 } // namespace nh

@@ -1,0 +1,124 @@
+#include "app/App.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <system_error>
+
+#include "app/GameData.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/object/World.h"
+#include "engine/store/DataFolder.h"
+
+namespace nh {
+
+namespace {
+
+// No window back end exists yet; when one does, it answers whether a display can be opened.
+bool WindowAvailable() { return false; }
+
+int64_t HeadlessFrameLimit(const AppOptions& options) {
+    if (!options.frames && !options.seconds) return HeadlessDefaultFrames;
+    int64_t limit = options.frames.value_or(std::numeric_limits<int64_t>::max());
+    if (options.seconds) {
+        // The small tolerance keeps 10 s at 30 frames a second from becoming 301 frames.
+        const double frames = std::ceil(*options.seconds / HeadlessDeltaSeconds - 1e-6);
+        limit = std::min(limit, static_cast<int64_t>(std::max(1.0, frames)));
+    }
+    return limit;
+}
+
+void RunHeadless(World& world, int64_t frames) {
+    for (int64_t i = 0; i < frames; ++i) world.Step(HeadlessDeltaSeconds);
+}
+
+void RunRealTime(World& world, const AppOptions& options) {
+    const double start = RealClock::Seconds();
+    double last = start;
+    for (int64_t frame = 0;; ++frame) {
+        if (options.frames && frame >= *options.frames) return;
+        const double now = RealClock::Seconds();
+        if (options.seconds && now - start >= *options.seconds) return;
+        world.Step(static_cast<float>(now - last));
+        last = now;
+    }
+}
+
+// Made at start-up so that a data folder that can never be written is reported before play, not at
+// the first save.
+bool EnsureFolder(const std::filesystem::path& folder, std::string& error) {
+    std::error_code code;
+    if (std::filesystem::is_directory(folder, code)) return true;
+    if (std::filesystem::exists(folder, code)) {
+        error = "The data folder '" + folder.string() + "' exists but is not a folder";
+        return false;
+    }
+    std::filesystem::create_directories(folder, code);
+    if (code || !std::filesystem::is_directory(folder, code)) {
+        error = "The data folder '" + folder.string() +
+                "' couldn't be created: " + (code ? code.message() : std::string("unknown error"));
+        return false;
+    }
+    return true;
+}
+
+int Run(const AppOptions& options) {
+    std::string error;
+    if (!options.dataDir.empty()) DataFolder::Set(options.dataDir);
+    const std::string dataDir = DataFolder::Path();
+    if (!EnsureFolder(dataDir, error)) {
+        Log::Error(error);
+        return ExitLoadError;
+    }
+
+    bool headless = options.headless;
+    if (!headless && !WindowAvailable()) {
+        Log::Info("No window back end yet: running headless");
+        headless = true;
+    }
+
+    const uint32_t seed =
+        options.seed.value_or(headless ? HeadlessDefaultSeed : static_cast<uint32_t>(WallClock::NowMilliseconds()));
+    Random::InitState(seed);
+
+    World world(World::Options{.realClockFromSystem = !headless});
+
+    std::string startScene;
+    const std::filesystem::path assets = GameData::AssetsRoot();
+    if (!GameData::Connect(world, assets, startScene, error)) {
+        Log::Error(error);
+        return ExitLoadError;
+    }
+    const std::string scene = options.scene.empty() ? startScene : options.scene;
+    if (!scene.empty() && !world.LoadSceneNow(scene, LoadSceneMode::Single, &error)) return ExitLoadError;
+
+    Log::Info("nighthouse: data folder ", dataDir, ", seed ", seed, headless ? ", headless" : "");
+    if (headless) {
+        RunHeadless(world, HeadlessFrameLimit(options));
+    } else {
+        RunRealTime(world, options);
+    }
+    char played[32];
+    std::snprintf(played, sizeof played, "%.2f", world.clocks().unscaledTime);
+    Log::Info("nighthouse: ", world.clocks().frameCount, " frames, ", played, " s played");
+    return ExitOk;
+}
+
+} // namespace
+
+int RunApp(const AppOptions& options) {
+    try {
+        return Run(options);
+    } catch (const std::exception& e) {
+        Log::Error("nighthouse stopped: ", e.what());
+        return ExitLoadError;
+    }
+}
+
+} // namespace nh

@@ -1,0 +1,117 @@
+#include "app/AppOptions.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace nh {
+
+namespace {
+
+template <class T>
+bool ParseInteger(std::string_view text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, out);
+    return error == std::errc() && stop == end;
+}
+
+bool ParseNumber(std::string_view text, double& out) {
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, out);
+    return error == std::errc() && stop == end && std::isfinite(out);
+}
+
+std::string Quoted(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '\'';
+    quoted += text;
+    quoted += '\'';
+    return quoted;
+}
+
+} // namespace
+
+AppOptionsResult ParseAppOptions(std::span<const std::string_view> args) {
+    AppOptionsResult result;
+    AppOptions& o = result.options;
+    auto fail = [&result](std::string message) {
+        result.error = std::move(message);
+        return result;
+    };
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        if (arg == "-h") {
+            o.help = true;
+            continue;
+        }
+        if (!arg.starts_with("--")) {
+            if (arg.starts_with("-") && arg.size() > 1) return fail("unknown option " + Quoted(arg));
+            return fail("unexpected argument " + Quoted(arg));
+        }
+
+        std::string_view name = arg;
+        std::optional<std::string_view> inlineValue;
+        if (const size_t equals = arg.find('='); equals != std::string_view::npos) {
+            name = arg.substr(0, equals);
+            inlineValue = arg.substr(equals + 1);
+        }
+
+        const bool takesValue =
+            name == "--frames" || name == "--seconds" || name == "--scene" || name == "--data-dir" || name == "--seed";
+        if (!takesValue) {
+            if (name != "--headless" && name != "--help") return fail("unknown option " + Quoted(name));
+            if (inlineValue) return fail("option " + std::string(name) + " takes no value");
+            (name == "--headless" ? o.headless : o.help) = true;
+            continue;
+        }
+
+        std::string_view value;
+        if (inlineValue) {
+            value = *inlineValue;
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            return fail("option " + std::string(name) + " needs a value");
+        }
+
+        if (name == "--frames") {
+            int64_t frames = 0;
+            if (!ParseInteger(value, frames) || frames < 1)
+                return fail("--frames needs a whole number of at least 1, not " + Quoted(value));
+            o.frames = frames;
+        } else if (name == "--seconds") {
+            double seconds = 0;
+            if (!ParseNumber(value, seconds) || !(seconds > 0) || seconds > 1e9)
+                return fail("--seconds needs a number of seconds greater than 0, not " + Quoted(value));
+            o.seconds = seconds;
+        } else if (name == "--seed") {
+            uint32_t seed = 0;
+            if (!ParseInteger(value, seed))
+                return fail("--seed needs a whole number from 0 to 4294967295, not " + Quoted(value));
+            o.seed = seed;
+        } else if (value.empty()) {
+            return fail("option " + std::string(name) + " needs a value");
+        } else if (name == "--scene") {
+            o.scene = value;
+        } else {
+            o.dataDir = value;
+        }
+    }
+    return result;
+}
+
+std::string AppUsage() {
+    return "Usage: nighthouse [options]\n"
+           "\n"
+           "  --headless        run without a window, stepping 1/30 s per frame as fast as possible\n"
+           "  --frames N        stop after N frames (headless default: 300)\n"
+           "  --seconds S       stop after S seconds of play\n"
+           "  --scene NAME      start in scene NAME instead of the build list's first scene\n"
+           "  --data-dir DIR    keep settings and saves in DIR (default: $NIGHTHOUSE_DATA_DIR,\n"
+           "                    else $XDG_DATA_HOME/nighthouse, else ~/.local/share/nighthouse)\n"
+           "  --seed N          seed the random generator with N (0 to 4294967295)\n"
+           "  --help            show this text\n";
+}
+
+} // namespace nh

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace nh {
+
+// What the command line asked for. Unset limits mean "the mode's default".
+struct AppOptions {
+    bool headless = false;
+    std::optional<int64_t> frames;
+    std::optional<double> seconds;
+    std::string scene;   // empty: the start-up scene of the build list
+    std::string dataDir; // empty: the usual data folder
+    std::optional<uint32_t> seed;
+    bool help = false;
+};
+
+struct AppOptionsResult {
+    AppOptions options;
+    std::string error; // empty when the command line was understood
+};
+
+// Parses the arguments after the program name. Accepts "--name value" and "--name=value"; a later
+// occurrence of an option replaces an earlier one.
+AppOptionsResult ParseAppOptions(std::span<const std::string_view> args);
+
+std::string AppUsage();
+
+} // namespace nh

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "app/App.h"
+#include "engine/base/Log.h"
+#include "engine/object/World.h"
+#include "engine/store/DataFolder.h"
+
+namespace nh {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AppRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("nh-apprun-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root);
+        options.headless = true;
+        options.dataDir = (root / "data").string();
+    }
+    void TearDown() override {
+        DataFolder::Reset();
+        fs::remove_all(root);
+    }
+
+    fs::path root;
+    AppOptions options;
+    LogCapture log;
+};
+
+TEST_F(AppRun, HeadlessRunStopsAtTheFrameLimitAndMakesTheDataFolder) {
+    options.frames = 3;
+    EXPECT_EQ(RunApp(options), ExitOk);
+    EXPECT_TRUE(fs::is_directory(root / "data"));
+    EXPECT_EQ(fs::path(DataFolder::Path()), root / "data");
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "3 frames")) << (log.lines().empty() ? "" : log.lines().back().text);
+    EXPECT_EQ(World::CurrentOrNull(), nullptr);
+}
+
+TEST_F(AppRun, SecondsBecomeFramesOfAThirtiethOfASecond) {
+    options.seconds = 1.0;
+    EXPECT_EQ(RunApp(options), ExitOk);
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "30 frames"));
+}
+
+TEST_F(AppRun, WithoutHeadlessItSaysItRunsHeadlessAndStillHonoursTheLimit) {
+    options.headless = false;
+    options.frames = 2;
+    EXPECT_EQ(RunApp(options), ExitOk);
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "running headless"));
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "2 frames"));
+}
+
+TEST_F(AppRun, DataFolderThatIsAFileIsALoadErrorAndTheFileIsKept) {
+    std::ofstream(root / "file") << "x";
+    options.dataDir = (root / "file").string();
+    EXPECT_EQ(RunApp(options), ExitLoadError);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "is not a folder"));
+    EXPECT_EQ(fs::file_size(root / "file"), 1u);
+}
+
+TEST_F(AppRun, UnknownSceneIsALoadError) {
+    options.scene = "NoSuchScene";
+    EXPECT_EQ(RunApp(options), ExitLoadError);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "NoSuchScene"));
+}
+
+TEST_F(AppRun, UnusableDataFolderIsALoadError) {
+    std::ofstream(root / "file") << "x";
+    options.dataDir = (root / "file" / "data").string();
+    EXPECT_EQ(RunApp(options), ExitLoadError);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "couldn't be created"));
+}
+
+} // namespace
+} // namespace nh
