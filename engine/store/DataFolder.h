@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace nh {
+
+// Where the game keeps its files. In order of precedence: the folder given on the command line
+// (--data-dir), the environment variable NIGHTHOUSE_DATA_DIR, $XDG_DATA_HOME/nighthouse, then
+// ~/.local/share/nighthouse. The folder is not created here; writing a file creates it.
+class DataFolder {
+public:
+    static std::string Path();
+    // From the command line. A relative path is made absolute now, so a later change of the working
+    // folder does not move the saves. An empty path forgets the override.
+    static void Set(std::string path);
+    static void Reset() { Set({}); }
+    static bool HasOverride();
+};
+
+} // namespace nh

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/store/FileSettings.h"
+#include "engine/store/StoreCodec.h"
+
+namespace nh {
+
+// How opening a file went. Anything but Opened or Missing means the file on disk could not be used:
+// it was moved aside as a backup (see backupPath()) and the object started empty.
+enum class StoreOpenResult { Opened, Missing, Damaged, Unreadable };
+
+// A key-value file held in memory. Values are typed (see StoreCodec): Save changes memory only, Sync
+// writes every key to disk atomically. Main thread only.
+class KeyValueFile {
+public:
+    // Reads the whole file when it exists; otherwise starts empty. A file that is truncated, corrupt,
+    // of a newer version or cannot be decrypted is logged by name, moved aside and not read.
+    explicit KeyValueFile(FileSettings settings);
+    ~KeyValueFile();
+    KeyValueFile(KeyValueFile&&) noexcept;
+    KeyValueFile& operator=(KeyValueFile&&) noexcept;
+
+    const FileSettings& settings() const;
+    const std::string& name() const { return settings().name; }
+    StoreOpenResult openResult() const;
+    // Where the damaged file was moved; empty when nothing was moved.
+    const std::string& backupPath() const;
+
+    template <Storable T>
+    void Save(std::string_view key, const T& value) {
+        StoreCodec<T>::Write(BeginValue(key, StoreCodec<T>::TypeName()), value);
+    }
+    void Save(std::string_view key, const char* value) { Save(key, std::string(value)); }
+
+    // The stored value, or `defaultValue` (with a log line) when the key is missing or holds another
+    // type.
+    template <Storable T>
+    T Load(std::string_view key, const T& defaultValue) const {
+        T value = defaultValue;
+        return TryLoad(key, value) ? value : defaultValue;
+    }
+    std::string Load(std::string_view key, const char* defaultValue) const {
+        return Load<std::string>(key, std::string(defaultValue));
+    }
+    // Leaves `out` alone and returns false when the key is missing or holds another type.
+    template <Storable T>
+    bool TryLoad(std::string_view key, T& out) const {
+        const std::string typeName = StoreCodec<T>::TypeName();
+        auto reader = FindValue(key, typeName);
+        if (!reader) return false;
+        T value = out;
+        const bool ok = StoreCodec<T>::Read(*reader, value);
+        EndRead(key, typeName, ok);
+        if (ok) out = std::move(value);
+        return ok;
+    }
+
+    bool KeyExists(std::string_view key) const;
+    // The stored type name ("int", "list<vector3>"), or empty for a missing key.
+    std::string TypeOf(std::string_view key) const;
+    bool DeleteKey(std::string_view key);
+    void Clear();
+    // In name order.
+    std::vector<std::string> GetKeys() const;
+    size_t KeyCount() const;
+
+    // Writes every key to the file atomically (temporary file, flush, rename, flush the folder). With
+    // no keys the file is deleted instead. On failure the old file is left whole and false returned.
+    bool Sync();
+
+    // One key straight from the file on disk, without keeping the file open. A damaged file gives the
+    // default and a log line but is left where it is.
+    template <Storable T>
+    static T LoadFromFile(const FileSettings& settings, std::string_view key, const T& defaultValue) {
+        KeyValueFile file(settings, ReadOnly{});
+        return file.Load(key, defaultValue);
+    }
+
+    // By name in the persistent data folder, or with full settings for another folder.
+    static bool FileExists(std::string_view name);
+    static bool FileExists(const FileSettings& settings);
+    static bool DeleteFile(std::string_view name);
+    static bool DeleteFile(const FileSettings& settings);
+
+private:
+    struct ReadOnly {};
+    struct Impl;
+    KeyValueFile(FileSettings settings, ReadOnly);
+
+    StoreWriter BeginValue(std::string_view key, const std::string& typeName);
+    std::optional<StoreReader> FindValue(std::string_view key, const std::string& typeName) const;
+    void EndRead(std::string_view key, const std::string& typeName, bool ok) const;
+
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace nh

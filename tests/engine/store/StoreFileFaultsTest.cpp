@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/store/KeyValueFile.h"
+#include "engine/store/StoreFormat.h"
+#include "tests/engine/store/StoreTestFolder.h"
+
+namespace nh {
+namespace {
+
+using test::FaultyFileSystem;
+using test::StoreTestFolder;
+
+class StoreFileFaults : public ::testing::Test {
+protected:
+    void WriteSlot(const FileSettings& settings, int bullets) {
+        KeyValueFile file(settings);
+        file.Save("Bullets", bullets);
+        file.Save("ReadDocuments", std::vector<std::string>{"Letter", "Diary"});
+        ASSERT_TRUE(file.Sync());
+    }
+
+    StoreTestFolder folder;
+    LogCapture log;
+};
+
+TEST_F(StoreFileFaults, AnInterruptedSyncLeavesTheOldFileWhole) {
+    struct Case {
+        const char* what;
+        bool failRename;
+        bool failWrite;
+    };
+    for (const Case c : {Case{"rename fails", true, false}, Case{"write stops halfway", false, true}}) {
+        SCOPED_TRACE(c.what);
+        FaultyFileSystem disk;
+        FileSettings settings = folder.Settings();
+        settings.fileSystem = &disk;
+        WriteSlot(settings, 6);
+        const std::string before = StoreTestFolder::ReadBytes(folder.File("SaveFile"));
+
+        KeyValueFile file(settings);
+        file.Save("Bullets", 2);
+        disk.failRename = c.failRename;
+        disk.failWriteHalfway = c.failWrite;
+        log.Clear();
+        EXPECT_FALSE(file.Sync());
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "'SaveFile' not written"));
+
+        EXPECT_EQ(StoreTestFolder::ReadBytes(folder.File("SaveFile")), before);
+        EXPECT_EQ(folder.Entries(), std::vector<std::string>{"SaveFile"}) << "no temporary file is left";
+        EXPECT_EQ(KeyValueFile(settings).Load("Bullets", 0), 6);
+
+        disk.failRename = disk.failWriteHalfway = false;
+        EXPECT_TRUE(file.Sync()) << "the object still holds its keys and can try again";
+        EXPECT_EQ(KeyValueFile(settings).Load("Bullets", 0), 2);
+    }
+}
+
+// Each case damages a good file's bytes in its own way.
+struct Damage {
+    const char* what;
+    std::function<std::string(const std::string&)> apply;
+    bool encrypted = false;
+};
+
+std::string Reencoded(std::string_view json) {
+    std::string bytes, error;
+    store_format::Encode(json, "", bytes, error);
+    return bytes;
+}
+
+TEST_F(StoreFileFaults, DamagedFilesOpenEmptyAndAreKeptAsABackup) {
+    const std::vector<Damage> damages = {
+        {"empty", [](const std::string&) { return std::string(); }},
+        {"cut inside the header", [](const std::string& b) { return b.substr(0, 20); }},
+        {"cut inside the body", [](const std::string& b) { return b.substr(0, b.size() - 5); }},
+        {"one byte changed",
+         [](const std::string& b) {
+             std::string d = b;
+             d[d.size() / 2 + 30] ^= 0x20;
+             return d;
+         }},
+        {"bytes appended", [](const std::string& b) { return b + "xx"; }},
+        {"not a key-value file", [](const std::string&) { return std::string("{\"Bullets\":5}"); }},
+        {"newer version",
+         [](const std::string& b) {
+             std::string d = b;
+             d[8] = char(store_format::CurrentVersion + 1);
+             return d;
+         }},
+        {"document is not JSON", [](const std::string&) { return Reencoded("{\"Bullets\":"); }},
+        {"document has untyped keys", [](const std::string&) { return Reencoded("{\"Bullets\":5}"); }},
+        {"encrypted with another password", [](const std::string& b) { return b; }, true},
+    };
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        StoreTestFolder here;
+        const FileSettings settings = here.Settings("SaveFile");
+        FileSettings writer = settings;
+        if (damage.encrypted) writer = here.Encrypted("SaveFile", "a_different_password_1");
+        WriteSlot(writer, 6);
+        const std::string damaged = damage.apply(StoreTestFolder::ReadBytes(here.File("SaveFile")));
+        StoreTestFolder::WriteBytes(here.File("SaveFile"), damaged);
+
+        log.Clear();
+        KeyValueFile file(damage.encrypted ? here.Encrypted("SaveFile") : settings);
+        EXPECT_EQ(file.openResult(), StoreOpenResult::Damaged);
+        EXPECT_EQ(file.KeyCount(), 0u);
+        EXPECT_EQ(file.Load("Bullets", -1), -1);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "Key-value file 'SaveFile'"));
+        ASSERT_EQ(file.backupPath(), here.File("SaveFile.bak"));
+        EXPECT_EQ(StoreTestFolder::ReadBytes(here.File("SaveFile.bak")), damaged) << "kept byte for byte";
+        EXPECT_FALSE(std::filesystem::exists(here.File("SaveFile")));
+    }
+}
+
+TEST_F(StoreFileFaults, ASecondDamagedFileDoesNotReplaceTheFirstBackup) {
+    for (const char* text : {"first", "second"}) {
+        StoreTestFolder::WriteBytes(folder.File("Config"), text);
+        KeyValueFile file(folder.Settings("Config"));
+        file.Save("CurrentLanguage", 1);
+        EXPECT_TRUE(file.Sync());
+    }
+    EXPECT_EQ(StoreTestFolder::ReadBytes(folder.File("Config.bak")), "first");
+    EXPECT_EQ(StoreTestFolder::ReadBytes(folder.File("Config.bak2")), "second");
+    EXPECT_EQ(KeyValueFile(folder.Settings("Config")).Load("CurrentLanguage", 0), 1);
+}
+
+TEST_F(StoreFileFaults, ADamagedFileThatCannotBeMovedAsideIsNeverOverwritten) {
+    FaultyFileSystem disk;
+    disk.failRename = true;
+    FileSettings settings = folder.Settings();
+    settings.fileSystem = &disk;
+    StoreTestFolder::WriteBytes(folder.File("SaveFile"), "precious but unreadable");
+
+    KeyValueFile file(settings);
+    EXPECT_EQ(file.openResult(), StoreOpenResult::Damaged);
+    EXPECT_TRUE(file.backupPath().empty());
+    file.Save("Bullets", 1);
+    EXPECT_FALSE(file.Sync());
+    file.Clear();
+    EXPECT_FALSE(file.Sync()) << "an empty sync must not delete it either";
+    EXPECT_EQ(StoreTestFolder::ReadBytes(folder.File("SaveFile")), "precious but unreadable");
+
+    disk.failRename = false;
+    file.Save("Bullets", 1);
+    EXPECT_TRUE(file.Sync());
+    EXPECT_EQ(StoreTestFolder::ReadBytes(folder.File("SaveFile.bak")), "precious but unreadable");
+}
+
+TEST_F(StoreFileFaults, ReadingOneKeyFromADamagedFileLeavesTheFileWhereItIs) {
+    StoreTestFolder::WriteBytes(folder.File("SaveFile1"), "garbage");
+    EXPECT_EQ(KeyValueFile::LoadFromFile(folder.Settings("SaveFile1"), "SaveName", std::string("?")), "?");
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "'SaveFile1'"));
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"SaveFile1"});
+}
+
+TEST_F(StoreFileFaults, AnEncryptedFileHidesItsKeysValuesAndPassword) {
+    const FileSettings settings = folder.Encrypted();
+    KeyValueFile file(settings);
+    file.Save("cameraPiecesFound", 31337);
+    file.Save("TEMPReadDocuments", std::vector<std::string>{"SecretLetterName"});
+    ASSERT_TRUE(file.Sync());
+    const std::string first = StoreTestFolder::ReadBytes(folder.File("AchievementProgress"));
+    for (const char* plain : {"cameraPiecesFound", "31337", "SecretLetterName", "TEMPReadDocuments", "list<",
+                              "test_password_0123456"})
+        EXPECT_EQ(first.find(plain), std::string::npos) << plain;
+
+    ASSERT_TRUE(file.Sync());
+    EXPECT_NE(StoreTestFolder::ReadBytes(folder.File("AchievementProgress")), first)
+        << "every write uses a fresh salt and nonce";
+    EXPECT_EQ(KeyValueFile(settings).Load("cameraPiecesFound", 0), 31337);
+
+    KeyValueFile plainReader(folder.Settings("AchievementProgress"));
+    EXPECT_EQ(plainReader.openResult(), StoreOpenResult::Damaged) << "without the password it cannot be read";
+    for (const auto& line : log.lines()) EXPECT_EQ(line.text.find("test_password"), std::string::npos) << line.text;
+}
+
+TEST_F(StoreFileFaults, AnEncryptedFileWithNoPasswordIsNotWrittenInTheClear) {
+    FileSettings settings = folder.Encrypted();
+    settings.password.clear();
+    KeyValueFile file(settings);
+    file.Save("k", 1);
+    EXPECT_FALSE(file.Sync());
+    EXPECT_TRUE(folder.Entries().empty());
+}
+
+TEST_F(StoreFileFaults, APlainFileIsNotAcceptedWhereAnEncryptedOneIsExpected) {
+    WriteSlot(folder.Settings("AchievementProgress"), 3);
+    KeyValueFile file(folder.Encrypted());
+    EXPECT_EQ(file.openResult(), StoreOpenResult::Damaged);
+    EXPECT_TRUE(std::filesystem::exists(folder.File("AchievementProgress.bak")));
+}
+
+} // namespace
+} // namespace nh
