@@ -1,8 +1,10 @@
 #include "app/GameData.h"
 
 #include <cstdlib>
+#include <memory>
 
-#include "engine/base/Log.h"
+#include "engine/data/Resources.h"
+#include "engine/data/SceneFiles.h"
 #include "engine/object/World.h"
 
 namespace nh {
@@ -14,10 +16,10 @@ std::filesystem::path GameData::AssetsRoot() {
 
 bool GameData::Connect(World& world, const std::filesystem::path& assetsRoot, std::string& startScene,
                        std::string& error) {
-    // The scene file reader is not in the engine yet: start in an empty world until it is.
-    Log::Info("Scene files are not connected yet: starting in an empty world (assets: ", assetsRoot.string(), ")");
-    startScene.clear();
-    return true;
+    const std::string root = assetsRoot.string();
+    Resources::SetRoot(root);
+    world.SetSceneSource(std::make_shared<FileSceneSource>(root));
+    return LoadBuildList(world, root, startScene, error);
 }
 
 } // namespace nh

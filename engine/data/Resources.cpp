@@ -1,0 +1,163 @@
+#include "engine/data/Resources.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/base/Format.h"
+
+namespace nh {
+
+namespace {
+
+struct Kind {
+    std::string folder;
+    std::string extension;
+};
+
+struct State {
+    std::string root;
+    bool rootSet = false;
+    uint64_t generation = 1;
+    std::map<std::string, Kind, std::less<>> kinds{{"scene", {"scenes", ".scene.json"}},
+                                                   {"template", {"templates", ".template.json"}}};
+};
+
+State& GetState() {
+    static State state;
+    return state;
+}
+
+} // namespace
+
+void Resources::SetRoot(std::string path) {
+    State& s = GetState();
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    s.root = std::move(path);
+    s.rootSet = true;
+    ++s.generation;
+}
+
+const std::string& Resources::Root() {
+    State& s = GetState();
+    if (!s.rootSet) {
+        const char* fromEnvironment = std::getenv("NH_ASSETS");
+        s.root = fromEnvironment && *fromEnvironment ? fromEnvironment : "assets";
+        while (s.root.size() > 1 && s.root.back() == '/') s.root.pop_back();
+        s.rootSet = true;
+    }
+    return s.root;
+}
+
+uint64_t Resources::RootGeneration() { return GetState().generation; }
+
+void Resources::RegisterKind(std::string kind, std::string folder, std::string extension) {
+    GetState().kinds[std::move(kind)] = {std::move(folder), std::move(extension)};
+}
+
+bool Resources::IsSafeRelativePath(std::string_view path) {
+    if (path.empty() || path.front() == '/') return false;
+    if (path.find('\\') != std::string_view::npos || path.find('\0') != std::string_view::npos) return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        const std::string_view segment = path.substr(start, end - start);
+        if (segment == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string Resources::RelativePath(std::string_view kind, std::string_view name) {
+    const State& s = GetState();
+    auto it = s.kinds.find(kind);
+    if (it == s.kinds.end()) return {};
+    std::string relative = Str(it->second.folder, "/", name, it->second.extension);
+    if (name.empty() || !IsSafeRelativePath(relative)) return {};
+    return relative;
+}
+
+std::string Resources::FullPath(std::string_view relativePath) { return Str(Root(), "/", relativePath); }
+
+std::string Resources::Path(std::string_view kind, std::string_view name) {
+    std::string relative = RelativePath(kind, name);
+    return relative.empty() ? std::string() : FullPath(relative);
+}
+
+bool Resources::Exists(std::string_view kind, std::string_view name) {
+    const std::string path = Path(kind, name);
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+bool Resources::ReadFile(const std::string& path, std::string& out, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        error = path + ": file not found";
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = path + ": not a file";
+        return false;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = path + ": cannot be opened";
+        return false;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (file.bad()) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    out = std::move(text).str();
+    return true;
+}
+
+bool Resources::LoadText(std::string_view relativePath, std::string& out, std::string& error) {
+    if (!IsSafeRelativePath(relativePath)) {
+        error = Str(Root(), "/", relativePath, ": refused: the path leaves the resource folder");
+        return false;
+    }
+    return ReadFile(FullPath(relativePath), out, error);
+}
+
+bool Resources::ParseJson(std::string_view text, std::string_view fileLabel, nlohmann::json& out, std::string& error) {
+    try {
+        out = nlohmann::json::parse(text.begin(), text.end());
+        return true;
+    } catch (const nlohmann::json::parse_error& e) {
+        // The parser reports the place after the last character it read (often past a newline);
+        // the last character that is not blank is where a reader should look.
+        std::string what = e.what();
+        if (auto tag = what.find("] "); what.starts_with("[json.exception") && tag != std::string::npos)
+            what = what.substr(tag + 2);
+        if (what.starts_with("parse error at line "))
+            if (auto colon = what.find(": "); colon != std::string::npos) what = what.substr(colon + 2);
+        size_t at = e.byte > 0 ? std::min<size_t>(e.byte - 1, text.empty() ? 0 : text.size() - 1) : 0;
+        while (at > 0 && (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t')) --at;
+        size_t line = 1, lineStart = 0;
+        for (size_t i = 0; i < at && i < text.size(); ++i)
+            if (text[i] == '\n') {
+                ++line;
+                lineStart = i + 1;
+            }
+        error = Str(fileLabel, ": invalid JSON at line ", line, ", column ", at - lineStart + 1, ": ", what);
+        return false;
+    }
+}
+
+bool Resources::LoadJson(std::string_view relativePath, nlohmann::json& out, std::string& error) {
+    std::string text;
+    if (!LoadText(relativePath, text, error)) return false;
+    return ParseJson(text, FullPath(relativePath), out, error);
+}
+
+} // namespace nh

@@ -1,0 +1,523 @@
+#include "engine/reflect/FieldJson.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/base/Log.h"
+
+namespace nh {
+
+using nlohmann::json;
+
+namespace {
+
+bool Expected(std::string& error, std::string_view what, const json& j) {
+    error = Str("expected ", what, ", got ", DescribeJson(j));
+    return false;
+}
+
+// The shortest decimal that reads back as the same float, so 0.1f is written 0.1 and not 0.100000001.
+double ShortDouble(float value) {
+    if (!std::isfinite(value)) return 0.0;
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof(buffer) - 1, value);
+    *result.ptr = '\0';
+    return std::strtod(buffer, nullptr);
+}
+
+bool ReadFloats(const json& j, float* out, size_t count, std::string_view what, std::string& error) {
+    if (!j.is_array() || j.size() != count) return Expected(error, what, j);
+    for (size_t i = 0; i < count; ++i) {
+        if (!j[i].is_number()) return Expected(error, what, j);
+        out[i] = j[i].get<float>();
+    }
+    return true;
+}
+
+json WriteFloats(const float* values, size_t count) {
+    json out = json::array();
+    for (size_t i = 0; i < count; ++i) out.push_back(ShortDouble(values[i]));
+    return out;
+}
+
+// Hands a reference to the context: deferred until the scene is complete, or resolved now.
+bool Reference(FieldReadContext& context, PendingRef pending, std::string& error) {
+    if (context.defer) {
+        context.defer(std::move(pending));
+        return true;
+    }
+    GameObject* go = pending.id.empty() ? context.self
+                     : context.findObject ? context.findObject(pending.id)
+                                          : nullptr;
+    if (!go) {
+        error = Str("no object with id \"", pending.id, "\"");
+        return false;
+    }
+    Object* target = go;
+    if (!pending.component.empty()) {
+        target = TypeRegistry::FindComponent(*go, pending.component);
+        if (!target) {
+            error = Str("object \"", pending.id, "\" has no component \"", pending.component, "\"");
+            return false;
+        }
+    }
+    if (pending.assign(target, error)) return true;
+    error = Str("object \"", pending.id, "\" ", error);
+    return false;
+}
+
+// `"id"` or `{"object": "id", "component": "Type"}`.
+bool ReadReferenceKey(const json& j, std::string& id, std::string& component, std::string& error) {
+    static constexpr std::string_view What = "an object id or {\"object\": id, \"component\": type}";
+    if (j.is_string()) {
+        id = j.get<std::string>();
+        return true;
+    }
+    if (!j.is_object() || !j.contains("object") || !j["object"].is_string()) return Expected(error, What, j);
+    for (const auto& [key, value] : j.items()) {
+        if (key == "object") continue;
+        if (key != "component" || !value.is_string()) return Expected(error, What, j);
+    }
+    id = j["object"].get<std::string>();
+    if (j.contains("component")) {
+        component = j["component"].get<std::string>();
+        if (!TypeRegistry::Find(component)) {
+            error = Str("unknown component type \"", component, "\"");
+            return false;
+        }
+    }
+    return true;
+}
+
+json WriteReference(Object* target, Object* (*pick)(Object*)) {
+    GameObject* go = dynamic_cast<GameObject*>(target);
+    auto* component = dynamic_cast<Component*>(target);
+    if (component) go = &component->gameObject();
+    if (!go || go->stableId().empty()) return nullptr; // made at run time: nothing stable to name it by
+    if (!component || (pick && pick(go) == target)) return go->stableId();
+    return json{{"object", go->stableId()}, {"component", TypeRegistry::NameOf(typeid(*component))}};
+}
+
+bool ReadArg(ArgKind kind, const json& j, SceneEventCall& call, FieldReadContext& context, const std::string& path,
+             std::string& error) {
+    switch (kind) {
+    case ArgKind::None: return true;
+    case ArgKind::Bool:
+        if (!j.is_boolean()) return Expected(error, "true or false", j);
+        call.arg = OpArg::Bool(j.get<bool>());
+        return true;
+    case ArgKind::Int:
+        if (!j.is_number_integer()) return Expected(error, "an integer", j);
+        call.arg = OpArg::Int(j.get<int>());
+        return true;
+    case ArgKind::Float:
+        if (!j.is_number()) return Expected(error, "a number", j);
+        call.arg = OpArg::Float(j.get<float>());
+        return true;
+    case ArgKind::String:
+        if (!j.is_string()) return Expected(error, "a string", j);
+        call.arg = OpArg::String(j.get<std::string>());
+        return true;
+    case ArgKind::Object: {
+        call.arg = OpArg::ObjectRef(nullptr);
+        if (j.is_null()) return true;
+        PendingRef pending;
+        if (!ReadReferenceKey(j, pending.id, pending.component, error)) return false;
+        if (pending.id.empty()) return true;
+        pending.path = path;
+        pending.assign = [&call](Object* target, std::string&) {
+            call.arg.objectValue = target;
+            return true;
+        };
+        return Reference(context, std::move(pending), error);
+    }
+    }
+    return true;
+}
+
+bool ReadEvent(SceneEventBase& event, const json& j, FieldReadContext& context, std::string& path, std::string& error) {
+    if (!j.is_array()) return Expected(error, "an array of calls", j);
+    auto& calls = event.calls();
+    calls.clear();
+    // Sized once: pending references keep the address of their call until the scene is complete.
+    calls.resize(j.size());
+    const std::string base = path;
+    for (size_t i = 0; i < j.size(); ++i) {
+        const json& entry = j[i];
+        SceneEventCall& call = calls[i];
+        path = Str(base, "[", i, "]");
+        if (!entry.is_object()) return Expected(error, "a call {\"target\", \"component\", \"op\", \"arg\"}", entry);
+        for (const auto& [key, value] : entry.items()) {
+            if (key != "target" && key != "component" && key != "op" && key != "arg" && key != "dynamic") {
+                path += "." + key;
+                error = "unknown key";
+                return false;
+            }
+        }
+        const TypeInfo* type = TypeRegistry::Find<GameObject>();
+        if (entry.contains("component")) {
+            path += ".component";
+            if (!entry["component"].is_string()) return Expected(error, "a component type name", entry["component"]);
+            call.component = entry["component"].get<std::string>();
+            type = TypeRegistry::Find(call.component);
+            if (!type || !type->isComponent()) {
+                error = Str("unknown component type \"", call.component, "\"");
+                return false;
+            }
+            path = Str(base, "[", i, "]");
+        }
+        if (!entry.contains("op") || !entry["op"].is_string()) {
+            path += ".op";
+            if (!entry.contains("op")) return (error = "missing"), false;
+            return Expected(error, "an operation name", entry["op"]);
+        }
+        call.op = entry["op"].get<std::string>();
+        const OpInfo* op = type->FindOp(call.op);
+        if (!op) {
+            path += ".op";
+            error = Str("type \"", type->name(), "\" has no operation \"", call.op, "\"");
+            return false;
+        }
+        if (entry.contains("dynamic")) {
+            path += ".dynamic";
+            if (!entry["dynamic"].is_boolean()) return Expected(error, "true or false", entry["dynamic"]);
+            call.dynamic = entry["dynamic"].get<bool>();
+            if (call.dynamic && event.dynamicKind() == ArgKind::None) {
+                error = "this event passes no value";
+                return false;
+            }
+            if (call.dynamic && !TypeRegistry::ArgFits(op->arg, event.dynamicKind())) {
+                error = Str("operation \"", call.op, "\" takes ", ArgKindName(op->arg), ", the event passes ",
+                            ArgKindName(event.dynamicKind()));
+                return false;
+            }
+            path = Str(base, "[", i, "]");
+        }
+        if (entry.contains("arg")) {
+            path += ".arg";
+            if (call.dynamic) {
+                error = "a dynamic call takes the event's value, not an argument";
+                return false;
+            }
+            if (op->arg == ArgKind::None) {
+                error = Str("operation \"", call.op, "\" takes no argument");
+                return false;
+            }
+            if (!ReadArg(op->arg, entry["arg"], call, context, path, error)) return false;
+            path = Str(base, "[", i, "]");
+        } else if (!call.dynamic && op->arg != ArgKind::None) {
+            path += ".arg";
+            error = Str("missing: operation \"", call.op, "\" takes ", ArgKindName(op->arg));
+            return false;
+        }
+        PendingRef pending;
+        if (entry.contains("target")) {
+            path += ".target";
+            if (!entry["target"].is_string()) return Expected(error, "an object id", entry["target"]);
+            pending.id = entry["target"].get<std::string>();
+            path = Str(base, "[", i, "]");
+        }
+        call.targetId = pending.id;
+        pending.path = path + ".target";
+        pending.assign = [&call](Object* target, std::string& message) {
+            call.target = dynamic_cast<GameObject*>(target);
+            if (call.targetId.empty() && call.target) call.targetId = call.target->stableId();
+            if (!call.target) message = "is not a game object";
+            return bool(call.target);
+        };
+        if (!Reference(context, std::move(pending), error)) {
+            path += ".target";
+            return false;
+        }
+    }
+    path = base;
+    return true;
+}
+
+json WriteEvent(const SceneEventBase& event) {
+    json out = json::array();
+    for (const SceneEventCall& call : event.calls()) {
+        json entry;
+        GameObject* target = call.target.Get();
+        entry["target"] = target && !target->stableId().empty() ? target->stableId() : call.targetId;
+        if (!call.component.empty()) entry["component"] = call.component;
+        entry["op"] = call.op;
+        if (call.dynamic) entry["dynamic"] = true;
+        else switch (call.arg.kind) {
+            case ArgKind::None: break;
+            case ArgKind::Bool: entry["arg"] = call.arg.boolValue; break;
+            case ArgKind::Int: entry["arg"] = call.arg.intValue; break;
+            case ArgKind::Float: entry["arg"] = ShortDouble(call.arg.floatValue); break;
+            case ArgKind::String: entry["arg"] = call.arg.stringValue; break;
+            case ArgKind::Object: entry["arg"] = WriteReference(call.arg.objectValue.Get(), nullptr); break;
+            }
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+} // namespace
+
+std::string_view DescribeJson(const json& j) {
+    switch (j.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return "a boolean";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+    case json::value_t::number_float: return "a number";
+    case json::value_t::string: return "a string";
+    case json::value_t::array: return "an array";
+    case json::value_t::object: return "an object";
+    default: return "an unsupported value";
+    }
+}
+
+bool ReadValue(const ValueType& type, void* address, const json& j, FieldReadContext& context, std::string& path,
+               std::string& error) {
+    switch (type.kind) {
+    case ValueKind::Bool:
+        if (!j.is_boolean()) return Expected(error, "true or false", j);
+        *static_cast<bool*>(address) = j.get<bool>();
+        return true;
+    case ValueKind::Int: {
+        int64_t value = 0;
+        if (j.is_number_unsigned() && j.get<uint64_t>() > uint64_t(INT64_MAX)) {
+            error = "out of range";
+            return false;
+        }
+        if (j.is_number_integer()) {
+            value = j.get<int64_t>();
+        } else if (j.is_number_float() && std::trunc(j.get<double>()) == j.get<double>() &&
+                   std::abs(j.get<double>()) < 9.0e18) {
+            value = static_cast<int64_t>(j.get<double>());
+        } else {
+            return Expected(error, "an integer", j);
+        }
+        if (value < type.minInt || value > type.maxInt) {
+            error = Str("out of range: ", value);
+            return false;
+        }
+        type.setInt(address, value);
+        return true;
+    }
+    case ValueKind::Float:
+        if (!j.is_number()) return Expected(error, "a number", j);
+        *static_cast<float*>(address) = j.get<float>();
+        return true;
+    case ValueKind::Double:
+        if (!j.is_number()) return Expected(error, "a number", j);
+        *static_cast<double*>(address) = j.get<double>();
+        return true;
+    case ValueKind::String:
+        if (!j.is_string()) return Expected(error, "a string", j);
+        *static_cast<std::string*>(address) = j.get<std::string>();
+        return true;
+    case ValueKind::Enum: {
+        const auto* names = TypeRegistry::EnumNames(type.type);
+        if (j.is_string()) {
+            const std::string name = j.get<std::string>();
+            if (names)
+                for (const auto& [enumerator, value] : *names)
+                    if (enumerator == name) {
+                        type.setInt(address, value);
+                        return true;
+                    }
+            std::string known;
+            if (names)
+                for (const auto& entry : *names) known += (known.empty() ? "" : ", ") + entry.first;
+            error = names ? Str("expected one of ", known, ", got \"", name, "\"")
+                          : Str("expected an integer (", TypeRegistry::NameOf(type.type), " has no names), got \"",
+                                name, "\"");
+            return false;
+        }
+        if (!j.is_number_integer()) return Expected(error, "an enumerator name or an integer", j);
+        const int64_t value = j.get<int64_t>();
+        if (value < type.minInt || value > type.maxInt) {
+            error = Str("out of range: ", value);
+            return false;
+        }
+        type.setInt(address, value);
+        return true;
+    }
+    case ValueKind::Vector2: return ReadFloats(j, &static_cast<Vector2*>(address)->x, 2, "[x, y]", error);
+    case ValueKind::Vector3: return ReadFloats(j, &static_cast<Vector3*>(address)->x, 3, "[x, y, z]", error);
+    case ValueKind::Vector4: return ReadFloats(j, &static_cast<Vector4*>(address)->x, 4, "[x, y, z, w]", error);
+    case ValueKind::Quaternion: {
+        static constexpr std::string_view What = "Euler angles [x, y, z] or {\"x\", \"y\", \"z\", \"w\"}";
+        auto& q = *static_cast<Quaternion*>(address);
+        if (j.is_array()) {
+            float euler[3];
+            if (!ReadFloats(j, euler, 3, What, error)) return false;
+            q = Quaternion::Euler(euler[0], euler[1], euler[2]);
+            return true;
+        }
+        if (!j.is_object() || j.size() != 4) return Expected(error, What, j);
+        float parts[4];
+        const char* keys[4] = {"x", "y", "z", "w"};
+        for (int i = 0; i < 4; ++i) {
+            if (!j.contains(keys[i]) || !j[keys[i]].is_number()) return Expected(error, What, j);
+            parts[i] = j[keys[i]].get<float>();
+        }
+        q = {parts[0], parts[1], parts[2], parts[3]};
+        return true;
+    }
+    case ValueKind::Color: {
+        static constexpr std::string_view What = "[r, g, b], [r, g, b, a] or \"#RRGGBB\"";
+        auto& c = *static_cast<Color*>(address);
+        if (j.is_string()) {
+            if (Color::TryParseHex(j.get<std::string>(), c)) return true;
+            error = Str("expected ", What, ", got \"", j.get<std::string>(), "\"");
+            return false;
+        }
+        if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return Expected(error, What, j);
+        float parts[4] = {0, 0, 0, 1};
+        if (!ReadFloats(j, parts, j.size(), What, error)) return false;
+        c = {parts[0], parts[1], parts[2], parts[3]};
+        return true;
+    }
+    case ValueKind::Ref: {
+        type.setRef(address, nullptr);
+        if (j.is_null()) return true;
+        PendingRef pending;
+        if (!ReadReferenceKey(j, pending.id, pending.component, error)) return false;
+        if (pending.id.empty()) return true;
+        pending.path = path;
+        const ValueType* refType = &type;
+        pending.assign = [address, refType](Object* target, std::string& message) {
+            if (refType->setRef(address, target)) return true;
+            message = Str("has no ", TypeRegistry::NameOf(refType->refTarget));
+            return false;
+        };
+        return Reference(context, std::move(pending), error);
+    }
+    case ValueKind::List: {
+        if (!j.is_array()) return Expected(error, "an array", j);
+        type.resize(address, j.size());
+        const std::string base = path;
+        for (size_t i = 0; i < j.size(); ++i) {
+            path = Str(base, "[", i, "]");
+            if (type.setBool) {
+                if (!j[i].is_boolean()) return Expected(error, "true or false", j[i]);
+                type.setBool(address, i, j[i].get<bool>());
+            } else if (!ReadValue(*type.element, type.at(address, i), j[i], context, path, error)) {
+                return false;
+            }
+        }
+        path = base;
+        return true;
+    }
+    case ValueKind::Record: {
+        const TypeInfo* record = TypeRegistry::Find(type.type);
+        if (!record) {
+            error = Str("record type ", TypeRegistry::NameOf(type.type), " is not registered");
+            return false;
+        }
+        return ReadRecordFields(*record, address, j, context, path, error);
+    }
+    case ValueKind::Event: return ReadEvent(*type.event(address), j, context, path, error);
+    }
+    return true;
+}
+
+json WriteValue(const ValueType& type, const void* address) {
+    switch (type.kind) {
+    case ValueKind::Bool: return *static_cast<const bool*>(address);
+    case ValueKind::Int: return type.getInt(address);
+    case ValueKind::Float: return ShortDouble(*static_cast<const float*>(address));
+    case ValueKind::Double: return *static_cast<const double*>(address);
+    case ValueKind::String: return *static_cast<const std::string*>(address);
+    case ValueKind::Enum: {
+        const int64_t value = type.getInt(address);
+        if (const auto* names = TypeRegistry::EnumNames(type.type))
+            for (const auto& [name, v] : *names)
+                if (v == value) return name;
+        return value;
+    }
+    case ValueKind::Vector2: return WriteFloats(&static_cast<const Vector2*>(address)->x, 2);
+    case ValueKind::Vector3: return WriteFloats(&static_cast<const Vector3*>(address)->x, 3);
+    case ValueKind::Vector4: return WriteFloats(&static_cast<const Vector4*>(address)->x, 4);
+    case ValueKind::Quaternion: {
+        // Components rather than Euler angles: exact, and free of the angle folding near +-90 pitch.
+        const auto& q = *static_cast<const Quaternion*>(address);
+        return json{{"x", ShortDouble(q.x)}, {"y", ShortDouble(q.y)}, {"z", ShortDouble(q.z)}, {"w", ShortDouble(q.w)}};
+    }
+    case ValueKind::Color: return WriteFloats(&static_cast<const Color*>(address)->r, 4);
+    case ValueKind::Ref: return WriteReference(type.getRef(address), type.pick);
+    case ValueKind::List: {
+        json out = json::array();
+        const size_t n = type.size(address);
+        for (size_t i = 0; i < n; ++i)
+            out.push_back(type.getBool ? json(type.getBool(address, i))
+                                       : WriteValue(*type.element, type.at(const_cast<void*>(address), i)));
+        return out;
+    }
+    case ValueKind::Record: {
+        json out = json::object();
+        if (const TypeInfo* record = TypeRegistry::Find(type.type))
+            for (const FieldInfo& field : record->fields())
+                out[field.name] = WriteValue(*field.type, field.address(const_cast<void*>(address)));
+        return out;
+    }
+    case ValueKind::Event: return WriteEvent(*type.event(const_cast<void*>(address)));
+    }
+    return nullptr;
+}
+
+bool ReadRecordFields(const TypeInfo& record, void* instance, const json& values, FieldReadContext& context,
+                      std::string& path, std::string& error) {
+    if (!values.is_object()) return Expected(error, "an object", values);
+    const std::string base = path;
+    for (const auto& [key, value] : values.items()) {
+        path = base.empty() ? key : base + "." + key;
+        const FieldInfo* field = record.FindField(key);
+        if (!field) {
+            error = Str("unknown field of ", record.name());
+            return false;
+        }
+        if (!ReadValue(*field->type, field->address(instance), value, context, path, error)) return false;
+    }
+    path = base;
+    return true;
+}
+
+bool ReadComponentFields(Component& component, const json& values, FieldReadContext& context, std::string& error,
+                         std::initializer_list<std::string_view> ignoredKeys) {
+    const TypeInfo* type = TypeRegistry::FindFor(component);
+    if (!type) {
+        error = Str("type ", TypeRegistry::NameOf(typeid(component)), " is not registered");
+        return false;
+    }
+    if (!values.is_object()) return Expected(error, "an object of field values", values);
+    for (const auto& [key, value] : values.items()) {
+        bool ignored = false;
+        for (std::string_view skip : ignoredKeys) ignored |= key == skip;
+        if (ignored) continue;
+        const TypeInfo* owner = nullptr;
+        const FieldInfo* field = type->FindField(key, &owner);
+        if (!field) {
+            error = Str("unknown field \"", key, "\"");
+            return false;
+        }
+        std::string path = key;
+        if (!ReadValue(*field->type, field->address(owner->Cast(component)), value, context, path, error)) {
+            error = Str("field \"", path, "\": ", error);
+            return false;
+        }
+    }
+    return true;
+}
+
+json WriteComponentFields(const Component& component) {
+    json out = json::object();
+    const TypeInfo* type = TypeRegistry::FindFor(component);
+    if (!type) return out;
+    type->ForEachField([&](const FieldInfo& field, const TypeInfo& owner) {
+        out[field.name] = WriteValue(*field.type, field.address(owner.Cast(component)));
+    });
+    return out;
+}
+
+} // namespace nh
