@@ -1,0 +1,144 @@
+#include "engine/graph/BuiltinTasks.h"
+
+#include "engine/base/Log.h"
+#include "engine/graph/GraphOwner.h"
+#include "engine/graph/TaskRegistry.h"
+
+namespace nh {
+
+void SendEventTask::OnExecute() {
+    GraphOwner* to = owner();
+    if (target.isBound() || target.value()) {
+        GameObject* go = target.value().Get();
+        to = go ? go->GetComponent<GraphOwner>() : nullptr;
+        if (!to) {
+            LogError("the target has no graph owner");
+            EndAction(false);
+            return;
+        }
+    }
+    const std::string name = event.value();
+    // End first: the event may switch this graph away from the state that runs this task.
+    EndAction(true);
+    if (to) to->SendEvent(name);
+}
+
+void LogTask::OnExecute() {
+    const std::string l = level.value();
+    if (l == "Error") Log::Error(text.value());
+    else if (l == "Warning") Log::Warning(text.value());
+    else Log::Info(text.value());
+    EndAction(true);
+}
+
+void WaitTask::OnExecute() { OnUpdate(); }
+void WaitTask::OnUpdate() {
+    if (elapsedTime() >= seconds.value()) EndAction(true);
+}
+
+template <class T>
+std::string CompareTask<T>::OnInit() {
+    static const char* known[] = {"==", "!=", "<", "<=", ">", ">="};
+    for (const char* k : known)
+        if (comparison.isBound() || comparison.value() == k) return {};
+    return Str("unknown comparison '", comparison.value(), "'");
+}
+
+template <class T>
+bool CompareTask<T>::OnCheck() {
+    const T x = a.value(), y = b.value();
+    const std::string c = comparison.value();
+    if (c == "==") return x == y;
+    if (c == "!=") return x != y;
+    if (c == "<") return x < y;
+    if (c == "<=") return x <= y;
+    if (c == ">") return x > y;
+    if (c == ">=") return x >= y;
+    return false;
+}
+
+CheckEventTask::~CheckEventTask() {
+    if (listeningTo_) listeningTo_->RemoveListener(this);
+}
+
+bool CheckEventTask::OnGraphEvent(const GraphEvent& e) {
+    if (e.name != event.value()) return false;
+    latched_ = true;
+    return true;
+}
+
+bool CheckEventTask::OnCheck() {
+    const bool was = latched_;
+    latched_ = false;
+    return was;
+}
+
+void CheckEventTask::OnEnable() {
+    latched_ = false;
+    listeningTo_ = owner();
+    if (listeningTo_) listeningTo_->AddListener(this);
+}
+
+void CheckEventTask::OnDisable() {
+    if (listeningTo_) listeningTo_->RemoveListener(this);
+    listeningTo_ = nullptr;
+    latched_ = false;
+}
+
+void RegisterBuiltinTasks() {
+    TaskRegistry::Action<SendEventTask>("SendEvent")
+        .Param("event", &SendEventTask::event)
+        .Param("target", &SendEventTask::target);
+    TaskRegistry::Action<LogTask>("Log")
+        .Param("text", &LogTask::text)
+        .Param("level", &LogTask::level);
+    TaskRegistry::Action<WaitTask>("Wait")
+        .Param("seconds", &WaitTask::seconds);
+
+    TaskRegistry::Action<SetVariableTask<bool>>("SetBool")
+        .Param("variable", &SetVariableTask<bool>::variable)
+        .Param("value", &SetVariableTask<bool>::value);
+    TaskRegistry::Action<SetVariableTask<int>>("SetInt")
+        .Param("variable", &SetVariableTask<int>::variable)
+        .Param("value", &SetVariableTask<int>::value);
+    TaskRegistry::Action<SetVariableTask<float>>("SetFloat")
+        .Param("variable", &SetVariableTask<float>::variable)
+        .Param("value", &SetVariableTask<float>::value);
+    TaskRegistry::Action<SetVariableTask<std::string>>("SetString")
+        .Param("variable", &SetVariableTask<std::string>::variable)
+        .Param("value", &SetVariableTask<std::string>::value);
+    TaskRegistry::Action<SetVariableTask<Vector3>>("SetVector3")
+        .Param("variable", &SetVariableTask<Vector3>::variable)
+        .Param("value", &SetVariableTask<Vector3>::value);
+    TaskRegistry::Action<SetVariableTask<Ref<GameObject>>>("SetObject")
+        .Param("variable", &SetVariableTask<Ref<GameObject>>::variable)
+        .Param("value", &SetVariableTask<Ref<GameObject>>::value);
+    TaskRegistry::Action<AddVariableTask<int>>("AddInt")
+        .Param("variable", &AddVariableTask<int>::variable)
+        .Param("value", &AddVariableTask<int>::value);
+    TaskRegistry::Action<AddVariableTask<float>>("AddFloat")
+        .Param("variable", &AddVariableTask<float>::variable)
+        .Param("value", &AddVariableTask<float>::value);
+
+    TaskRegistry::Condition<CheckEqualTask<bool>>("CheckBool")
+        .Param("a", &CheckEqualTask<bool>::a)
+        .Param("b", &CheckEqualTask<bool>::b);
+    TaskRegistry::Condition<CheckEqualTask<std::string>>("CheckString")
+        .Param("a", &CheckEqualTask<std::string>::a)
+        .Param("b", &CheckEqualTask<std::string>::b);
+    TaskRegistry::Condition<CheckEqualTask<Ref<GameObject>>>("CheckObject")
+        .Param("a", &CheckEqualTask<Ref<GameObject>>::a)
+        .Param("b", &CheckEqualTask<Ref<GameObject>>::b);
+    TaskRegistry::Condition<CompareTask<int>>("CompareInt")
+        .Param("a", &CompareTask<int>::a)
+        .Param("b", &CompareTask<int>::b)
+        .Param("comparison", &CompareTask<int>::comparison);
+    TaskRegistry::Condition<CompareTask<float>>("CompareFloat")
+        .Param("a", &CompareTask<float>::a)
+        .Param("b", &CompareTask<float>::b)
+        .Param("comparison", &CompareTask<float>::comparison);
+    TaskRegistry::Condition<CheckEventTask>("CheckEvent")
+        .Param("event", &CheckEventTask::event);
+}
+
+} // namespace nh

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <string>
+
+#include "engine/graph/Graph.h"
+#include "engine/graph/Task.h"
+
+namespace nh {
+
+// The tasks every graph can use; declared in the registry under the names in their comments.
+
+// "SendEvent": sends `event` to the graph of `target` (default: this graph) and succeeds.
+class SendEventTask : public ActionTask {
+public:
+    Param<std::string> event;
+    Param<Ref<GameObject>> target;
+
+protected:
+    void OnExecute() override;
+};
+
+// "Log": writes `text` at `level` ("Info", "Warning" or "Error") and succeeds.
+class LogTask : public ActionTask {
+public:
+    Param<std::string> text;
+    Param<std::string> level{std::string("Info")};
+
+protected:
+    void OnExecute() override;
+};
+
+// "Wait": succeeds after `seconds` of game time.
+class WaitTask : public ActionTask {
+public:
+    Param<float> seconds{1.0f};
+
+protected:
+    void OnExecute() override;
+    void OnUpdate() override;
+};
+
+// "SetBool", "SetInt", "SetFloat", "SetString", "SetVector3", "SetObject": writes `value` into the
+// variable bound to `variable` and succeeds.
+template <class T>
+class SetVariableTask : public ActionTask {
+public:
+    Param<T> variable;
+    Param<T> value;
+
+protected:
+    void OnExecute() override {
+        variable.Set(value.value());
+        EndAction(true);
+    }
+};
+
+// "AddInt", "AddFloat": adds `value` to `variable` and succeeds.
+template <class T>
+class AddVariableTask : public ActionTask {
+public:
+    Param<T> variable;
+    Param<T> value;
+
+protected:
+    void OnExecute() override {
+        variable.Set(variable.value() + value.value());
+        EndAction(true);
+    }
+};
+
+// "CheckBool", "CheckString", "CheckObject": true when `a` equals `b`.
+template <class T>
+class CheckEqualTask : public ConditionTask {
+public:
+    Param<T> a;
+    Param<T> b;
+
+protected:
+    bool OnCheck() override { return a.value() == b.value(); }
+};
+
+// "CompareInt", "CompareFloat": `a` against `b` with `comparison` ("==", "!=", "<", "<=", ">", ">=").
+template <class T>
+class CompareTask : public ConditionTask {
+public:
+    Param<T> a;
+    Param<T> b;
+    Param<std::string> comparison{std::string("==")};
+
+protected:
+    std::string OnInit() override;
+    bool OnCheck() override;
+};
+
+// "CheckEvent": true once after `event` was sent to the graph (it latches events that arrive while
+// the condition is enabled and reports each once).
+class CheckEventTask : public ConditionTask, public GraphEventListener {
+public:
+    Param<std::string> event;
+    ~CheckEventTask() override;
+    bool OnGraphEvent(const GraphEvent& e) override;
+
+protected:
+    bool OnCheck() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    bool latched_ = false;
+    GraphOwner* listeningTo_ = nullptr;
+};
+
+} // namespace nh

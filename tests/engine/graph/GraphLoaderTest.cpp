@@ -1,0 +1,153 @@
+#include "tests/engine/graph/GraphTestSupport.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace nh::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class GraphLoaderTest : public GraphFixture {
+protected:
+    GraphLoaderTest() {
+        folder = fs::temp_directory_path() / ("nh-graph-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder);
+    }
+    ~GraphLoaderTest() override { fs::remove_all(folder); }
+
+    std::string Write(const std::string& name, const std::string& text) {
+        std::ofstream(folder / name, std::ios::binary) << text;
+        return (folder / name).string();
+    }
+    static std::vector<std::string> Texts(const std::vector<GraphError>& errors) {
+        std::vector<std::string> out;
+        for (const GraphError& e : errors) out.push_back(e.ToString());
+        return out;
+    }
+
+    fs::path folder;
+};
+
+TEST_F(GraphLoaderTest, ErrorsNameTheFileTheNodeAndTheKey) {
+    struct Case {
+        const char* graph;
+        const char* node;
+        const char* key;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"version": 1, "type": "StateMachine", "states": [{"name": "Hunt", "actions": [{"task": "Fly"}]}]})",
+         "Hunt", "actions[0].task", "unknown task 'Fly'"},
+        {R"({"version": 1, "type": "StateMachine", "states": [{"name": "Hunt", "actions": [{"task": "Wait", "params": {"secs": 1}}]}]})",
+         "Hunt", "actions[0].params.secs", "has no parameter 'secs'"},
+        {R"({"version": 1, "type": "StateMachine", "states": [{"name": "Hunt", "actions": [{"task": "Wait", "params": {"seconds": "long"}}]}]})",
+         "Hunt", "actions[0].params.seconds", "expected a value of type Float"},
+        {R"({"version": 1, "type": "StateMachine", "states": [{"name": "Hunt", "transitions": [{"to": "Nowhere"}]}]})",
+         "Hunt", "transitions[0].to", "no state named 'Nowhere'"},
+        {R"({"version": 1, "type": "StateMachine", "states": [{"name": "Hunt", "transitions": [{"to": "Hunt", "condition": {"task": "Log"}}]}]})",
+         "Hunt", "transitions[0].condition.task", "'Log' is an action, expected a condition"},
+        {R"({"version": 1, "type": "StateMachine", "states": [{"name": "A"}, {"name": "A"}]})", "A", "states[1].name",
+         "two states have this name"},
+        {R"({"version": 1, "type": "StateMachine", "states": [{"name": "A", "type": "Dance"}]})", "A", "type",
+         "unknown state type 'Dance'"},
+        {R"({"version": 1, "type": "Tree", "root": {"node": "Sequence", "children": [{"node": "Spin"}]}})",
+         "root.children[0]", "node", "unknown node type 'Spin'"},
+        {R"({"version": 1, "type": "Tree", "root": {"node": "Repeat", "name": "Again", "mode": "Often", "child": {"node": "Wait"}}})",
+         "Again", "mode", "unknown mode 'Often'"},
+        {R"({"version": 1, "type": "StateMachine", "states": []})", "", "states", "at least one state"},
+        {R"({"version": 2, "type": "Tree", "root": {"node": "Wait"}})", "", "version", "unsupported version 2"},
+        {R"({"type": "Tree"})", "", "version", "missing"},
+        {R"({"version": 1, "type": "Loop"})", "", "type", "unknown graph type 'Loop'"},
+        {R"({"version": 1, "type": "Tree", "root": {"node": "Wait"}, "variables": [{"name": "x", "type": "Int", "value": 1.5}]})",
+         "", "variables[0].value", "expected a value of type Int"},
+        {R"({"version": 1, "type": "Tree", "root": {"node": "Wait")", "", "(root)", "not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Write("bad.json", c.graph);
+        const std::vector<GraphError> errors = CheckGraphFile(path);
+        ASSERT_FALSE(errors.empty()) << c.graph;
+        const GraphError& e = errors.front();
+        EXPECT_EQ(e.file, path);
+        EXPECT_EQ(e.node, c.node) << c.graph;
+        EXPECT_EQ(e.key, c.key) << c.graph;
+        EXPECT_NE(e.message.find(c.message), std::string::npos) << e.ToString();
+    }
+}
+
+TEST_F(GraphLoaderTest, CheckReportsEveryErrorOfAFile) {
+    const std::string path = Write("many.json", R"({"version": 1, "type": "StateMachine", "states": [
+        {"name": "A", "actions": [{"task": "Fly"}, {"task": "Wait", "params": {"seconds": true}}],
+         "transitions": [{"to": "Z"}]}]})");
+    EXPECT_EQ(Texts(CheckGraphFile(path)),
+              (std::vector<std::string>{path + ": node 'A': key 'actions[0].task': unknown task 'Fly'",
+                                        path + ": node 'A': key 'actions[1].params.seconds': expected a value of type Float",
+                                        path + ": node 'A': key 'transitions[0].to': no state named 'Z'"}));
+}
+
+TEST_F(GraphLoaderTest, NestedFilesLoadAndAFileThatIncludesItselfIsAnError) {
+    Write("inner.json", R"({"version": 1, "type": "StateMachine", "states": [{"name": "Deep"}]})");
+    const std::string outer = Write("outer.json", R"({"version": 1, "type": "StateMachine", "states": [
+        {"name": "Wrap", "type": "StateMachine", "file": "inner.json"}]})");
+    GraphLoadResult ok = LoadGraphFile(outer);
+    EXPECT_TRUE(ok.errors.empty());
+    ASSERT_TRUE(ok.graph);
+
+    const std::string loop = Write("loop.json", R"({"version": 1, "type": "StateMachine", "states": [
+        {"name": "Again", "type": "StateMachine", "file": "loop.json"}]})");
+    const auto errors = CheckGraphFile(loop);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.front().key, "file");
+    EXPECT_NE(errors.front().message.find("includes itself"), std::string::npos);
+
+    const std::string escape = Write("escape.json", R"({"version": 1, "type": "StateMachine", "states": [
+        {"name": "Out", "type": "Tree", "file": "../../etc/passwd"}]})");
+    EXPECT_EQ(CheckGraphFile(escape).front().key, "file");
+}
+
+TEST_F(GraphLoaderTest, MissingOrTruncatedFilesAreErrorsAndOwnersReportThem) {
+    EXPECT_EQ(CheckGraphFile((folder / "absent.json").string()).front().message, "file not found");
+    EXPECT_FALSE(LoadGraphAsset("../secrets.json").errors.empty());
+    EXPECT_FALSE(LoadGraphAsset("/etc/hosts").errors.empty());
+
+    GameObject& go = Make("Door");
+    go.SetActive(false);
+    GraphOwner& owner = go.AddComponent<GraphOwner>();
+    owner.graphFile = "NoSuchGraph.json";
+    go.SetActive(true);
+    EXPECT_EQ(owner.status(), Status::Error);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "NoSuchGraph.json: key '(file)': file not found"));
+    EXPECT_FALSE(owner.SendEvent("Open"));
+}
+
+TEST_F(GraphLoaderTest, ExamplePatrolAndChaseGraphRunsFromItsAsset) {
+    EXPECT_TRUE(CheckGraphFile(GraphsRoot() + "/PatrolAndChase.json").empty());
+
+    GameObject& go = Make("Killer");
+    go.SetActive(false);
+    GraphOwner& owner = go.AddComponent<GraphOwner>();
+    owner.graphFile = "PatrolAndChase.json";
+    go.SetActive(true);
+    Blackboard& board = *owner.activeBlackboard();
+    EXPECT_EQ(owner.currentStateName(), "Patrol");
+
+    StepSeconds(2.1f);
+    EXPECT_EQ(board.Get<int>("PatrolPoint"), 1);
+
+    board.Set("CanSeePlayer", true);
+    Step();
+    EXPECT_EQ(owner.currentStateName(), "Chase");
+    board.Set("CanSeePlayer", false);
+    Step();
+    EXPECT_EQ(owner.currentStateName(), "Search");
+    StepSeconds(4.2f);
+    EXPECT_EQ(owner.currentStateName(), "Patrol");
+
+    owner.SendEvent("Death");
+    EXPECT_EQ(owner.currentStateName(), "Dead");
+    EXPECT_EQ(owner.status(), Status::Failure);
+}
+
+} // namespace
+} // namespace nh::test
