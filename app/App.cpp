@@ -5,14 +5,17 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <limits>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/GameData.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/graph/GraphLoader.h"
 #include "engine/object/World.h"
 #include "engine/store/DataFolder.h"
 
@@ -68,7 +71,15 @@ bool EnsureFolder(const std::filesystem::path& folder, std::string& error) {
     return true;
 }
 
+int CheckGraph(const std::string& path) {
+    const std::vector<GraphError> errors = CheckGraphFile(path);
+    for (const GraphError& e : errors) std::cerr << e.ToString() << '\n';
+    if (errors.empty()) std::cout << path << ": no errors\n";
+    return errors.empty() ? 0 : ExitLoadError;
+}
+
 int Run(const AppOptions& options) {
+    if (!options.checkGraph.empty()) return CheckGraph(options.checkGraph);
     std::string error;
     if (!options.dataDir.empty()) DataFolder::Set(options.dataDir);
     const std::string dataDir = DataFolder::Path();

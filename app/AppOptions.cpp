@@ -58,7 +58,8 @@ AppOptionsResult ParseAppOptions(std::span<const std::string_view> args) {
         }
 
         const bool takesValue =
-            name == "--frames" || name == "--seconds" || name == "--scene" || name == "--data-dir" || name == "--seed";
+            name == "--frames" || name == "--seconds" || name == "--scene" || name == "--data-dir" || name == "--seed" ||
+            name == "--check-graph";
         if (!takesValue) {
             if (name != "--headless" && name != "--help") return fail("unknown option " + Quoted(name));
             if (inlineValue) return fail("option " + std::string(name) + " takes no value");
@@ -94,6 +95,8 @@ AppOptionsResult ParseAppOptions(std::span<const std::string_view> args) {
             return fail("option " + std::string(name) + " needs a value");
         } else if (name == "--scene") {
             o.scene = value;
+        } else if (name == "--check-graph") {
+            o.checkGraph = value;
         } else {
             o.dataDir = value;
         }
@@ -111,6 +114,7 @@ std::string AppUsage() {
            "  --data-dir DIR    keep settings and saves in DIR (default: $NIGHTHOUSE_DATA_DIR,\n"
            "                    else $XDG_DATA_HOME/nighthouse, else ~/.local/share/nighthouse)\n"
            "  --seed N          seed the random generator with N (0 to 4294967295)\n"
+           "  --check-graph F   check the graph file F, print every error, exit 1 if there are any\n"
            "  --help            show this text\n";
 }
 

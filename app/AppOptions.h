@@ -16,6 +16,7 @@ struct AppOptions {
     std::string scene;   // empty: the start-up scene of the build list
     std::string dataDir; // empty: the usual data folder
     std::optional<uint32_t> seed;
+    std::string checkGraph; // non-empty: only check this graph file and report its errors
     bool help = false;
 };
 

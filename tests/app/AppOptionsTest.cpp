@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/App.h"
 #include "app/AppOptions.h"
 
 namespace nh {
@@ -98,6 +99,27 @@ TEST(AppOptions, UsageMentionsEveryOption) {
     const std::string usage = AppUsage();
     for (const char* option : {"--headless", "--frames", "--seconds", "--scene", "--data-dir", "--seed", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+} // namespace
+} // namespace nh
+
+namespace nh {
+namespace {
+
+TEST(AppOptionsGraphCheck, CheckGraphTakesAFile) {
+    const std::string_view args[] = {"--check-graph", "assets/graphs/PatrolAndChase.json"};
+    const AppOptionsResult result = ParseAppOptions(args);
+    EXPECT_TRUE(result.error.empty());
+    EXPECT_EQ(result.options.checkGraph, "assets/graphs/PatrolAndChase.json");
+}
+
+TEST(AppOptionsGraphCheck, CheckingTheExampleGraphSucceedsAndABrokenOneFails) {
+    AppOptions options;
+    options.checkGraph = "assets/graphs/PatrolAndChase.json";
+    EXPECT_EQ(RunApp(options), 0);
+    options.checkGraph = "assets/graphs/NoSuchGraph.json";
+    EXPECT_NE(RunApp(options), 0);
 }
 
 } // namespace
