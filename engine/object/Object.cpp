@@ -5,28 +5,15 @@
 namespace nh {
 
 namespace {
-
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-    bool live = false;
-};
-
-struct Table {
-    std::vector<Slot> slots = std::vector<Slot>(1); // slot 0 is the null handle
-    std::vector<uint32_t> freeSlots;
-    size_t liveCount = 0;
-};
-
-Table& GetTable() {
-    static Table table;
-    return table;
+detail::ObjectSlots& GetTable() {
+    detail::ObjectSlots& t = detail::objectSlots;
+    if (t.slots.empty()) t.slots.emplace_back(); // slot 0 is the null handle
+    return t;
 }
-
 } // namespace
 
 ObjectHandle ObjectTable::Register(Object* object) {
-    Table& t = GetTable();
+    detail::ObjectSlots& t = GetTable();
     uint32_t index;
     if (!t.freeSlots.empty()) {
         index = t.freeSlots.back();
@@ -35,7 +22,7 @@ ObjectHandle ObjectTable::Register(Object* object) {
         index = static_cast<uint32_t>(t.slots.size());
         t.slots.emplace_back();
     }
-    Slot& slot = t.slots[index];
+    detail::ObjectSlot& slot = t.slots[index];
     slot.object = object;
     slot.live = true;
     ++t.liveCount;
@@ -43,18 +30,18 @@ ObjectHandle ObjectTable::Register(Object* object) {
 }
 
 void ObjectTable::Invalidate(ObjectHandle handle) {
-    Table& t = GetTable();
+    detail::ObjectSlots& t = GetTable();
     if (handle.index == 0 || handle.index >= t.slots.size()) return;
-    Slot& slot = t.slots[handle.index];
+    detail::ObjectSlot& slot = t.slots[handle.index];
     if (slot.generation != handle.generation || !slot.live) return;
     slot.live = false;
     --t.liveCount;
 }
 
 void ObjectTable::Release(ObjectHandle handle) {
-    Table& t = GetTable();
+    detail::ObjectSlots& t = GetTable();
     if (handle.index == 0 || handle.index >= t.slots.size()) return;
-    Slot& slot = t.slots[handle.index];
+    detail::ObjectSlot& slot = t.slots[handle.index];
     if (slot.generation != handle.generation) return;
     if (slot.live) --t.liveCount;
     slot.live = false;
@@ -62,15 +49,6 @@ void ObjectTable::Release(ObjectHandle handle) {
     ++slot.generation; // stale handles can never match a later tenant of the slot
     t.freeSlots.push_back(handle.index);
 }
-
-Object* ObjectTable::Resolve(ObjectHandle handle) {
-    Table& t = GetTable();
-    if (handle.index == 0 || handle.index >= t.slots.size()) return nullptr;
-    const Slot& slot = t.slots[handle.index];
-    return (slot.live && slot.generation == handle.generation) ? slot.object : nullptr;
-}
-
-size_t ObjectTable::LiveCount() { return GetTable().liveCount; }
 
 Object::Object() : handle_(ObjectTable::Register(this)) {}
 

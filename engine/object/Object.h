@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace nh {
 
@@ -41,14 +42,35 @@ private:
     bool alive_ = true;
 };
 
+namespace detail {
+struct ObjectSlot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+    bool live = false;
+};
+struct ObjectSlots {
+    std::vector<ObjectSlot> slots; // slot 0 is the null handle, reserved on first use
+    std::vector<uint32_t> freeSlots;
+    size_t liveCount = 0;
+};
+// Constant-initialised, so it is usable at any point of start-up; inline so that the liveness check
+// behind every Ref and hub handler compiles to a bounds check and two loads.
+constinit inline ObjectSlots objectSlots;
+} // namespace detail
+
 // The table behind Ref<T>: slot index and generation give O(1) liveness checks with no ownership.
 class ObjectTable {
 public:
     static ObjectHandle Register(Object* object);
     static void Invalidate(ObjectHandle handle);
     static void Release(ObjectHandle handle);
-    static Object* Resolve(ObjectHandle handle);
-    static size_t LiveCount();
+    static Object* Resolve(ObjectHandle handle) {
+        const auto& slots = detail::objectSlots.slots;
+        if (handle.index == 0 || handle.index >= slots.size()) return nullptr;
+        const detail::ObjectSlot& slot = slots[handle.index];
+        return (slot.live && slot.generation == handle.generation) ? slot.object : nullptr;
+    }
+    static size_t LiveCount() { return detail::objectSlots.liveCount; }
 };
 
 } // namespace nh

@@ -1,0 +1,7 @@
+#pragma once
+
+struct GlobalData {
+    // The time scale to return to after a pause or a debug change; the survival stats lower it while
+    // the player is exhausted.
+    static inline float DefaultTimeScale = 1.0f;
+};

@@ -1,0 +1,16 @@
+#include "core/util/Probability.h"
+
+#include "engine/base/Clock.h"
+#include "engine/base/Mathf.h"
+
+nh::RandomGenerator& Probability::Generator() {
+    static nh::RandomGenerator generator(static_cast<uint32_t>(nh::WallClock::NowMilliseconds()));
+    return generator;
+}
+
+bool Probability::Calculate(Type type) { return Generator().Range(0, 100) < Value(type); }
+
+bool Probability::Calculate(float percent) {
+    const float clamped = nh::Mathf::Clamp(percent, 0.0f, 100.0f);
+    return clamped > static_cast<float>(Generator().Range(0, 100));
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/physics/PhysicsSettings.h"
+
+namespace nh {
+
+class World;
+namespace detail {
+class BulletWorld;
+}
+
+// The physics of one World, made on first use. It steps inside each fixed step and delivers trigger and
+// contact callbacks right after; it goes away with its World.
+class PhysicsWorld {
+public:
+    static PhysicsWorld& Of(World& world);
+    ~PhysicsWorld();
+
+    const PhysicsSettings& settings() const;
+    void ApplySettings(const PhysicsSettings& settings);
+    // One simulation step and its callbacks (the frame loop calls these through its hooks).
+    void Simulate(float deltaSeconds);
+    void DeliverCallbacks();
+    void SyncTransforms();
+
+    detail::BulletWorld& backend() { return *impl_; }
+
+private:
+    explicit PhysicsWorld(World& world);
+    std::unique_ptr<detail::BulletWorld> impl_;
+};
+
+} // namespace nh

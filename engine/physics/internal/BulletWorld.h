@@ -1,0 +1,201 @@
+#pragma once
+
+// Bullet-side state of a physics world. Only the physics module's own sources include this.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/Quaternion.h"
+#include "engine/base/Vector3.h"
+#include "engine/object/Ref.h"
+#include "engine/physics/CharacterMotion.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsSettings.h"
+#include "engine/physics/PhysicsTypes.h"
+
+namespace nh {
+class World;
+class Rigidbody;
+class Joint;
+class CharacterController;
+class Collider2D;
+class Rigidbody2D;
+}
+
+namespace nh::detail {
+
+inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+struct BodyProxy;
+
+// What a Bullet object stands for; kept in the object's user pointer.
+struct ObjectTag {
+    struct ColliderProxy* collider = nullptr; // standalone objects
+    BodyProxy* body = nullptr;                // rigid bodies (children found by shape index)
+    int layer = 0;
+    bool trigger = false;
+    bool moving = false;   // under a rigid body or a character body: takes part in contacts and triggers
+    uint64_t group = 0;    // colliders of one body or one character body never meet each other
+};
+
+class BulletWorld;
+
+struct ColliderProxy {
+    BulletWorld* owner = nullptr;
+    Collider* collider = nullptr;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArrays;
+    std::unique_ptr<btCollisionObject> object; // null while part of a body's compound
+    ObjectTag tag;
+    BodyProxy* body = nullptr;
+    int child = -1;
+    uint64_t seenPose = 0;
+    uint32_t seenShape = 0;
+    Vector3 seenScale;
+    bool inWorld = false;
+};
+
+struct BodyProxy {
+    BulletWorld* owner = nullptr;
+    Rigidbody* rigidbody = nullptr;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btEmptyShape> empty;
+    std::vector<ColliderProxy*> children;
+    ObjectTag tag;
+    uint64_t seenPose = 0;
+    bool inWorld = false;
+};
+
+struct JointProxy {
+    BulletWorld* owner = nullptr;
+    Joint* joint = nullptr;
+    std::unique_ptr<btTypedConstraint> constraint;
+    BodyProxy* a = nullptr;
+    BodyProxy* b = nullptr;
+    Quaternion restRelative; // hinge: relative rotation at connection
+    bool built = false;
+};
+
+struct PairKey {
+    uint64_t a = 0, b = 0; // serials, a < b
+    friend bool operator==(PairKey, PairKey) = default;
+    friend bool operator<(PairKey x, PairKey y) { return x.a != y.a ? x.a < y.a : x.b < y.b; }
+};
+
+struct ContactPair {
+    PairKey key;
+    Ref<Collider> a, b;
+    Collision forA, forB; // contacts only
+};
+
+enum class EventKind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionStay, CollisionExit };
+struct ContactEvent {
+    EventKind kind;
+    PairKey key;
+    Ref<Collider> a, b;
+    Collision forA, forB;
+};
+
+class Backend2D;
+
+class BulletWorld {
+public:
+    explicit BulletWorld(World& world);
+    ~BulletWorld();
+
+    static BulletWorld& Current();
+
+    PhysicsSettings settings;
+    bool queriesHitTriggers = true;
+    void ApplySettings(const PhysicsSettings& s);
+
+    // Registration from the components.
+    void AddCollider(Collider& c);
+    void RemoveCollider(Collider& c);
+    void AddBody(Rigidbody& rb);
+    void RemoveBody(Rigidbody& rb);
+    void AddJoint(Joint& j);
+    void RemoveJoint(Joint& j);
+    void MarkStructureDirty() { structureDirty_ = true; }
+    void BodyFlagsChanged(Rigidbody& rb);
+
+    void Simulate(float dt);
+    void Deliver();
+    void SyncTransforms(); // structure and poses
+    void SyncIfStale();
+
+    // Queries.
+    struct QueryFilter {
+        uint32_t mask = LayerMask::DefaultRaycastLayers;
+        bool hitTriggers = true;
+    };
+    QueryFilter Filter(uint32_t mask, QueryTriggerInteraction q) const;
+    bool RayCast(Vector3 from, Vector3 dir, float maxDistance, QueryFilter f, bool all, std::vector<RaycastHit>& out);
+    bool RayCastFirst(Vector3 from, Vector3 dir, float maxDistance, QueryFilter f, RaycastHit& hit);
+    bool SphereCast(Vector3 from, float radius, Vector3 dir, float maxDistance, QueryFilter f, RaycastHit& hit);
+    void OverlapSphere(Vector3 center, float radius, QueryFilter f, std::vector<Collider*>& out);
+    // The character body's sweep: blocking (non-trigger) colliders its layer collides with, not its own.
+    bool SweepCapsule(const CharacterController& cc, Vector3 position, Vector3 dir, float distance, CapsuleSweepHit& hit);
+    void CharacterMoved(CharacterController& cc);
+
+    Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;
+    btRigidBody* BodyOf(const Rigidbody& rb) const;
+    Vector3 BodyVelocityAt(const Collider* c, Vector3 point) const;
+    Backend2D& backend2D();
+
+    World& world() { return world_; }
+    btDiscreteDynamicsWorld& dynamics() { return *dynamics_; } // for measuring against the raw library
+
+private:
+    void RebuildStructure();
+    void BuildShape(ColliderProxy& p);
+    btTransform ColliderWorldPose(const Collider& c) const;
+    void PlaceStandalone(ColliderProxy& p);
+    void DetachCollider(ColliderProxy& p);
+    void RebuildCompound(BodyProxy& b);
+    void RemoveBodyFromWorld(BodyProxy& b);
+    void AddBodyToWorld(BodyProxy& b);
+    void ApplyBodyFlags(BodyProxy& b);
+    void SyncPoses(float dt);
+    void WriteBack();
+    void BuildJoints();
+    void DestroyJoint(JointProxy& jp);
+    void ApplyJointForces(float dt);
+    void FindTriggerPairs(std::vector<ContactPair>& pairs);
+    void FindCollisionPairs(std::vector<ContactPair>& pairs);
+    void Diff(std::vector<ContactPair>& previous, std::vector<ContactPair>& current, bool trigger);
+    void ExitPairsOf(Collider& c);
+    void DeliverEvent(const ContactEvent& e);
+    bool IsMoving(const Collider& c) const;
+    uint64_t GroupOf(const Collider& c) const;
+
+    World& world_;
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
+    std::unique_ptr<btOverlapFilterCallback> filter_;
+
+    std::unordered_map<Collider*, std::unique_ptr<ColliderProxy>> colliders_;
+    std::unordered_map<Rigidbody*, std::unique_ptr<BodyProxy>> bodies_;
+    std::unordered_map<Joint*, std::unique_ptr<JointProxy>> joints_;
+    std::vector<ColliderProxy*> orderedColliders_; // by serial, rebuilt with the structure
+    std::vector<Ref<CharacterController>> characters_;
+    bool structureDirty_ = true;
+    uint64_t syncStamp_ = ~0ull;
+
+    std::vector<ContactPair> triggerPairs_;
+    std::vector<ContactPair> collisionPairs_;
+    std::vector<ContactEvent> pending_;
+    std::unique_ptr<Backend2D> backend2D_;
+};
+
+} // namespace nh::detail

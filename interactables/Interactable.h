@@ -1,0 +1,6 @@
+#pragma once
+
+// Declared ahead of its definition so that the event hub can pass it by reference.
+namespace OrsolinClone {
+class Interactable;
+}

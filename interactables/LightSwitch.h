@@ -1,0 +1,4 @@
+#pragma once
+
+// Declared ahead of its definition so that the event hub can pass it by reference.
+class LightSwitch;
