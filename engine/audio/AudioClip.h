@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nh {
+
+// Sound data in memory: interleaved float samples in -1..1. Clips are shared (sources, one-shots and
+// back ends hold them by shared_ptr) and never change after creation.
+class AudioClip {
+public:
+    // `data` holds frames * channels samples; channels is 1 or 2, frequency in Hz.
+    static std::shared_ptr<AudioClip> Create(std::string name, int channels, int frequency, std::vector<float> data);
+    // Reads a RIFF/WAVE file (PCM 8, 16, 24 or 32 bit, or 32-bit float; mono or stereo). On failure
+    // returns null and sets `error`, naming the file and what is wrong.
+    static std::shared_ptr<AudioClip> LoadWav(const std::string& path, std::string& error);
+    static std::shared_ptr<AudioClip> LoadWavFromMemory(std::string name, const uint8_t* bytes, size_t size,
+                                                        std::string& error);
+    // Dispatches on the extension. Ogg Vorbis is not built in: it fails with a clear message.
+    static std::shared_ptr<AudioClip> Load(const std::string& path, std::string& error);
+
+    const std::string& name() const { return name_; }
+    int channels() const { return channels_; }
+    int frequency() const { return frequency_; }
+    // Length in frames (samples per channel).
+    int samples() const { return frames_; }
+    float length() const { return frequency_ > 0 ? float(frames_) / float(frequency_) : 0.0f; }
+    const std::vector<float>& data() const { return data_; }
+    // Copies samples from frame `offsetFrames` on into `out` (interleaved); false when out of range.
+    bool GetData(float* out, size_t count, int offsetFrames) const;
+    // Unique for the life of the process (back ends key their buffers on it).
+    uint64_t id() const { return id_; }
+
+private:
+    AudioClip() = default;
+    std::string name_;
+    int channels_ = 1;
+    int frequency_ = 44100;
+    int frames_ = 0;
+    std::vector<float> data_;
+    uint64_t id_ = 0;
+};
+
+} // namespace nh

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioBackend.h"
+#include "engine/object/Ref.h"
+
+namespace nh {
+
+class AudioSource;
+class AudioListener;
+class AudioMixer;
+class NullAudioBackend;
+
+// Steps every source and mixer once a frame (after the late per-frame callbacks, on unscaled time)
+// and talks to the back end. Starts on the null back end; the app installs the real one.
+class AudioSystem {
+public:
+    static AudioSystem& Get();
+
+    // Replaces the back end (voices of the old one are dropped and made again on the next play).
+    AudioBackend& SetBackend(std::unique_ptr<AudioBackend> backend);
+    AudioBackend& backend() { return *backend_; }
+    // The back end when it is the null one, else null.
+    NullAudioBackend* nullBackend();
+
+    // One step by hand (the frame hook calls this; benchmarks too).
+    void Update(float realSeconds);
+
+    float listenerVolume = 1.0f;
+    bool listenerPaused = false;
+    AudioListener* listener() const;
+
+    void RegisterSource(AudioSource& source);
+    void RegisterMixer(const std::shared_ptr<AudioMixer>& mixer);
+    void SetListener(AudioListener* listener, bool enabled);
+    // Voices the back end refused (none left); logged once.
+    int droppedVoices() const { return dropped_; }
+    int CreateVoice();
+
+private:
+    AudioSystem();
+    void EnsureHooked();
+
+    std::unique_ptr<AudioBackend> backend_;
+    std::vector<Ref<AudioSource>> sources_;
+    std::vector<std::weak_ptr<AudioMixer>> mixers_;
+    std::vector<Ref<AudioListener>> listeners_;
+    int dropped_ = 0;
+    void* hookedWorld_ = nullptr;
+    std::weak_ptr<void> token_;
+};
+
+} // namespace nh

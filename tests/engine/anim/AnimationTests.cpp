@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "engine/anim/Animation.h"
+#include "engine/object/Transform.h"
+#include "tests/support/WorldFixture.h"
+
+namespace nh {
+namespace {
+
+AnimationMotion Lift(float toY, float length) {
+    AnimationMotion m;
+    m.length = length;
+    BoneTrack track{"Lid", {}};
+    BoneKey a, b;
+    a.time = 0, a.hasPosition = true, a.position = {0, 0, 0};
+    b.time = 1, b.hasPosition = true, b.position = {0, toY, 0};
+    track.keys = {a, b};
+    m.bones.push_back(track);
+    return m;
+}
+
+class AnimationTest : public test::WorldFixture {
+protected:
+    AnimationTest() : box(Make("box")), lid(Make("Lid", &box.transform())) {
+        player = &box.AddComponent<Animation>();
+        player->AddClip("open", Lift(1, 1));
+        player->AddClip("rattle", Lift(0.5f, 0.5f), true);
+    }
+    GameObject& box;
+    GameObject& lid;
+    Animation* player = nullptr;
+};
+
+TEST_F(AnimationTest, PlayRunsAClipToItsEndWithItsSpeed) {
+    EXPECT_TRUE(player->Play("open"));
+    player->GetState("open")->speed = 2;
+    StepFrames(2, 0.1f);
+    EXPECT_TRUE(lid.transform().localPosition() == Vector3(0, 0.4f, 0));
+    StepFrames(5, 0.1f);
+    EXPECT_FALSE(player->IsPlaying("open"));
+    EXPECT_TRUE(lid.transform().localPosition() == Vector3(0, 1, 0));
+    EXPECT_FALSE(player->Play("missing"));
+}
+
+TEST_F(AnimationTest, CrossFadeBlendsOutTheOldClip) {
+    player->Play("rattle");
+    StepFrames(5, 0.1f);
+    player->CrossFade("open", 0.4f);
+    StepFrames(2, 0.1f);
+    EXPECT_TRUE(player->IsPlaying("open"));
+    EXPECT_TRUE(player->IsPlaying("rattle"));
+    EXPECT_NEAR(player->GetState("open")->weight, 0.5f, 1e-4);
+    StepFrames(2, 0.1f);
+    EXPECT_FALSE(player->IsPlaying("rattle"));
+    EXPECT_TRUE(player->isPlaying());
+}
+
+} // namespace
+} // namespace nh
