@@ -26,7 +26,7 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, uint32
 std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask, QueryTriggerInteraction triggers) {
     BulletWorld& w = BulletWorld::Current();
     std::vector<RaycastHit> hits;
-    w.RayCast(ray.origin, ray.direction, maxDistance, w.Filter(layerMask, triggers), true, hits);
+    w.RayCastAll(ray.origin, ray.direction, maxDistance, w.Filter(layerMask, triggers), hits);
     return hits;
 }
 

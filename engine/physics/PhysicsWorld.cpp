@@ -1084,8 +1084,10 @@ constexpr float MaxQueryDistance = 1e6f;
 
 } // namespace
 
-bool BulletWorld::RayCast(Vector3 from, Vector3 dir, float maxDistance, QueryFilter f, bool all, std::vector<RaycastHit>& out) {
-    out.clear();
+namespace {
+// Shared checks of the ray queries: refuses non-numbers and zero-length directions with a warning,
+// and gives the unit direction and the length to cast.
+bool PrepareRay(Vector3 from, Vector3 dir, float maxDistance, Vector3& unitDir, float& length) {
     if (!Finite(from) || !Finite(dir) || std::isnan(maxDistance)) {
         Log::Warning("Physics: a ray cast with a position or direction that is not a number was refused");
         return false;
@@ -1095,10 +1097,18 @@ bool BulletWorld::RayCast(Vector3 from, Vector3 dir, float maxDistance, QueryFil
         return false;
     }
     if (maxDistance <= 0) return false;
+    unitDir = dir.normalized();
+    length = std::min(maxDistance, MaxQueryDistance);
+    return true;
+}
+} // namespace
+
+bool BulletWorld::CastRay(Vector3 from, Vector3 dir, float maxDistance, QueryFilter f, bool all, RaycastHit* first,
+                          std::vector<RaycastHit>* every) {
+    Vector3 d;
+    float length = 0;
+    if (!PrepareRay(from, dir, maxDistance, d, length)) return false;
     SyncIfStale();
-    const Vector3 d = dir.normalized();
-    const float length = std::min(maxDistance, MaxQueryDistance);
-    const Vector3 to = from + d * length;
     RayCallback cb;
     cb.world = this;
     cb.filter = f;
@@ -1107,43 +1117,25 @@ bool BulletWorld::RayCast(Vector3 from, Vector3 dir, float maxDistance, QueryFil
     cb.length = length;
     cb.all = all;
     cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
-    dynamics_->rayTest(ToBt(from), ToBt(to), cb);
+    dynamics_->rayTest(ToBt(from), ToBt(from + d * length), cb);
     if (!all) {
-        if (cb.hasBest) out.push_back(cb.best);
+        if (cb.hasBest && first) *first = cb.best;
         return cb.hasBest;
     }
-    out = std::move(cb.hits);
-    if (all)
-        std::stable_sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) {
-            return a.distance != b.distance ? a.distance < b.distance : a.collider->serial() < b.collider->serial();
-        });
-    return !out.empty();
+    *every = std::move(cb.hits);
+    std::stable_sort(every->begin(), every->end(), [](const RaycastHit& a, const RaycastHit& b) {
+        return a.distance != b.distance ? a.distance < b.distance : a.collider->serial() < b.collider->serial();
+    });
+    return !every->empty();
+}
+
+bool BulletWorld::RayCastAll(Vector3 from, Vector3 dir, float maxDistance, QueryFilter f, std::vector<RaycastHit>& out) {
+    out.clear();
+    return CastRay(from, dir, maxDistance, f, true, nullptr, &out);
 }
 
 bool BulletWorld::RayCastFirst(Vector3 from, Vector3 dir, float maxDistance, QueryFilter f, RaycastHit& hit) {
-    if (!Finite(from) || !Finite(dir) || std::isnan(maxDistance)) {
-        Log::Warning("Physics: a ray cast with a position or direction that is not a number was refused");
-        return false;
-    }
-    if (dir.sqrMagnitude() < 1e-12f) {
-        Log::Warning("Physics: a ray cast with a zero-length direction was refused");
-        return false;
-    }
-    if (maxDistance <= 0) return false;
-    SyncIfStale();
-    const Vector3 d = dir.normalized();
-    const float length = std::min(maxDistance, MaxQueryDistance);
-    const Vector3 to = from + d * length;
-    RayCallback cb;
-    cb.world = this;
-    cb.filter = f;
-    cb.from = from;
-    cb.dir = d;
-    cb.length = length;
-    cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
-    dynamics_->rayTest(ToBt(from), ToBt(to), cb);
-    if (cb.hasBest) hit = cb.best;
-    return cb.hasBest;
+    return CastRay(from, dir, maxDistance, f, false, &hit, nullptr);
 }
 
 bool BulletWorld::SphereCast(Vector3 from, float radius, Vector3 dir, float maxDistance, QueryFilter f, RaycastHit& hit) {

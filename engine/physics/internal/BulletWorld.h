@@ -137,7 +137,7 @@ public:
         bool hitTriggers = true;
     };
     QueryFilter Filter(uint32_t mask, QueryTriggerInteraction q) const;
-    bool RayCast(Vector3 from, Vector3 dir, float maxDistance, QueryFilter f, bool all, std::vector<RaycastHit>& out);
+    bool RayCastAll(Vector3 from, Vector3 dir, float maxDistance, QueryFilter f, std::vector<RaycastHit>& out);
     bool RayCastFirst(Vector3 from, Vector3 dir, float maxDistance, QueryFilter f, RaycastHit& hit);
     bool SphereCast(Vector3 from, float radius, Vector3 dir, float maxDistance, QueryFilter f, RaycastHit& hit);
     void OverlapSphere(Vector3 center, float radius, QueryFilter f, std::vector<Collider*>& out);
@@ -154,6 +154,8 @@ public:
     btDiscreteDynamicsWorld& dynamics() { return *dynamics_; } // for measuring against the raw library
 
 private:
+    bool CastRay(Vector3 from, Vector3 dir, float maxDistance, QueryFilter f, bool all, RaycastHit* first,
+                 std::vector<RaycastHit>* every);
     void RebuildStructure();
     void BuildShape(ColliderProxy& p);
     btTransform ColliderWorldPose(const Collider& c) const;
