@@ -1,35 +1,23 @@
 #include "engine/anim/AnimationSystem.h"
 
-#include <functional>
-#include <memory>
-
 #include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
 #include "engine/object/World.h"
 
 namespace nh {
-namespace {
-// Lives in the world's hooks: when the world goes, the lists are dropped with it.
-struct WorldToken {
-    std::function<void()> onGone;
-    ~WorldToken() {
-        if (onGone) onGone();
-    }
-};
-} // namespace
 
-AnimationSystem& AnimationSystem::Get() {
-    static AnimationSystem system;
-    return system;
+AnimationSystem& AnimationSystem::Get() { return World::Current().Service<AnimationSystem>(); }
+
+AnimationSystem::AnimationSystem(World& world) {
+    world.AddHook(FramePhase::Animation, [this] { Run(false); });
+    world.AddHook(FramePhase::PhysicsSimulate, [this] { Run(true); }, -500);
 }
 
 void AnimationSystem::Register(Animator& animator) {
-    EnsureHooked();
     animators_.emplace_back(animator);
 }
 
 void AnimationSystem::Register(Animation& player) {
-    EnsureHooked();
     players_.emplace_back(player);
 }
 
@@ -63,21 +51,6 @@ void AnimationSystem::Run(bool physics) {
         if (p->isActiveAndEnabled()) p->Step(c.deltaTime);
     }
     if (stale) std::erase_if(players_, [](const Ref<Animation>& r) { return !r; });
-}
-
-void AnimationSystem::EnsureHooked() {
-    World* world = World::CurrentOrNull();
-    if (!world || (world == hooked_ && !token_.expired())) return;
-    auto token = std::make_shared<WorldToken>();
-    token->onGone = [this] {
-        animators_.clear();
-        players_.clear();
-        hooked_ = nullptr;
-    };
-    token_ = token;
-    hooked_ = world;
-    world->AddHook(FramePhase::Animation, [this, token] { Run(false); });
-    world->AddHook(FramePhase::PhysicsSimulate, [this, token] { Run(true); }, -500);
 }
 
 } // namespace nh

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/object/Ref.h"
+#include "engine/object/World.h"
 
 namespace nh {
 
@@ -12,21 +13,20 @@ class Animation;
 
 // Steps every animator and clip player in the animation phase of the frame (and, for animators that
 // animate with physics, in each physics step). Components register themselves when they wake.
-class AnimationSystem {
+class AnimationSystem final : public WorldService {
 public:
+    // The current world's system.
     static AnimationSystem& Get();
     void Register(Animator& animator);
     void Register(Animation& player);
 
 private:
-    AnimationSystem() = default;
+    friend class World;
+    explicit AnimationSystem(World& world);
     void Run(bool physics);
-    void EnsureHooked();
 
     std::vector<Ref<Animator>> animators_;
     std::vector<Ref<Animation>> players_;
-    void* hooked_ = nullptr;
-    std::weak_ptr<void> token_;
 };
 
 } // namespace nh

@@ -10,21 +10,12 @@
 #include "engine/object/World.h"
 
 namespace nh {
-namespace {
-struct WorldToken {
-    std::function<void()> onGone;
-    ~WorldToken() {
-        if (onGone) onGone();
-    }
-};
-} // namespace
+AudioSystem& AudioSystem::Get() { return World::Current().Service<AudioSystem>(); }
 
-AudioSystem& AudioSystem::Get() {
-    static AudioSystem system;
-    return system;
+AudioSystem::AudioSystem(World& world) : backend_(std::make_unique<NullAudioBackend>()) {
+    // After the late per-frame callbacks, so listener and sources are where this frame put them.
+    world.AddHook(FramePhase::Render, [this] { Update(World::Current().clocks().unscaledDeltaTime); }, -1000);
 }
-
-AudioSystem::AudioSystem() : backend_(std::make_unique<NullAudioBackend>()) {}
 
 AudioBackend& AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
     if (!backend) backend = std::make_unique<NullAudioBackend>();
@@ -43,24 +34,20 @@ AudioBackend& AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
 NullAudioBackend* AudioSystem::nullBackend() { return dynamic_cast<NullAudioBackend*>(backend_.get()); }
 
 int AudioSystem::CreateVoice() {
-    EnsureHooked();
     const int voice = backend_->CreateVoice();
     if (!voice && dropped_++ == 0) Log::Warning("Audio: the ", backend_->name(), " back end has no voice left; sounds are dropped");
     return voice;
 }
 
 void AudioSystem::RegisterSource(AudioSource& source) {
-    EnsureHooked();
     sources_.emplace_back(source);
 }
 
 void AudioSystem::RegisterMixer(const std::shared_ptr<AudioMixer>& mixer) {
-    EnsureHooked();
     mixers_.push_back(mixer);
 }
 
 void AudioSystem::SetListener(AudioListener* listener, bool enabled) {
-    EnsureHooked();
     std::erase_if(listeners_, [&](const Ref<AudioListener>& r) { return !r || r.Get() == listener; });
     if (enabled) listeners_.emplace_back(listener);
 }
@@ -89,21 +76,6 @@ void AudioSystem::Update(float seconds) {
     }
     if (stale) std::erase_if(sources_, [](const Ref<AudioSource>& r) { return !r; });
     backend_->Advance(seconds);
-}
-
-void AudioSystem::EnsureHooked() {
-    World* world = World::CurrentOrNull();
-    if (!world || (world == hookedWorld_ && !token_.expired())) return;
-    auto token = std::make_shared<WorldToken>();
-    token->onGone = [this] {
-        sources_.clear();
-        listeners_.clear();
-        hookedWorld_ = nullptr;
-    };
-    token_ = token;
-    hookedWorld_ = world;
-    // After the late per-frame callbacks, so listener and sources are where this frame put them.
-    world->AddHook(FramePhase::Render, [this, token] { Update(World::Current().clocks().unscaledDeltaTime); }, -1000);
 }
 
 } // namespace nh

@@ -6,6 +6,7 @@
 
 #include "engine/audio/AudioBackend.h"
 #include "engine/object/Ref.h"
+#include "engine/object/World.h"
 
 namespace nh {
 
@@ -16,8 +17,9 @@ class NullAudioBackend;
 
 // Steps every source and mixer once a frame (after the late per-frame callbacks, on unscaled time)
 // and talks to the back end. Starts on the null back end; the app installs the real one.
-class AudioSystem {
+class AudioSystem final : public WorldService {
 public:
+    // The current world's system.
     static AudioSystem& Get();
 
     // Replaces the back end (voices of the old one are dropped and made again on the next play).
@@ -41,16 +43,14 @@ public:
     int CreateVoice();
 
 private:
-    AudioSystem();
-    void EnsureHooked();
+    friend class World;
+    explicit AudioSystem(World& world);
 
     std::unique_ptr<AudioBackend> backend_;
     std::vector<Ref<AudioSource>> sources_;
     std::vector<std::weak_ptr<AudioMixer>> mixers_;
     std::vector<Ref<AudioListener>> listeners_;
     int dropped_ = 0;
-    void* hookedWorld_ = nullptr;
-    std::weak_ptr<void> token_;
 };
 
 } // namespace nh

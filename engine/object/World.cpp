@@ -45,7 +45,16 @@ World::~World() {
     FreeDestroyed();
     objects_.clear();
     deadObjects_.clear();
+    // Systems go last, newest first: the teardown above still reached them through the objects.
+    hooks_.clear();
+    while (!services_.empty()) services_.pop_back();
     if (currentWorld == this) currentWorld = nullptr;
+}
+
+WorldService* World::FindService(std::type_index type) const {
+    for (const auto& [key, service] : services_)
+        if (key == type) return service.get();
+    return nullptr;
 }
 
 World& World::Current() {

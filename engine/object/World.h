@@ -4,6 +4,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/object/Component.h"
@@ -32,6 +35,14 @@ enum class FramePhase {
 enum class LoadSceneMode { Single, Additive };
 
 class AsyncOperation;
+
+// An engine system that lives as long as one world (physics, audio, animation, tweens): made on first
+// use with World::Service<T>(), destroyed with the world after its objects, newest first. Its frame
+// hooks go with it, so a later world starts afresh.
+class WorldService {
+public:
+    virtual ~WorldService() = default;
+};
 
 // Builds the content of a scene by name (the data layer reads scene files; tests build in code).
 // Objects made while building are dormant: no lifecycle runs until the whole scene has been built,
@@ -118,6 +129,18 @@ public:
     int OnActiveSceneChanged(std::function<void(Scene*, Scene*)> callback);
     void RemoveSceneCallback(int id);
 
+    // The world's instance of an engine system (made here on first use; T takes a World& and
+    // befriends World when its constructor is private).
+    template <class T>
+    T& Service() {
+        static_assert(std::is_base_of_v<WorldService, T>);
+        if (WorldService* found = FindService(typeid(T))) return static_cast<T&>(*found);
+        std::unique_ptr<T> created(new T(*this));
+        T& service = *created;
+        services_.emplace_back(std::type_index(typeid(T)), std::move(created));
+        return service;
+    }
+
     // Frame hooks ----------------------------------------------------------------------------
     int AddHook(FramePhase phase, std::function<void()> hook, int order = 0);
     void RemoveHook(int id);
@@ -152,6 +175,7 @@ private:
         std::function<void(Scene*, Scene*)> activeChanged;
     };
 
+    WorldService* FindService(std::type_index type) const;
     void RunHooks(FramePhase phase);
     void FixedStep();
     void FlushStarts();
@@ -202,6 +226,7 @@ private:
 
     std::vector<Hook> hooks_;
     int nextHookId_ = 1;
+    std::vector<std::pair<std::type_index, std::unique_ptr<WorldService>>> services_;
     bool tearingDown_ = false;
 };
 

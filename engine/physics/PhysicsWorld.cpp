@@ -19,38 +19,10 @@
 
 namespace nh {
 
-namespace {
-
-// Worlds are looked up by address; the entry goes away when the world drops its hooks (as it is
-// destroyed), so a later world at the same address starts afresh.
-std::unordered_map<World*, std::unique_ptr<PhysicsWorld>>& Registry() {
-    static std::unordered_map<World*, std::unique_ptr<PhysicsWorld>> registry;
-    return registry;
+PhysicsWorld::PhysicsWorld(World& world) : impl_(std::make_unique<detail::BulletWorld>(world)) {
+    world.AddHook(FramePhase::PhysicsSimulate, [this] { Simulate(Time::fixedDeltaTime()); });
+    world.AddHook(FramePhase::PhysicsCallbacks, [this] { DeliverCallbacks(); });
 }
-
-struct RegistrySentinel {
-    explicit RegistrySentinel(World* w) : world(w) {}
-    RegistrySentinel(const RegistrySentinel&) = delete;
-    RegistrySentinel& operator=(const RegistrySentinel&) = delete;
-    World* world;
-    ~RegistrySentinel() { Registry().erase(world); }
-};
-
-} // namespace
-
-PhysicsWorld& PhysicsWorld::Of(World& world) {
-    auto& registry = Registry();
-    auto found = registry.find(&world);
-    if (found != registry.end()) return *found->second;
-    auto* created = new PhysicsWorld(world);
-    registry.emplace(&world, std::unique_ptr<PhysicsWorld>(created));
-    auto sentinel = std::make_shared<RegistrySentinel>(&world);
-    world.AddHook(FramePhase::PhysicsSimulate, [created, sentinel] { created->Simulate(Time::fixedDeltaTime()); });
-    world.AddHook(FramePhase::PhysicsCallbacks, [created, sentinel] { created->DeliverCallbacks(); });
-    return *created;
-}
-
-PhysicsWorld::PhysicsWorld(World& world) : impl_(std::make_unique<detail::BulletWorld>(world)) {}
 PhysicsWorld::~PhysicsWorld() = default;
 const PhysicsSettings& PhysicsWorld::settings() const { return impl_->settings; }
 void PhysicsWorld::ApplySettings(const PhysicsSettings& settings) { impl_->ApplySettings(settings); }

@@ -2,21 +2,21 @@
 
 #include <memory>
 
+#include "engine/object/World.h"
 #include "engine/physics/PhysicsSettings.h"
 
 namespace nh {
 
-class World;
 namespace detail {
 class BulletWorld;
 }
 
 // The physics of one World, made on first use. It steps inside each fixed step and delivers trigger and
 // contact callbacks right after; it goes away with its World.
-class PhysicsWorld {
+class PhysicsWorld final : public WorldService {
 public:
-    static PhysicsWorld& Of(World& world);
-    ~PhysicsWorld();
+    static PhysicsWorld& Of(World& world) { return world.Service<PhysicsWorld>(); }
+    ~PhysicsWorld() override;
 
     const PhysicsSettings& settings() const;
     void ApplySettings(const PhysicsSettings& settings);
@@ -28,6 +28,7 @@ public:
     detail::BulletWorld& backend() { return *impl_; }
 
 private:
+    friend class World;
     explicit PhysicsWorld(World& world);
     std::unique_ptr<detail::BulletWorld> impl_;
 };

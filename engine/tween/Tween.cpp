@@ -170,25 +170,19 @@ void Call(const std::function<void()>& fn) {
     }
 }
 
-// Ends the manager's tweens when the world it is hooked into goes away.
-struct WorldToken {
-    std::function<void()> onGone;
-    ~WorldToken() {
-        if (onGone) onGone();
-    }
-};
-
 } // namespace
 
-class TweenManager {
+// One per world: the world's tweens end with it.
+class TweenManager final : public WorldService {
 public:
-    static TweenManager& Get() {
-        static TweenManager manager;
-        return manager;
+    static TweenManager& Get() { return World::Current().Service<TweenManager>(); }
+    // Null when no world runs: a handle outliving its world reads as ended.
+    static TweenManager* Find() {
+        World* world = World::CurrentOrNull();
+        return world ? &world->Service<TweenManager>() : nullptr;
     }
 
     uint32_t Allocate(std::unique_ptr<detail::TweenPlug> plug, float duration, bool sequence) {
-        EnsureHooked();
         uint32_t index;
         if (!free_.empty()) {
             index = free_.back();
@@ -342,7 +336,19 @@ public:
     }
 
 private:
-    TweenManager() { slots_.push_back(std::make_unique<TweenCore>()); }
+    friend class World;
+    explicit TweenManager(World& world) {
+        slots_.push_back(std::make_unique<TweenCore>());
+        world.AddHook(FramePhase::Tweens, [this] {
+            const Clocks& c = World::Current().clocks();
+            Update(TweenUpdate::Normal, c.deltaTime, c.unscaledDeltaTime);
+        });
+        // Before the simulation (physics hooks use the default order), so body moves land this step.
+        world.AddHook(FramePhase::PhysicsSimulate, [this] {
+            const Clocks& c = World::Current().clocks();
+            Update(TweenUpdate::Fixed, c.fixedDeltaTime, c.fixedDeltaTime);
+        }, -1000);
+    }
 
     bool Startup(TweenCore& t) {
         if (t.hasTarget && !t.target) {
@@ -421,45 +427,17 @@ private:
             if (item.child) Free(item.child);
     }
 
-    void EnsureHooked() {
-        World* world = World::CurrentOrNull();
-        if (!world || (world == hookedWorld_ && !token_.expired())) return;
-        auto token = std::make_shared<WorldToken>();
-        token->onGone = [this] { Reset(); };
-        token_ = token;
-        hookedWorld_ = world;
-        world->AddHook(FramePhase::Tweens, [this, token] {
-            const Clocks& c = World::Current().clocks();
-            Update(TweenUpdate::Normal, c.deltaTime, c.unscaledDeltaTime);
-        });
-        // Before the simulation (physics hooks use the default order), so body moves land this step.
-        world->AddHook(FramePhase::PhysicsSimulate, [this, token] {
-            const Clocks& c = World::Current().clocks();
-            Update(TweenUpdate::Fixed, c.fixedDeltaTime, c.fixedDeltaTime);
-        }, -1000);
-    }
-
-    void Reset() {
-        for (auto& slot : slots_) {
-            if (slot->used) {
-                slot->killed = true;
-            }
-        }
-        for (uint32_t index : active_) Free(index);
-        active_.clear();
-        hookedWorld_ = nullptr;
-    }
-
     std::vector<std::unique_ptr<TweenCore>> slots_;
     std::vector<uint32_t> free_;
     std::vector<uint32_t> active_;
     int updating_ = 0;
-    World* hookedWorld_ = nullptr;
-    std::weak_ptr<WorldToken> token_;
 };
 
 namespace {
-TweenCore* Core(uint32_t index, uint32_t generation) { return TweenManager::Get().Resolve(index, generation); }
+TweenCore* Core(uint32_t index, uint32_t generation) {
+    TweenManager* manager = TweenManager::Find();
+    return manager ? manager->Resolve(index, generation) : nullptr;
+}
 } // namespace
 
 Tween Tween::Make(std::unique_ptr<detail::TweenPlug> plug, float duration) {
