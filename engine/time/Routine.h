@@ -87,7 +87,7 @@ enum class WaitKind : uint8_t {
 };
 
 namespace detail {
-void SetWait(RoutineRecord& record, WaitKind kind, double seconds = 0.0);
+inline void SetWait(RoutineRecord& record, WaitKind kind, double seconds = 0.0); // RoutineRunner.h
 void SetPredicateWait(RoutineRecord& record, bool (*test)(void*), void* state);
 void SetRoutineWait(RoutineRecord& record, RoutineHandle other);
 bool IsRoutineRunning(const RoutineRecord& record, RoutineHandle other);
@@ -139,3 +139,6 @@ struct RoutineEnd {
 inline RoutineEnd WaitFor(RoutineHandle other) { return {other}; }
 
 } // namespace nh
+
+// The wait bookkeeping is inline, so every routine sees the runner's definition.
+#include "engine/time/RoutineRunner.h"

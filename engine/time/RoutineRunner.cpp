@@ -43,16 +43,6 @@ std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<promise_typ
 
 namespace detail {
 
-void SetWait(RoutineRecord& record, WaitKind kind, double seconds) {
-    record.wait = kind;
-    const Clocks& clocks = record.runner->clocks_;
-    record.suspendFrame = clocks.frameCount;
-    record.suspendFixedStep = clocks.fixedStepCount;
-    if (kind == WaitKind::Seconds) record.wakeTime = record.runner->ClockFor(record) + seconds;
-    if (kind == WaitKind::RealSeconds) record.wakeTime = clocks.realtime + seconds;
-    record.runner->Enqueue(record);
-}
-
 void SetPredicateWait(RoutineRecord& record, bool (*test)(void*), void* state) {
     record.predicate = test;
     record.predicateState = state;
@@ -125,16 +115,6 @@ double RoutineRunner::ClockFor(const RoutineRecord& record) const {
     case Segment::Update: break;
     }
     return clocks_.time;
-}
-
-RoutineRunner::Pass RoutineRunner::PassFor(const RoutineRecord& r) const {
-    if (r.wait == WaitKind::EndOfFrame) return Pass::EndOfFrame;
-    if (r.wait == WaitKind::NextFixedStep) return Pass::FixedWait;
-    return r.segment == Segment::FixedUpdate ? Pass::Fixed : Pass::Frame;
-}
-
-void RoutineRunner::Enqueue(RoutineRecord& record) {
-    queues_[static_cast<size_t>(PassFor(record))].push_back({&record, record.generation});
 }
 
 void RoutineRunner::Step(RoutineRecord& record) {

@@ -93,7 +93,7 @@ private:
     };
     RoutineRecord* Find(RoutineHandle handle) const;
     bool Ready(const RoutineRecord& record, Pass pass) const;
-    Pass PassFor(const RoutineRecord& record) const;
+    static Pass PassFor(const RoutineRecord& record);
     void Enqueue(RoutineRecord& record);
     void Step(RoutineRecord& record);
     void Finish(RoutineRecord& record);
@@ -114,5 +114,27 @@ private:
     std::vector<Waiting> walking_[static_cast<size_t>(Pass::Count)];
     size_t runningCount_ = 0;
 };
+
+// Inline: every suspension goes through here, once per routine per frame.
+inline RoutineRunner::Pass RoutineRunner::PassFor(const RoutineRecord& r) {
+    if (r.wait == WaitKind::EndOfFrame) return Pass::EndOfFrame;
+    if (r.wait == WaitKind::NextFixedStep) return Pass::FixedWait;
+    return r.segment == Segment::FixedUpdate ? Pass::Fixed : Pass::Frame;
+}
+
+inline void RoutineRunner::Enqueue(RoutineRecord& record) {
+    queues_[static_cast<size_t>(PassFor(record))].push_back({&record, record.generation});
+}
+
+inline void detail::SetWait(RoutineRecord& record, WaitKind kind, double seconds) {
+    RoutineRunner& runner = *record.runner;
+    const Clocks& clocks = runner.clocks_;
+    record.wait = kind;
+    record.suspendFrame = clocks.frameCount;
+    record.suspendFixedStep = clocks.fixedStepCount;
+    if (kind == WaitKind::Seconds) record.wakeTime = runner.ClockFor(record) + seconds;
+    if (kind == WaitKind::RealSeconds) record.wakeTime = clocks.realtime + seconds;
+    runner.Enqueue(record);
+}
 
 } // namespace nh
