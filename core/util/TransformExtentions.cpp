@@ -1,5 +1,7 @@
 #include "core/util/TransformExtentions.h"
 
+#include "engine/tween/TransformTweens.h"
+
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 
@@ -75,6 +77,10 @@ nh::Vector3 TransformExtentions::PosXZVec3(const nh::Transform& transform) {
     const nh::Vector3 p = transform.position();
     return {p.x, 0.0f, p.z};
 }
+nh::Tween TransformExtentions::DORotateY(nh::Transform& transform, nh::Vector3 angles, float duration) {
+    return nh::TweenRotate(transform, {0, angles.y, 0}, duration, nh::RotateMode::Fast);
+}
+
 nh::Vector2 TransformExtentions::ForwardXZ(const nh::Transform& transform) {
     const nh::Vector3 f = transform.forward();
     return {f.x, f.z};

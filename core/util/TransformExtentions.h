@@ -6,6 +6,7 @@
 #include "engine/base/Vector2.h"
 #include "engine/base/Vector3.h"
 #include "engine/base/Quaternion.h"
+#include "engine/tween/Tween.h"
 
 namespace nh {
 class Transform;
@@ -32,6 +33,8 @@ struct TransformExtentions {
     static void LookAt(nh::Transform& transform, const nh::Transform& target, bool lockY);
     // Faces the target with its height in this transform's own space dropped.
     static void LookAtLocal(nh::Transform& transform, const nh::Transform& target);
+    // Starts a tween that turns the world rotation to (0, angles.y, 0) over `duration`, the shortest way.
+    static nh::Tween DORotateY(nh::Transform& transform, nh::Vector3 angles, float duration);
     static nh::Vector2 PosXZVec2(const nh::Transform& transform);
     static nh::Vector3 PosXZVec3(const nh::Transform& transform);
     // Not re-normalised.

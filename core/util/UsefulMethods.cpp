@@ -127,3 +127,29 @@ int64_t UsefulMethods::RandomEnumNumber(std::type_index type) {
     nh::RandomGenerator generator(static_cast<uint32_t>(nh::WallClock::NowMilliseconds()));
     return (*names)[static_cast<size_t>(generator.Range(0, static_cast<int>(names->size())))].second;
 }
+
+nh::Routine UsefulMethods::playClipNoRepeat(std::vector<std::shared_ptr<nh::AudioClip>> clips,
+                                           nh::Ref<nh::AudioSource> source, int cachedIndex,
+                                           std::function<void(int)> callback) {
+    const int count = static_cast<int>(clips.size());
+    if (count == 0) {
+        nh::Log::Warning("playClipNoRepeat: no clips to choose from");
+        co_return;
+    }
+    int index = nh::Random::Range(0, count);
+    // With a single clip there is nothing else to draw: play it rather than wait forever.
+    while (count > 1 && index == cachedIndex) {
+        co_await nh::NextFrame();
+        index = nh::Random::Range(0, count);
+    }
+    nh::AudioSource* target = source.Get();
+    if (!target) co_return;
+    target->SetClip(clips[static_cast<size_t>(index)]);
+    target->Play();
+    if (callback) callback(index);
+}
+
+void UsefulMethods::PlayClipNoRepeat(std::vector<std::shared_ptr<nh::AudioClip>> clips, nh::Ref<nh::AudioSource> source,
+                                     int cachedIndex, std::function<void(int)> callback) {
+    nh::Routine unused = playClipNoRepeat(std::move(clips), source, cachedIndex, std::move(callback));
+}

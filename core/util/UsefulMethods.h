@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -10,7 +12,9 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/object/GameObject.h"
+#include "engine/time/Routine.h"
 
 namespace nh {
 class Transform;
@@ -36,6 +40,14 @@ struct UsefulMethods {
     // The offset of current from around, normalised into [-180, 180) and clamped, returned as
     // clamped + 360 + around. Not reduced modulo 360: callers feed it back as an angle.
     static float ClampAngle(float current, float min, float max, float around);
+    // A routine that draws clip indexes until one differs from `cachedIndex` (one frame between
+    // draws), then plays that clip on the source and reports its index. Start it on a component.
+    static nh::Routine playClipNoRepeat(std::vector<std::shared_ptr<nh::AudioClip>> clips, nh::Ref<nh::AudioSource> source,
+                                        int cachedIndex, std::function<void(int)> callback);
+    // Builds that routine and drops it unstarted, so it plays nothing; kept as the game has it (no
+    // caller uses it).
+    static void PlayClipNoRepeat(std::vector<std::shared_ptr<nh::AudioClip>> clips, nh::Ref<nh::AudioSource> source,
+                                 int cachedIndex, std::function<void(int)> callback);
 
     // Adds a component of the source's exact type to the destination and copies the source's
     // registered fields into it. Null when the source's type is not registered as creatable, or the

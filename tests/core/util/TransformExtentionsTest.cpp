@@ -72,3 +72,15 @@ TEST_F(TransformExtentionsTest, TaggedDescendantsAreFoundDepthFirstActiveOrNot) 
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TransformExtentionsTest, DORotateYTurnsToTheYawAloneOverTheDuration) {
+    nh::Transform& t = Make("turner").transform();
+    t.SetEulerAngles({30, 10, 20});
+    TransformExtentions::DORotateY(t, {45, 90, 60}, 0.35f).SetEase(nh::Ease::Linear);
+    StepFrames(20, 0.035f);
+    ExpectNear(t.eulerAngles(), {0, 90, 0});
+}
+
+} // namespace

@@ -146,3 +146,51 @@ TEST_F(CopyComponentTest, CopiesTheRegisteredFieldsIntoANewOrAnExistingComponent
 }
 
 } // namespace
+
+namespace {
+
+class PlayClipNoRepeatTest : public nh::test::WorldFixture {
+protected:
+    std::vector<std::shared_ptr<nh::AudioClip>> Clips(int count) {
+        std::vector<std::shared_ptr<nh::AudioClip>> clips;
+        for (int i = 0; i < count; ++i)
+            clips.push_back(nh::AudioClip::Create("clip" + std::to_string(i), 1, 8000, std::vector<float>(80000, 0.1f)));
+        return clips;
+    }
+};
+
+TEST_F(PlayClipNoRepeatTest, PlaysAClipOtherThanTheCachedOne) {
+    auto& source = Make("speaker").AddComponent<nh::AudioSource>();
+    const auto clips = Clips(3);
+    for (int round = 0; round < 10; ++round) {
+        int played = -1;
+        source.StartRoutine(UsefulMethods::playClipNoRepeat(clips, &source, 1, [&](int i) { played = i; }));
+        StepFrames(30);
+        ASSERT_NE(played, -1);
+        EXPECT_NE(played, 1);
+        EXPECT_EQ(source.clip, clips[static_cast<size_t>(played)]);
+        EXPECT_TRUE(source.isPlaying());
+    }
+}
+
+TEST_F(PlayClipNoRepeatTest, ASingleClipPlaysAtOnceAndNoClipsPlayNothing) {
+    auto& source = Make("speaker").AddComponent<nh::AudioSource>();
+    int played = -1;
+    source.StartRoutine(UsefulMethods::playClipNoRepeat(Clips(1), &source, 0, [&](int i) { played = i; }));
+    EXPECT_EQ(played, 0);
+    played = -1;
+    source.StartRoutine(UsefulMethods::playClipNoRepeat({}, &source, 0, [&](int i) { played = i; }));
+    EXPECT_EQ(played, -1);
+    EXPECT_TRUE(log.Contains("no clips"));
+}
+
+TEST_F(PlayClipNoRepeatTest, TheUnstartedFormPlaysNothing) {
+    auto& source = Make("speaker").AddComponent<nh::AudioSource>();
+    int played = -1;
+    UsefulMethods::PlayClipNoRepeat(Clips(2), &source, 0, [&](int i) { played = i; });
+    StepFrames(5);
+    EXPECT_EQ(played, -1);
+    EXPECT_FALSE(source.isPlaying());
+}
+
+} // namespace
