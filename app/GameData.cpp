@@ -2,10 +2,13 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "engine/data/Resources.h"
 #include "engine/data/SceneFiles.h"
 #include "engine/object/World.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsTypes.h"
 
 namespace nh {
 
@@ -18,6 +21,10 @@ bool GameData::Connect(World& world, const std::filesystem::path& assetsRoot, st
                        std::string& error) {
     const std::string root = assetsRoot.string();
     Resources::SetRoot(root);
+    std::vector<std::string> layers;
+    if (!LoadLayerNames(root, layers, error)) return false;
+    LayerMask::SetNames(layers);
+    if (!Physics::LoadSettings((assetsRoot / "physics.json").string(), &error)) return false;
     world.SetSceneSource(std::make_shared<FileSceneSource>(root));
     return LoadBuildList(world, root, startScene, error);
 }
