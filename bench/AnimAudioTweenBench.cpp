@@ -68,6 +68,7 @@ void BM_Animators20x3Layers(benchmark::State& state) {
         animators.push_back(&a);
     }
     int frame = 0;
+    const uint64_t before = AllocationCount();
     for (auto _ : state) {
         for (Animator* a : animators) {
             a->SetFloat("Forward", 0.7f, 0.1f, FrameDelta);
@@ -77,6 +78,7 @@ void BM_Animators20x3Layers(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 20);
+    state.counters["allocs_per_frame"] = double(AllocationCount() - before) / double(state.iterations());
     Log::SetEnabled(true);
 }
 BENCHMARK(BM_Animators20x3Layers);
@@ -103,11 +105,14 @@ void BM_NullMixer64Sources(benchmark::State& state) {
         s.Play();
     }
     quiet.TransitionTo(1000);
+    AudioSystem::Get().Update(FrameDelta); // every source has reached the back end
+    const uint64_t before = AllocationCount();
     for (auto _ : state) {
         AudioSystem::Get().Update(FrameDelta);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 64);
+    state.counters["allocs_per_frame"] = double(AllocationCount() - before) / double(state.iterations());
 }
 BENCHMARK(BM_NullMixer64Sources);
 

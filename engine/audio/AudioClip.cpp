@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
+
+#include <ogg/ogg.h>
+#include <vorbis/vorbisfile.h>
 
 #include "engine/base/Format.h"
 
@@ -21,6 +26,88 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
     for (size_t i = 0; i < suffix.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(text[text.size() - suffix.size() + i])) != suffix[i]) return false;
     return true;
+}
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = Str(path, ": cannot open the file");
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+struct MemoryStream {
+    const uint8_t* bytes;
+    size_t size;
+    size_t pos = 0;
+};
+
+size_t StreamRead(void* out, size_t itemSize, size_t items, void* source) {
+    auto& s = *static_cast<MemoryStream*>(source);
+    if (itemSize == 0) return 0;
+    const size_t n = std::min(items, (s.size - s.pos) / itemSize);
+    std::memcpy(out, s.bytes + s.pos, n * itemSize);
+    s.pos += n * itemSize;
+    return n;
+}
+
+int StreamSeek(void* source, ogg_int64_t offset, int whence) {
+    auto& s = *static_cast<MemoryStream*>(source);
+    const ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? ogg_int64_t(s.pos) : ogg_int64_t(s.size);
+    const ogg_int64_t to = base + offset;
+    if (to < 0 || to > ogg_int64_t(s.size)) return -1;
+    s.pos = size_t(to);
+    return 0;
+}
+
+long StreamTell(void* source) { return long(static_cast<MemoryStream*>(source)->pos); }
+
+// The decoder stops quietly at a cut-off or skips damaged pages, so the page structure is checked
+// first: every page must pass its checksum and the last one must close its stream.
+std::string CheckOggPages(const uint8_t* bytes, size_t size) {
+    if (size == 0) return "not an Ogg file";
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    std::string problem;
+    bool sawPage = false, lastClosed = false;
+    char* buffer = ogg_sync_buffer(&sync, long(size));
+    if (!buffer) {
+        ogg_sync_clear(&sync);
+        return "the file is too large";
+    }
+    std::memcpy(buffer, bytes, size);
+    ogg_sync_wrote(&sync, long(size));
+    ogg_page page;
+    for (;;) {
+        const long r = ogg_sync_pageseek(&sync, &page);
+        if (r > 0) {
+            sawPage = true;
+            lastClosed = ogg_page_eos(&page) != 0;
+        } else if (r < 0) {
+            problem = sawPage ? "damaged data (a page fails its checksum)" : "not an Ogg file";
+            break;
+        } else {
+            if (!sawPage) problem = "not an Ogg file";
+            else if (sync.fill > sync.returned || !lastClosed) problem = "the stream ends early (truncated)";
+            break;
+        }
+    }
+    ogg_sync_clear(&sync);
+    return problem;
+}
+
+const char* VorbisError(int code) {
+    switch (code) {
+    case OV_ENOTVORBIS: return "not an Ogg Vorbis stream";
+    case OV_EBADHEADER: return "damaged Vorbis header";
+    case OV_EVERSION: return "unsupported Vorbis version";
+    case OV_HOLE: return "damaged data (a gap in the stream)";
+    case OV_EBADLINK: return "damaged data (a broken link in the stream)";
+    case OV_EREAD: return "read error";
+    default: return "the stream cannot be decoded";
+    }
 }
 
 } // namespace
@@ -110,24 +197,69 @@ std::shared_ptr<AudioClip> AudioClip::LoadWavFromMemory(std::string name, const 
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = Str(path, ": cannot open the file");
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(path, bytes, error)) return nullptr;
+    return LoadWavFromMemory(path, bytes.data(), bytes.size(), error);
+}
+
+std::shared_ptr<AudioClip> AudioClip::LoadOggFromMemory(std::string name, const uint8_t* bytes, size_t size,
+                                                        std::string& error) {
+    auto fail = [&](std::string_view what) {
+        error = Str(name, ": ", what);
         return nullptr;
+    };
+    if (size > size_t(std::numeric_limits<long>::max() / 2)) return fail("the file is too large");
+    if (std::string problem = CheckOggPages(bytes, size); !problem.empty()) return fail(problem);
+
+    MemoryStream stream{bytes, size};
+    OggVorbis_File file;
+    const ov_callbacks callbacks{StreamRead, StreamSeek, nullptr, StreamTell};
+    if (int r = ov_open_callbacks(&stream, &file, nullptr, 0, callbacks); r < 0) return fail(VorbisError(r));
+    struct Closer {
+        OggVorbis_File* f;
+        ~Closer() { ov_clear(f); }
+    } closer{&file};
+
+    const vorbis_info* info = ov_info(&file, -1);
+    if (!info) return fail(VorbisError(OV_EBADHEADER));
+    const int channels = info->channels;
+    const long rate = info->rate;
+    if (channels < 1 || channels > 2) return fail(Str("key \"channels\": ", channels, " channels (1 or 2 supported)"));
+    if (rate <= 0 || rate > 384000) return fail(Str("key \"sampleRate\": ", rate, " is out of range"));
+
+    std::vector<float> data;
+    const ogg_int64_t total = ov_pcm_total(&file, -1);
+    if (total > 0 && total < (ogg_int64_t(1) << 26)) data.reserve(size_t(total) * size_t(channels));
+    for (;;) {
+        float** pcm = nullptr;
+        int link = 0;
+        const long frames = ov_read_float(&file, &pcm, 4096, &link);
+        if (frames == 0) break;
+        if (frames < 0) return fail(VorbisError(int(frames)));
+        const vorbis_info* now = ov_info(&file, link);
+        if (!now || now->channels != channels || now->rate != rate)
+            return fail("chained streams change channels or sample rate (not supported)");
+        if (data.size() / size_t(channels) + size_t(frames) > size_t(std::numeric_limits<int>::max()))
+            return fail("the sound is too long");
+        for (long i = 0; i < frames; ++i)
+            for (int c = 0; c < channels; ++c) {
+                const float v = pcm[c][i];
+                data.push_back(v != v ? 0.0f : std::clamp(v, -1.0f, 1.0f));
+            }
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto clip = LoadWavFromMemory(path, bytes.data(), bytes.size(), error);
-    return clip;
+    return Create(std::move(name), channels, int(rate), std::move(data));
 }
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path, std::string& error) {
-    if (EndsWith(path, ".wav")) return LoadWav(path, error);
-    if (EndsWith(path, ".ogg")) {
-        error = Str(path, ": Ogg Vorbis clips are not supported in this build");
+    const bool wav = EndsWith(path, ".wav");
+    if (!wav && !EndsWith(path, ".ogg")) {
+        error = Str(path, ": unknown sound file type (expected .wav or .ogg)");
         return nullptr;
     }
-    error = Str(path, ": unknown sound file type (expected .wav)");
-    return nullptr;
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(path, bytes, error)) return nullptr;
+    return wav ? LoadWavFromMemory(path, bytes.data(), bytes.size(), error)
+               : LoadOggFromMemory(path, bytes.data(), bytes.size(), error);
 }
 
 } // namespace nh

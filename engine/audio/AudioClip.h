@@ -19,7 +19,11 @@ public:
     static std::shared_ptr<AudioClip> LoadWav(const std::string& path, std::string& error);
     static std::shared_ptr<AudioClip> LoadWavFromMemory(std::string name, const uint8_t* bytes, size_t size,
                                                         std::string& error);
-    // Dispatches on the extension. Ogg Vorbis is not built in: it fails with a clear message.
+    // Decodes a whole Ogg Vorbis file (mono or stereo). A stream whose pages fail their checksum, or
+    // that ends before its last page, is refused rather than played short.
+    static std::shared_ptr<AudioClip> LoadOggFromMemory(std::string name, const uint8_t* bytes, size_t size,
+                                                        std::string& error);
+    // Dispatches on the extension: .wav or .ogg.
     static std::shared_ptr<AudioClip> Load(const std::string& path, std::string& error);
 
     const std::string& name() const { return name_; }

@@ -82,8 +82,6 @@ TEST(AudioClipTest, BadWavFilesFailNamingTheFileAndWhatIsWrong) {
     std::string error;
     EXPECT_FALSE(AudioClip::Load("/nonexistent/x.wav", error));
     EXPECT_NE(error.find("/nonexistent/x.wav"), std::string::npos);
-    EXPECT_FALSE(AudioClip::Load("music.ogg", error));
-    EXPECT_NE(error.find("Ogg"), std::string::npos);
 }
 
 } // namespace
