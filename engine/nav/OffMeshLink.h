@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/object/Component.h"
+#include "engine/object/Ref.h"
+#include "engine/object/Transform.h"
+
+namespace nh {
+
+namespace detail {
+struct NavImpl;
+}
+
+// A hand-made connection between two mesh points (a gap, a vent, a lift). Agents whose path uses it
+// stop on it and report it; its object carries the tag and components the game looks for.
+// Changing a field takes effect once the link is disabled and enabled again.
+class OffMeshLink : public Component {
+public:
+    Ref<Transform> startTransform; // the own transform when empty
+    Ref<Transform> endTransform;   // the own transform when empty
+    bool biDirectional = true;
+    int area = 2; // "Jump"
+    float radius = 0.3f; // how far from the end points the link is entered
+    bool activated = true;
+
+    Vector3 startPosition() const;
+    Vector3 endPosition() const;
+    uint32_t linkId() const { return linkId_; }
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class NavigationSystem;
+    friend struct detail::NavImpl;
+    uint32_t linkId_ = 0;
+};
+
+} // namespace nh

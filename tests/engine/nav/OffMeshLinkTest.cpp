@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/OffMeshLink.h"
+#include "engine/object/Transform.h"
+#include "tests/engine/nav/NavFixture.h"
+
+namespace nh::test {
+
+// Two rooms with no floor between them, joined by a link across the gap.
+class OffMeshLinkTest : public NavFixture {
+protected:
+    void SetUp() override {
+        Build(TwoRooms(false));
+        GameObject& go = Make("Gap");
+        go.SetTag("NavMeshTeleport");
+        GameObject& a = Make("A", &go.transform());
+        GameObject& b = Make("B", &go.transform());
+        a.transform().SetPosition({-2.5f, 0, 0});
+        b.transform().SetPosition({2.5f, 0, 0});
+        link = &go.AddComponent<OffMeshLink>();
+        link->startTransform = &a.transform();
+        link->endTransform = &b.transform();
+        // Changes take effect on re-enabling.
+        link->SetEnabled(false);
+        link->SetEnabled(true);
+
+        GameObject& walker = Make("Walker");
+        walker.transform().SetPosition({-6, 0, 0});
+        agent = &walker.AddComponent<NavMeshAgent>();
+        agent->radius = 0.3f;
+    }
+    OffMeshLink* link = nullptr;
+    NavMeshAgent* agent = nullptr;
+};
+
+TEST_F(OffMeshLinkTest, PathsUseTheLinkAcrossTheGap) {
+    NavMeshPath path;
+    ASSERT_TRUE(NavMesh::CalculatePath({-6, 0, 0}, {6, 0, 0}, NavMesh::AllAreas, path));
+    EXPECT_EQ(path.status(), NavMeshPathStatus::PathComplete);
+    bool jumped = false;
+    for (float d = 0; d < path.Length(); d += 0.2f) jumped |= path.AreaAt(d) == NavMesh::GetAreaFromName("Jump");
+    EXPECT_TRUE(jumped);
+    ASSERT_TRUE(NavMesh::CalculatePath({6, 0, 0}, {-6, 0, 0}, NavMesh::AllAreas, path));
+    EXPECT_EQ(path.status(), NavMeshPathStatus::PathComplete) << "both ways";
+
+    link->biDirectional = false;
+    link->SetEnabled(false);
+    link->SetEnabled(true);
+    ASSERT_TRUE(NavMesh::CalculatePath({-6, 0, 0}, {6, 0, 0}, NavMesh::AllAreas, path));
+    EXPECT_EQ(path.status(), NavMeshPathStatus::PathComplete);
+    ASSERT_TRUE(NavMesh::CalculatePath({6, 0, 0}, {-6, 0, 0}, NavMesh::AllAreas, path));
+    EXPECT_EQ(path.status(), NavMeshPathStatus::PathPartial) << "one way only";
+
+    link->SetEnabled(false);
+    ASSERT_TRUE(NavMesh::CalculatePath({-6, 0, 0}, {6, 0, 0}, NavMesh::AllAreas, path));
+    EXPECT_EQ(path.status(), NavMeshPathStatus::PathPartial);
+}
+
+TEST_F(OffMeshLinkTest, WithoutAutoTraverseTheAgentIsHeldOnTheLinkUntilItIsCompleted) {
+    agent->autoTraverseOffMeshLink = false;
+    ASSERT_TRUE(agent->SetDestination({6, 0, 0}));
+    for (int i = 0; i < 400 && !agent->isOnOffMeshLink(); ++i) Step();
+    ASSERT_TRUE(agent->isOnOffMeshLink());
+    const OffMeshLinkData data = agent->currentOffMeshLinkData();
+    EXPECT_TRUE(data.valid);
+    EXPECT_EQ(data.offMeshLink.Get(), link);
+    EXPECT_TRUE(data.offMeshLink->gameObject().CompareTag("NavMeshTeleport"));
+    EXPECT_NEAR(data.endPos.x, 2.5f, 0.01f);
+
+    const Vector3 held = agent->transform().position();
+    StepSeconds(2);
+    EXPECT_TRUE(agent->isOnOffMeshLink());
+    EXPECT_EQ(agent->transform().position(), held);
+
+    // A lift carries the held agent: it stays on the link wherever the body goes.
+    agent->transform().SetPosition(held + Vector3{1, 0.5f, 0});
+    StepFrames(3);
+    EXPECT_TRUE(agent->isOnOffMeshLink());
+    EXPECT_EQ(agent->transform().position(), held + Vector3(1, 0.5f, 0));
+
+    agent->CompleteOffMeshLink();
+    EXPECT_FALSE(agent->isOnOffMeshLink());
+    EXPECT_NEAR(agent->transform().position().x, 2.5f, 0.2f) << "at the far end in the same frame";
+    StepSeconds(3);
+    EXPECT_NEAR(Vector3::Distance(agent->transform().position(), {6, 0, 0}), 0, 0.3f);
+}
+
+TEST_F(OffMeshLinkTest, AutoTraverseCrossesTheLinkByItself) {
+    ASSERT_TRUE(agent->SetDestination({6, 0, 0}));
+    bool sawLink = false;
+    for (int i = 0; i < 400; ++i) {
+        Step();
+        sawLink |= agent->isOnOffMeshLink();
+    }
+    EXPECT_TRUE(sawLink);
+    EXPECT_FALSE(agent->isOnOffMeshLink());
+    EXPECT_NEAR(Vector3::Distance(agent->transform().position(), {6, 0, 0}), 0, 0.3f);
+}
+
+} // namespace nh::test
