@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Color.h"
+#include "engine/base/Matrix4x4.h"
+#include "engine/base/Vector4.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+
+namespace nh {
+
+class Material;
+class Mesh;
+class Texture;
+struct OverlayDrawList;
+
+struct DrawLight {
+    LightType type = LightType::Point;
+    Vector3 position;
+    Vector3 direction;
+    Color color = Color::white();
+    float intensity = 1.0f;
+    float range = 10.0f;
+    float spotAngle = 30.0f;
+    bool shadows = false;
+    int cullingMask = -1;
+};
+
+enum class DrawKind { Mesh, Sprite, Text, Particles, Decal };
+
+// One thing to draw for one camera. Points are for particles: xyz and size in w, with a colour each.
+struct DrawCall {
+    DrawKind kind = DrawKind::Mesh;
+    std::string objectName;
+    std::shared_ptr<const Mesh> mesh;
+    Matrix4x4 model = Matrix4x4::identity();
+    std::shared_ptr<Material> material;
+    std::shared_ptr<Texture> texture;
+    Vector4 uvRect{0, 0, 1, 1};
+    Color color = Color::white();
+    std::string text;
+    std::vector<Vector4> points;
+    std::vector<Color> pointColors;
+    bool castShadows = true;
+    bool receiveShadows = true;
+};
+
+struct FilterPass {
+    std::string shader;
+    int pass = 0;
+    std::shared_ptr<Material> material; // the filter's own; back ends that keep frames copy it
+};
+
+struct CameraView {
+    std::string name;
+    float depth = 0;
+    Matrix4x4 view = Matrix4x4::identity();
+    Matrix4x4 projection = Matrix4x4::identity();
+    Vector3 position;
+    int width = 0, height = 0; // pixels of the target (scaled by the render scale for the screen)
+    CameraClearFlags clearFlags = CameraClearFlags::Skybox;
+    Color background;
+    CameraFog fog;
+    int cullingMask = -1;
+    std::shared_ptr<RenderTexture> target;
+    std::vector<DrawCall> draws;
+    std::vector<FilterPass> filters;
+    // For a camera drawing into a texture: user interface drawn over its picture, after the filters.
+    const OverlayDrawList* overlay = nullptr;
+};
+
+struct RenderFrame {
+    uint64_t frame = 0;
+    float time = 0;
+    int width = 0, height = 0; // the screen
+    float renderScale = 1.0f;
+    Color ambient{0.2f, 0.2f, 0.2f, 1.0f};
+    std::vector<DrawLight> lights;
+    std::vector<CameraView> cameras; // in drawing order
+    const OverlayDrawList* overlay = nullptr; // drawn last, over everything
+};
+
+// Where frames go: the null back end records them; the OpenGL one draws them into a window.
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    virtual void Render(const RenderFrame& frame) = 0;
+    // The last drawn screen as RGBA8 rows bottom to top; false when this back end has no pixels.
+    virtual bool ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) { return false; }
+    virtual const char* Name() const = 0;
+};
+
+} // namespace nh

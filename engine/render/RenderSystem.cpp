@@ -1,0 +1,337 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+
+#include "engine/base/Log.h"
+#include "engine/base/Mathf.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CameraFilter.h"
+#include "engine/render/Decal.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/NullRenderBackend.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/render/VideoPlayer.h"
+#include "engine/render/VisibilityListener.h"
+#include "engine/time/Time.h"
+
+namespace nh {
+
+namespace {
+
+// A temporary nobody asked for in this many frames is let go.
+constexpr uint64_t TemporaryKeepFrames = 3;
+
+bool ActiveAndEnabled(const Component* c) { return c && c->isActiveAndEnabled(); }
+
+} // namespace
+
+RenderSystem& RenderSystem::Get() { return World::Current().Service<RenderSystem>(); }
+
+RenderSystem::RenderSystem(World& world) : world_(world), backend_(std::make_unique<NullRenderBackend>()) {
+    world.AddHook(FramePhase::Render, [this] { Render(); });
+    world.AddHook(FramePhase::Visibility, [this] { UpdateVisibility(); });
+}
+
+RenderBackend& RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) {
+    backend_ = backend ? std::move(backend) : std::make_unique<NullRenderBackend>();
+    return *backend_;
+}
+
+NullRenderBackend* RenderSystem::nullBackend() { return dynamic_cast<NullRenderBackend*>(backend_.get()); }
+
+void RenderSystem::SetScreenSize(int width, int height) {
+    width_ = std::max(1, width);
+    height_ = std::max(1, height);
+}
+
+void RenderSystem::SetRenderScale(float scale) { renderScale_ = Mathf::Clamp(scale, 0.25f, 2.0f); }
+
+void RenderSystem::SetQualityLevel(int level) {
+    qualityLevel_ = std::clamp(level, 0, static_cast<int>(qualityNames_.size()) - 1);
+}
+
+template <class T>
+void RenderSystem::Prune(std::vector<Ref<T>>& list) {
+    std::erase_if(list, [](const Ref<T>& r) { return !r; });
+}
+
+void RenderSystem::RegisterCamera(Camera& camera) {
+    if (std::find(cameras_.begin(), cameras_.end(), Ref<Camera>(camera)) == cameras_.end()) cameras_.emplace_back(camera);
+}
+void RenderSystem::RegisterLight(Light& light) {
+    if (std::find(lights_.begin(), lights_.end(), Ref<Light>(light)) == lights_.end()) lights_.emplace_back(light);
+}
+void RenderSystem::RegisterRenderer(Renderer& renderer) { renderers_.emplace_back(renderer); }
+void RenderSystem::RegisterParticles(ParticleSystem& particles) { particles_.emplace_back(particles); }
+void RenderSystem::RegisterVideo(VideoPlayer& video) { videos_.emplace_back(video); }
+void RenderSystem::RegisterDecal(Decal& decal) { decals_.emplace_back(decal); }
+
+std::vector<Camera*> RenderSystem::cameras() const {
+    std::vector<Camera*> found;
+    for (const Ref<Camera>& r : cameras_)
+        if (Camera* c = r.Get(); ActiveAndEnabled(c)) found.push_back(c);
+    return found;
+}
+
+std::vector<Light*> RenderSystem::lights() const {
+    std::vector<Light*> found;
+    for (const Ref<Light>& r : lights_)
+        if (Light* l = r.Get(); ActiveAndEnabled(l)) found.push_back(l);
+    return found;
+}
+
+void RenderSystem::CollectDraws(const Camera& camera, CameraView& view) {
+    const FrustumPlanes planes = GeometryUtility::CalculateFrustumPlanes(view.projection * view.view);
+    for (const Ref<Renderer>& r : renderers_) {
+        Renderer* renderer = r.Get();
+        if (!ActiveAndEnabled(renderer) || camera.CullsLayer(renderer->gameObject().layer())) continue;
+        const Bounds bounds = renderer->bounds();
+        if (!GeometryUtility::TestPlanesAABB(planes, bounds)) continue;
+        if (renderer->shadowCastingMode == ShadowCastingMode::ShadowsOnly) continue;
+        DrawCall draw;
+        draw.objectName = renderer->name();
+        draw.model = renderer->transform().localToWorldMatrix();
+        draw.material = renderer->sharedMaterial();
+        draw.castShadows = renderer->shadowCastingMode != ShadowCastingMode::Off;
+        draw.receiveShadows = renderer->receiveShadows;
+        if (auto* mesh = dynamic_cast<MeshRenderer*>(renderer)) {
+            draw.kind = DrawKind::Mesh;
+            draw.mesh = mesh->mesh();
+            if (!draw.mesh) continue;
+            draw.color = draw.material ? draw.material->color() : Color::white();
+        } else if (auto* sprite = dynamic_cast<SpriteRenderer*>(renderer)) {
+            if (!sprite->sprite || sprite->sprite->pixelsPerUnit <= 0) continue;
+            const Sprite& s = *sprite->sprite;
+            draw.kind = DrawKind::Sprite;
+            draw.mesh = Mesh::Primitive(PrimitiveType::Quad);
+            draw.texture = s.texture;
+            draw.color = sprite->color;
+            const float w = s.rectWidth() / s.pixelsPerUnit, h = s.rectHeight() / s.pixelsPerUnit;
+            const Matrix4x4 local =
+                Matrix4x4::TRS({(0.5f - s.pivotX) * w, (0.5f - s.pivotY) * h, 0}, Quaternion::identity(),
+                               {sprite->flipX ? -w : w, sprite->flipY ? -h : h, 1});
+            draw.model = draw.model * local;
+            if (s.texture && s.texture->width() > 0 && s.texture->height() > 0) {
+                const float tw = static_cast<float>(s.texture->width()), th = static_cast<float>(s.texture->height());
+                draw.uvRect = {s.x / tw, s.y / th, s.rectWidth() / tw, s.rectHeight() / th};
+            }
+        } else if (auto* text = dynamic_cast<TextMesh*>(renderer)) {
+            draw.kind = DrawKind::Text;
+            draw.text = text->text;
+            draw.color = text->color;
+        }
+        view.draws.push_back(std::move(draw));
+    }
+    for (const Ref<ParticleSystem>& r : particles_) {
+        ParticleSystem* ps = r.Get();
+        if (!ActiveAndEnabled(ps) || ps->particles().empty() || camera.CullsLayer(ps->gameObject().layer())) continue;
+        DrawCall draw;
+        draw.kind = DrawKind::Particles;
+        draw.objectName = ps->name();
+        draw.material = ps->material;
+        for (const auto& p : ps->particles()) {
+            draw.points.push_back({p.position.x, p.position.y, p.position.z, p.size});
+            Color c = p.color;
+            c.a *= 1.0f - p.age / p.lifetime;
+            draw.pointColors.push_back(c);
+        }
+        view.draws.push_back(std::move(draw));
+    }
+    for (const Ref<Decal>& r : decals_) {
+        Decal* decal = r.Get();
+        if (!ActiveAndEnabled(decal) || camera.CullsLayer(decal->gameObject().layer())) continue;
+        const Transform& t = decal->transform();
+        DrawCall draw;
+        draw.kind = DrawKind::Decal;
+        draw.objectName = decal->name();
+        draw.mesh = Mesh::Primitive(PrimitiveType::Quad);
+        draw.material = decal->material;
+        draw.texture = decal->material ? decal->material->mainTexture() : nullptr;
+        draw.color = decal->color * (decal->material ? decal->material->color() : Color::white());
+        draw.model = Matrix4x4::TRS(t.position() - t.forward() * 0.01f, t.rotation(),
+                                    {decal->size.x, decal->size.y, 1.0f});
+        const Bounds b = GeometryUtility::TransformBounds(draw.model, draw.mesh->bounds());
+        if (!GeometryUtility::TestPlanesAABB(planes, b)) continue;
+        view.draws.push_back(std::move(draw));
+    }
+}
+
+const RenderFrame& RenderSystem::BuildFrame() {
+    RenderFrame& f = frame_;
+    f.frame = frameNumber_;
+    f.time = Time::time();
+    f.width = width_;
+    f.height = height_;
+    f.renderScale = renderScale_;
+    f.ambient = ambientLight;
+    f.lights.clear();
+    for (Light* light : lights()) {
+        const Transform& t = light->transform();
+        f.lights.push_back({light->type, t.position(), t.forward(), light->color, light->intensity, light->range,
+                            light->spotAngle, light->shadows != LightShadows::None, light->cullingMask});
+    }
+    f.cameras.clear();
+    std::vector<Camera*> ordered = cameras();
+    // Cameras drawing into textures go first, so the screen cameras can show what they drew.
+    std::stable_sort(ordered.begin(), ordered.end(), [](Camera* a, Camera* b) {
+        const bool at = a->targetTexture != nullptr, bt = b->targetTexture != nullptr;
+        if (at != bt) return at;
+        return a->depth < b->depth;
+    });
+    for (Camera* camera : ordered) {
+        CameraView view;
+        view.name = camera->name();
+        view.depth = camera->depth;
+        view.view = camera->worldToCameraMatrix();
+        view.projection = camera->projectionMatrix();
+        view.position = camera->transform().position();
+        view.width = camera->pixelWidth();
+        view.height = camera->pixelHeight();
+        if (!camera->targetTexture) {
+            view.width = std::max(1, static_cast<int>(static_cast<float>(view.width) * renderScale_));
+            view.height = std::max(1, static_cast<int>(static_cast<float>(view.height) * renderScale_));
+        }
+        view.clearFlags = camera->clearFlags;
+        view.background = camera->backgroundColor;
+        view.fog = camera->fog();
+        view.cullingMask = camera->cullingMask;
+        view.target = camera->targetTexture;
+        if (view.target && targetOverlayProvider_) view.overlay = targetOverlayProvider_(*view.target);
+        CollectDraws(*camera, view);
+        for (CameraFilter* filter : camera->filters()) {
+            filter->PrepareForPass(view.width, view.height);
+            view.filters.push_back({filter->shaderName(), filter->pass,
+                                    std::shared_ptr<Material>(std::shared_ptr<Material>{}, &filter->filterMaterial())});
+        }
+        f.cameras.push_back(std::move(view));
+    }
+    f.overlay = overlayProvider_ ? overlayProvider_() : overlay_;
+    return f;
+}
+
+void RenderSystem::Render() {
+    ++frameNumber_;
+    StepTemporaries();
+    Prune(renderers_);
+    Prune(particles_);
+    Prune(videos_);
+    Prune(decals_);
+    Prune(cameras_);
+    Prune(lights_);
+    const float dt = Time::deltaTime();
+    for (size_t i = 0; i < particles_.size(); ++i)
+        if (ParticleSystem* ps = particles_[i].Get(); ActiveAndEnabled(ps)) ps->Simulate(dt);
+    for (size_t i = 0; i < videos_.size(); ++i)
+        if (VideoPlayer* v = videos_[i].Get(); ActiveAndEnabled(v)) v->Advance(dt);
+    backend_->Render(BuildFrame());
+}
+
+void RenderSystem::UpdateVisibility() {
+    std::vector<std::pair<FrustumPlanes, int>> views;
+    for (Camera* camera : cameras()) views.emplace_back(camera->frustumPlanes(), camera->cullingMask);
+    std::vector<Ref<Renderer>> changed;
+    for (const Ref<Renderer>& r : renderers_) {
+        Renderer* renderer = r.Get();
+        if (!renderer) continue;
+        bool seen = false;
+        if (ActiveAndEnabled(renderer)) {
+            const int bit = 1 << (renderer->gameObject().layer() & 31);
+            const Bounds bounds = renderer->bounds();
+            for (const auto& [planes, mask] : views)
+                if ((mask & bit) && GeometryUtility::TestPlanesAABB(planes, bounds)) {
+                    seen = true;
+                    break;
+                }
+        }
+        if (seen != renderer->visible_) {
+            renderer->visible_ = seen;
+            changed.push_back(r);
+        }
+    }
+    // Callbacks come after every state is settled, so a callback reading another renderer's
+    // isVisible sees this frame's answer.
+    for (const Ref<Renderer>& r : changed) {
+        Renderer* renderer = r.Get();
+        if (!renderer) continue;
+        const bool seen = renderer->visible_;
+        std::vector<Ref<Component>> targets;
+        for (const auto& c : renderer->gameObject().components())
+            if (dynamic_cast<VisibilityListener*>(c.get())) targets.emplace_back(c.get());
+        for (const Ref<Component>& target : targets) {
+            Component* c = target.Get();
+            if (!c || !c->enabled()) continue;
+            auto* listener = dynamic_cast<VisibilityListener*>(c);
+            if (seen) listener->OnBecameVisible();
+            else listener->OnBecameInvisible();
+        }
+    }
+}
+
+bool RenderSystem::SaveScreenshot(const std::string& path, std::string& error) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    if (!backend_->ReadPixels(w, h, rgba)) {
+        error = std::string("Screenshot '") + path + "': the " + backend_->Name() + " renderer has no pixels to save";
+        return false;
+    }
+    return Texture2D::WritePng(path, w, h, rgba, error);
+}
+
+std::shared_ptr<RenderTexture> RenderSystem::AcquireTemporary(int width, int height, int depthBits) {
+    width = std::max(1, width);
+    height = std::max(1, height);
+    for (Temporary& t : temporaries_)
+        if (!t.inUse && t.texture->width() == width && t.texture->height() == height &&
+            t.texture->depthBits() == depthBits) {
+            t.inUse = true;
+            t.acquiredFrame = t.lastUsedFrame = frameNumber_;
+            t.warned = false;
+            return t.texture;
+        }
+    Temporary t;
+    t.texture = std::make_shared<RenderTexture>(width, height, depthBits);
+    t.texture->temporary_ = true;
+    t.inUse = true;
+    t.acquiredFrame = t.lastUsedFrame = frameNumber_;
+    temporaries_.push_back(t);
+    return t.texture;
+}
+
+void RenderSystem::ReleaseTemporary(const std::shared_ptr<RenderTexture>& texture) {
+    if (!texture) return;
+    for (Temporary& t : temporaries_)
+        if (t.texture == texture) {
+            if (!t.inUse) Log::Warning("RenderTexture::ReleaseTemporary: '", texture->name, "' was already released");
+            t.inUse = false;
+            t.lastUsedFrame = frameNumber_;
+            return;
+        }
+    Log::Error("RenderTexture::ReleaseTemporary: '", texture->name,
+               "' is not a temporary render texture (it stays as it is)");
+}
+
+void RenderSystem::StepTemporaries() {
+    for (Temporary& t : temporaries_)
+        if (t.inUse && t.acquiredFrame + 1 < frameNumber_ && !t.warned) {
+            // Kept, not taken back: whoever holds it may still draw into it.
+            Log::Warning("A temporary render texture of ", t.texture->width(), " x ", t.texture->height(),
+                         " was not released in the frame that took it");
+            t.warned = true;
+        }
+    std::erase_if(temporaries_, [this](const Temporary& t) {
+        return !t.inUse && t.lastUsedFrame + TemporaryKeepFrames < frameNumber_;
+    });
+}
+
+int RenderSystem::temporariesInUse() const {
+    return static_cast<int>(std::count_if(temporaries_.begin(), temporaries_.end(), [](auto& t) { return t.inUse; }));
+}
+
+int RenderSystem::temporariesPooled() const { return static_cast<int>(temporaries_.size()); }
+
+} // namespace nh

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/object/Ref.h"
+#include "engine/object/World.h"
+#include "engine/render/RenderBackend.h"
+
+namespace nh {
+
+class Camera;
+class Light;
+class Renderer;
+class ParticleSystem;
+class VideoPlayer;
+class Decal;
+class NullRenderBackend;
+class RenderTexture;
+struct OverlayDrawList;
+
+// Draws the world's cameras once a frame (FramePhase::Render) and then works out which renderers the
+// cameras see (FramePhase::Visibility), with or without a window. Starts on the null back end; the
+// app installs the OpenGL one when it opens a window.
+class RenderSystem final : public WorldService {
+public:
+    static RenderSystem& Get();
+
+    RenderBackend& SetBackend(std::unique_ptr<RenderBackend> backend);
+    RenderBackend& backend() { return *backend_; }
+    NullRenderBackend* nullBackend();
+
+    // The screen (or window) in pixels; cameras without a target take their aspect from it.
+    void SetScreenSize(int width, int height);
+    int screenWidth() const { return width_; }
+    int screenHeight() const { return height_; }
+
+    // Drawn on top of every camera. The UI hands over its list each frame, either once (the list must
+    // outlive its use; null removes it) or through a provider asked just before drawing.
+    void SetOverlay(const OverlayDrawList* overlay) { overlay_ = overlay; }
+    void SetOverlayProvider(std::function<const OverlayDrawList*()> provider) { overlayProvider_ = std::move(provider); }
+    // The list drawn over the picture of a camera that draws into `target` (null: none).
+    void SetTargetOverlayProvider(std::function<const OverlayDrawList*(const RenderTexture& target)> provider) {
+        targetOverlayProvider_ = std::move(provider);
+    }
+
+    // Scale of the screen cameras' pictures (0.25..2), upscaled to the window.
+    float renderScale() const { return renderScale_; }
+    void SetRenderScale(float scale);
+    // Quality levels by name; the level is clamped into the list.
+    const std::vector<std::string>& qualityNames() const { return qualityNames_; }
+    int qualityLevel() const { return qualityLevel_; }
+    void SetQualityLevel(int level);
+    Color ambientLight{0.2f, 0.2f, 0.2f, 1.0f};
+
+    // The frame's work, callable by hand (the hooks call these).
+    void Render();
+    void UpdateVisibility();
+    const RenderFrame& BuildFrame();
+
+    // Writes the last drawn screen as a PNG; false with `error` when the back end has no pixels.
+    bool SaveScreenshot(const std::string& path, std::string& error);
+
+    std::shared_ptr<RenderTexture> AcquireTemporary(int width, int height, int depthBits);
+    void ReleaseTemporary(const std::shared_ptr<RenderTexture>& texture);
+    int temporariesInUse() const;
+    int temporariesPooled() const;
+
+    // Living, active and enabled, in the order they were first enabled.
+    std::vector<Camera*> cameras() const;
+    std::vector<Light*> lights() const;
+
+    void RegisterCamera(Camera& camera);
+    void RegisterLight(Light& light);
+    void RegisterRenderer(Renderer& renderer);
+    void RegisterParticles(ParticleSystem& particles);
+    void RegisterVideo(VideoPlayer& video);
+    void RegisterDecal(Decal& decal);
+
+private:
+    friend class World;
+    explicit RenderSystem(World& world);
+
+    struct Temporary {
+        std::shared_ptr<RenderTexture> texture;
+        bool inUse = false;
+        uint64_t lastUsedFrame = 0;
+        uint64_t acquiredFrame = 0;
+        bool warned = false;
+    };
+
+    void CollectDraws(const Camera& camera, CameraView& view);
+    void StepTemporaries();
+    template <class T>
+    static void Prune(std::vector<Ref<T>>& list);
+
+    World& world_;
+    std::unique_ptr<RenderBackend> backend_;
+    int width_ = 1280, height_ = 720;
+    float renderScale_ = 1.0f;
+    std::vector<std::string> qualityNames_{"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
+    int qualityLevel_ = 3;
+    const OverlayDrawList* overlay_ = nullptr;
+    std::function<const OverlayDrawList*()> overlayProvider_;
+    std::function<const OverlayDrawList*(const RenderTexture&)> targetOverlayProvider_;
+
+    std::vector<Ref<Camera>> cameras_;
+    std::vector<Ref<Light>> lights_;
+    std::vector<Ref<Renderer>> renderers_;
+    std::vector<Ref<ParticleSystem>> particles_;
+    std::vector<Ref<VideoPlayer>> videos_;
+    std::vector<Ref<Decal>> decals_;
+    std::vector<Temporary> temporaries_;
+    RenderFrame frame_;
+    uint64_t frameNumber_ = 0;
+};
+
+} // namespace nh

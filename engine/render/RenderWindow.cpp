@@ -1,0 +1,101 @@
+#include "engine/render/RenderWindow.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/render/GlRenderBackend.h"
+
+namespace nh {
+
+namespace {
+
+// SDL falls back to its offscreen driver when there is no display at all; that is no window to play
+// in, so it counts only when asked for by name.
+bool ChosenDriverIsReal() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return true;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked && std::strcmp(asked, driver) == 0;
+}
+
+bool DisplayNamed() {
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
+}
+
+} // namespace
+
+bool RenderWindow::DisplayAvailable() {
+    if (!DisplayNamed()) return false;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return ChosenDriverIsReal();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const bool any = ChosenDriverIsReal() && SDL_GetNumVideoDisplays() > 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return any;
+}
+
+std::unique_ptr<RenderWindow> RenderWindow::Open(const Options& options, std::string& error) {
+    // Without a display named, SDL is not even asked: its probing of absent systems costs time.
+    if (!DisplayNamed()) {
+        error = "No display for a window (DISPLAY and WAYLAND_DISPLAY are unset)";
+        return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("No display for a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    if (!ChosenDriverIsReal()) {
+        error = std::string("No display for a window (only SDL's ") + SDL_GetCurrentVideoDriver() + " driver)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    std::unique_ptr<RenderWindow> window(new RenderWindow());
+    window->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       options.width, options.height, flags);
+    if (!window->window_) {
+        error = std::string("The window couldn't be opened: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    window->context_ = SDL_GL_CreateContext(window->window_);
+    if (!window->context_) {
+        error = std::string("No OpenGL 3.3 core context: ") + SDL_GetError();
+        return nullptr; // the destructor closes the window
+    }
+    SDL_GL_MakeCurrent(window->window_, window->context_);
+    window->SetVSync(options.vSyncCount);
+    return window;
+}
+
+RenderWindow::~RenderWindow() {
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void RenderWindow::DrawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }
+
+void RenderWindow::SetVSync(int count) {
+    if (count <= 0) {
+        SDL_GL_SetSwapInterval(0);
+    } else if (SDL_GL_SetSwapInterval(-1) != 0) {
+        SDL_GL_SetSwapInterval(1);
+    }
+}
+
+void RenderWindow::Present() { SDL_GL_SwapWindow(window_); }
+
+std::unique_ptr<GlRenderBackend> RenderWindow::CreateBackend(std::string& error) {
+    return GlRenderBackend::Create([this] { Present(); }, [this](int& w, int& h) { DrawableSize(w, h); }, error);
+}
+
+} // namespace nh

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Bounds.h"
+#include "engine/base/Color.h"
+#include "engine/object/Component.h"
+#include "engine/render/Mesh.h"
+
+namespace nh {
+
+class Material;
+class Texture2D;
+
+enum class ShadowCastingMode { Off, On, TwoSided, ShadowsOnly };
+
+// Something drawn with materials. The shared materials may be used by many renderers; material()
+// gives this renderer its own copy the first time it is asked for, so edits touch only this one.
+class Renderer : public Component {
+public:
+    ShadowCastingMode shadowCastingMode = ShadowCastingMode::On;
+    bool receiveShadows = true;
+    int sortingOrder = 0;
+
+    // The world-space box drawn in; its centre at the object when there is nothing to draw.
+    virtual Bounds bounds() const = 0;
+    // Seen by at least one enabled camera at the last visibility pass.
+    bool isVisible() const { return visible_; }
+
+    const std::shared_ptr<Material>& sharedMaterial() const;
+    void SetSharedMaterial(std::shared_ptr<Material> material);
+    const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return materials_; }
+    void SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials);
+    // This renderer's own copy of the first material, made now if it has none (a new "Standard" one
+    // when there is no material at all).
+    Material& material();
+    // Own copies of every material.
+    const std::vector<std::shared_ptr<Material>>& materials();
+    bool hasOwnMaterial() const { return !owned_.empty() && owned_[0]; }
+
+protected:
+    void OnEnable() override;
+
+private:
+    friend class RenderSystem;
+    std::vector<std::shared_ptr<Material>> materials_;
+    std::vector<bool> owned_;
+    bool visible_ = false;
+    bool registered_ = false;
+};
+
+// Draws a mesh: one of the primitives unless a mesh is given.
+class MeshRenderer : public Renderer {
+public:
+    PrimitiveType primitive = PrimitiveType::Box;
+
+    std::shared_ptr<const Mesh> mesh() const;
+    void SetMesh(std::shared_ptr<const Mesh> mesh) { mesh_ = std::move(mesh); }
+    Bounds bounds() const override;
+
+private:
+    std::shared_ptr<const Mesh> mesh_;
+};
+
+// A rectangle of a texture, sized in world units by its pixels per unit.
+struct Sprite {
+    std::shared_ptr<Texture2D> texture;
+    float x = 0, y = 0, width = 0, height = 0; // pixels of the texture; a zero size means all of it
+    float pivotX = 0.5f, pivotY = 0.5f;        // 0..1 of the rectangle
+    float pixelsPerUnit = 100.0f;
+    std::string name;
+
+    static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, float pixelsPerUnit = 100.0f);
+    float rectWidth() const;
+    float rectHeight() const;
+};
+
+class SpriteRenderer : public Renderer {
+public:
+    std::shared_ptr<Sprite> sprite;
+    Color color = Color::white();
+    bool flipX = false;
+    bool flipY = false;
+    Bounds bounds() const override;
+};
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
+                        LowerCenter, LowerRight };
+
+// Text in the world. Laid out with the UI's font atlas when drawn; the bounds estimate half an em
+// per character until then.
+class TextMesh : public Renderer {
+public:
+    std::string text;
+    Color color = Color::white();
+    int fontSize = 0;           // 0: the font's own size
+    float characterSize = 1.0f; // world units per em at the font's size, times 0.1
+    TextAnchor anchor = TextAnchor::UpperLeft;
+    std::string font;           // empty: the default font
+    Bounds bounds() const override;
+};
+
+} // namespace nh

@@ -1,0 +1,130 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+
+#include "engine/object/GameObject.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+
+namespace nh {
+
+namespace {
+
+// Visits an active subtree parent first, laying it out and carrying group alpha and mask clipping
+// down to each graphic.
+template <class F>
+void Walk(GameObject& go, float alpha, bool clip, UiRect clipRect, F& visitGraphic) {
+    if (!go.activeInHierarchy()) return;
+    if (auto* group = go.GetComponent<CanvasGroup>(); group && group->enabled())
+        alpha = group->ignoreParentGroups ? group->alpha : alpha * group->alpha;
+    RectTransform* rt = go.GetComponent<RectTransform>();
+    if (rt) rt->ApplyLayout();
+    for (const auto& c : go.components())
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && c->alive() && g->enabled()) visitGraphic(*g, alpha, clip, clipRect);
+    if (auto* mask = go.GetComponent<RectMask>(); mask && mask->enabled() && rt) {
+        const UiRect r = rt->screenRect();
+        clipRect = clip ? UiRect::Intersect(clipRect, r) : r;
+        clip = true;
+    }
+    for (size_t i = 0; i < go.ChildCount(); ++i) Walk(go.ChildAt(i), alpha, clip, clipRect, visitGraphic);
+}
+
+} // namespace
+
+UiSystem::UiSystem(World& world) : render_(&world.Service<RenderSystem>()) {
+    world.Service<EventSystem>();
+    render_->SetOverlayProvider([this] { return &drawList_; });
+    // Early in the Render phase, so the renderer's hooks find this frame's list.
+    world.AddHook(FramePhase::Render, [this] { Rebuild(); }, -1000);
+}
+
+// Made after the render system, so destroyed before it: the provider is taken back here.
+UiSystem::~UiSystem() { render_->SetOverlayProvider(nullptr); }
+
+void UiSystem::SetScreenSize(Vector2 size) {
+    render_->SetScreenSize(std::max(1, static_cast<int>(size.x)), std::max(1, static_cast<int>(size.y)));
+}
+
+Vector2 UiSystem::screenSize() const {
+    return {static_cast<float>(std::max(1, render_->screenWidth())), static_cast<float>(std::max(1, render_->screenHeight()))};
+}
+
+void UiSystem::AddCanvas(Canvas& canvas) {
+    std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
+    for (const auto& c : canvases_)
+        if (c.Get() == &canvas) return;
+    canvases_.emplace_back(&canvas);
+}
+
+void UiSystem::RemoveCanvas(Canvas& canvas) {
+    std::erase_if(canvases_, [&](const Ref<Canvas>& c) { return c.Get() == &canvas || !c; });
+}
+
+std::vector<Canvas*> UiSystem::CanvasesInOrder() const {
+    std::vector<Canvas*> out;
+    for (const auto& ref : canvases_)
+        if (Canvas* c = ref.Get(); c && c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->enableSequence() < b->enableSequence();
+    });
+    return out;
+}
+
+std::vector<Graphic*> UiSystem::GraphicsOf(Canvas& canvas) const {
+    std::vector<Graphic*> out;
+    auto collect = [&](Graphic& g, float, bool, const UiRect&) { out.push_back(&g); };
+    Walk(canvas.gameObject(), 1.0f, false, {}, collect);
+    return out;
+}
+
+void UiSystem::UpdateLayout() {
+    auto ignore = [](Graphic&, float, bool, const UiRect&) {};
+    for (Canvas* c : CanvasesInOrder()) Walk(c->gameObject(), 1.0f, false, {}, ignore);
+}
+
+std::shared_ptr<const OverlayImage> UiSystem::OverlayFor(const Texture2D& texture) {
+    TextureCopy& copy = textures_[texture.id()];
+    copy.lastFrame = frame_;
+    if (!copy.image || copy.texture != &texture || copy.version != texture.version()) {
+        auto image = std::make_shared<OverlayImage>();
+        image->width = texture.width();
+        image->height = texture.height();
+        image->rgba = texture.rgba();
+        image->version = copy.image ? copy.image->version + 1 : 1;
+        copy.image = std::move(image);
+        copy.texture = &texture;
+        copy.version = texture.version();
+    }
+    return copy.image;
+}
+
+void UiSystem::Rebuild() {
+    ++frame_;
+    // Copies no graphic drew for a while are dropped, so unused textures do not stay in memory.
+    std::erase_if(textures_, [&](const auto& entry) { return frame_ - entry.second.lastFrame > 120; });
+    drawList_.Clear();
+    for (auto& [target, list] : targetLists_) list.Clear();
+    for (Canvas* c : CanvasesInOrder()) {
+        const RenderTexture* target = c->targetTexture();
+        UiMeshBuilder mesh(target ? targetLists_[target] : drawList_);
+        auto draw = [&](Graphic& g, float alpha, bool clip, const UiRect& clipRect) {
+            mesh.alpha = alpha;
+            mesh.SetClip(clip, clipRect);
+            g.Populate(mesh);
+        };
+        Walk(c->gameObject(), 1.0f, false, {}, draw);
+    }
+    // Lists of targets nothing drew into this frame go, so a released texture is not kept as a key.
+    std::erase_if(targetLists_, [](const auto& entry) { return entry.second.vertices.empty(); });
+}
+
+const OverlayDrawList* UiSystem::drawListFor(const RenderTexture& target) const {
+    auto it = targetLists_.find(&target);
+    return it == targetLists_.end() ? nullptr : &it->second;
+}
+
+} // namespace nh

@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "engine/object/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
+#include "tests/support/SceneJson.h"
+#include "tests/support/WorldFixture.h"
+
+namespace nh {
+namespace {
+
+class RenderSceneTest : public test::WorldFixture {};
+
+TEST_F(RenderSceneTest, SceneFilesPlaceCamerasLightsAndRenderers) {
+    std::string error;
+    ASSERT_TRUE(test::LoadSceneFromJson(world(), R"({"version": 1, "objects": [
+        {"id": "cam", "tag": "MainCamera", "components": [{"type": "Camera", "fieldOfView": 75, "farClipPlane": 40,
+            "clearFlags": "SolidColor", "backgroundColor": [0, 0, 0], "fogEnabled": true, "fogEnd": 30}]},
+        {"id": "lamp", "position": [0, 2, 0], "components": [{"type": "Light", "lightType": "Spot"}]},
+        {"id": "ball", "position": [0, 0, 5], "components": [{"type": "MeshRenderer", "primitive": "Sphere",
+            "shadowCastingMode": "Off"}]}]})",
+                                        &error))
+        << error;
+    Camera* cam = Camera::main();
+    ASSERT_TRUE(cam);
+    EXPECT_FLOAT_EQ(cam->fieldOfView, 75);
+    EXPECT_EQ(cam->clearFlags, CameraClearFlags::SolidColor);
+    EXPECT_TRUE(cam->fog().enabled);
+    auto* ball = GameObject::Find("ball")->GetComponent<MeshRenderer>();
+    ASSERT_TRUE(ball);
+    EXPECT_EQ(ball->primitive, PrimitiveType::Sphere);
+    EXPECT_EQ(ball->shadowCastingMode, ShadowCastingMode::Off);
+    ASSERT_EQ(RenderSystem::Get().lights().size(), 1u);
+    EXPECT_EQ(RenderSystem::Get().lights()[0]->type, LightType::Spot);
+    Step();
+    EXPECT_TRUE(ball->isVisible());
+}
+
+} // namespace
+} // namespace nh

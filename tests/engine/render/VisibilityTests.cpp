@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/object/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/NullRenderBackend.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/VisibilityListener.h"
+#include "tests/support/WorldFixture.h"
+
+namespace nh {
+namespace {
+
+struct Watcher : Component, VisibilityListener {
+    std::vector<std::string>* calls = nullptr;
+    bool destroyOnVisible = false;
+    void OnBecameVisible() override {
+        calls->push_back("visible");
+        if (destroyOnVisible) World::Current().Destroy(gameObject());
+    }
+    void OnBecameInvisible() override { calls->push_back("invisible"); }
+};
+
+class VisibilityTest : public test::WorldFixture {
+protected:
+    void SetUp() override {
+        camera = &Make("Camera").AddComponent<Camera>();
+        box = &Make("Box");
+        box->transform().SetPosition({0, 0, 10});
+        renderer = &box->AddComponent<MeshRenderer>();
+        watcher = &box->AddComponent<Watcher>();
+        watcher->calls = &calls;
+    }
+    Camera* camera = nullptr;
+    GameObject* box = nullptr;
+    MeshRenderer* renderer = nullptr;
+    Watcher* watcher = nullptr;
+    std::vector<std::string> calls;
+};
+
+TEST_F(VisibilityTest, BecomesVisibleOnceThenInvisibleWhenItLeavesTheView) {
+    StepFrames(3);
+    EXPECT_EQ(calls, (std::vector<std::string>{"visible"}));
+    EXPECT_TRUE(renderer->isVisible());
+    box->transform().SetPosition({0, 0, -10});
+    StepFrames(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"visible", "invisible"}));
+    EXPECT_FALSE(renderer->isVisible());
+}
+
+TEST_F(VisibilityTest, DisabledRendererCameraOrMaskedLayerCountAsUnseen) {
+    Step();
+    renderer->SetEnabled(false);
+    Step();
+    renderer->SetEnabled(true);
+    Step();
+    camera->SetEnabled(false);
+    Step();
+    camera->SetEnabled(true);
+    box->SetLayer(3);
+    camera->cullingMask = ~(1 << 3);
+    Step();
+    EXPECT_EQ(calls, (std::vector<std::string>{"visible", "invisible", "visible", "invisible"}));
+}
+
+TEST_F(VisibilityTest, AnySecondCameraKeepsItVisibleAndDisabledListenersAreSkipped) {
+    auto* second = &Make("Second").AddComponent<Camera>();
+    second->transform().SetRotation(Quaternion::Euler(0, 180, 0));
+    Step();
+    camera->transform().SetRotation(Quaternion::Euler(0, 180, 0)); // both look away now
+    second->transform().SetRotation(Quaternion::identity());
+    Step();
+    EXPECT_EQ(calls, (std::vector<std::string>{"visible"}));
+    watcher->SetEnabled(false);
+    second->SetEnabled(false);
+    Step();
+    EXPECT_EQ(calls, (std::vector<std::string>{"visible"}));
+    EXPECT_FALSE(renderer->isVisible());
+}
+
+TEST_F(VisibilityTest, CallbackMayDestroyItsObject) {
+    watcher->destroyOnVisible = true;
+    Make("Other").AddComponent<MeshRenderer>().transform().SetPosition({0, 0, 5});
+    StepFrames(3);
+    EXPECT_EQ(calls, (std::vector<std::string>{"visible"}));
+    EXPECT_EQ(GameObject::Find("Box"), nullptr);
+}
+
+TEST_F(VisibilityTest, NullBackEndRecordsTheDrawsOfEachCamera) {
+    renderer->SetSharedMaterial(std::make_shared<Material>("Unlit/Color"));
+    Make("Behind").AddComponent<MeshRenderer>().transform().SetPosition({0, 0, -5});
+    Step();
+    const RenderFrame& frame = RenderSystem::Get().nullBackend()->lastFrame();
+    ASSERT_EQ(frame.cameras.size(), 1u);
+    ASSERT_EQ(frame.cameras[0].draws.size(), 1u);
+    EXPECT_EQ(frame.cameras[0].draws[0].objectName, "Box");
+    EXPECT_EQ(frame.cameras[0].draws[0].material->shaderName(), "Unlit/Color");
+}
+
+TEST_F(VisibilityTest, PrimitiveBoundsFollowScaleAndRotation) {
+    box->transform().SetLocalScale({2, 1, 1});
+    box->transform().SetRotation(Quaternion::Euler(0, 90, 0));
+    const Bounds b = renderer->bounds();
+    EXPECT_NEAR(b.extents.x, 0.5f, 1e-4);
+    EXPECT_NEAR(b.extents.z, 1.0f, 1e-4);
+    EXPECT_NEAR(b.center.z, 10.0f, 1e-4);
+    renderer->primitive = PrimitiveType::Capsule;
+    EXPECT_NEAR(renderer->bounds().extents.y, 1.0f, 1e-4);
+}
+
+TEST(MaterialTest, OwnMaterialIsACopyMadeOnFirstUseAndLeavesTheSharedOneAlone) {
+    World world;
+    auto shared = std::make_shared<Material>("Standard");
+    shared->SetColor(Color::red());
+    auto& go = world.CreateObject("A");
+    auto* a = &go.AddComponent<MeshRenderer>();
+    auto* b = &world.CreateObject("B").AddComponent<MeshRenderer>();
+    a->SetSharedMaterial(shared);
+    b->SetSharedMaterial(shared);
+    EXPECT_FALSE(a->hasOwnMaterial());
+    a->material().SetColor(Color::blue());
+    Material* own = &a->material();
+    EXPECT_EQ(&a->material(), own);
+    EXPECT_EQ(shared->color(), Color::red());
+    EXPECT_EQ(b->sharedMaterial()->color(), Color::red());
+    EXPECT_EQ(a->sharedMaterial()->color(), Color::blue());
+    a->SetSharedMaterial(shared);
+    EXPECT_FALSE(a->hasOwnMaterial());
+}
+
+TEST(MaterialTest, ValuesKeywordsTextureTransformsAndHasProperty) {
+    Material m("Filters/Gamma");
+    EXPECT_TRUE(m.HasProperty("_Gamma"));
+    EXPECT_FALSE(m.HasProperty("_Custom"));
+    m.SetInt("_Custom", 3);
+    EXPECT_TRUE(m.HasProperty("_Custom"));
+    EXPECT_FLOAT_EQ(m.GetFloat("_Custom"), 3.0f);
+    EXPECT_EQ(m.GetInt("_Missing"), 0);
+    m.SetVector("_V", {1, 2, 3, 4});
+    EXPECT_EQ(m.GetColor("_V").b, 3.0f);
+    EXPECT_EQ(m.GetTextureScale(), (Vector2{1, 1}));
+    m.SetTextureOffset({0.5f, 0.25f});
+    EXPECT_EQ(m.GetTextureOffset(), (Vector2{0.5f, 0.25f}));
+    EXPECT_EQ(m.GetTextureScale(), (Vector2{1, 1}));
+    m.EnableKeyword("FOG_ON");
+    EXPECT_TRUE(m.IsKeywordEnabled("FOG_ON"));
+    m.DisableKeyword("FOG_ON");
+    EXPECT_FALSE(m.IsKeywordEnabled("FOG_ON"));
+    Material unknown("Game/Custom");
+    EXPECT_EQ(unknown.shaderName(), "Game/Custom");
+}
+
+} // namespace
+} // namespace nh
