@@ -1,0 +1,145 @@
+#pragma once
+
+// A window test fixture: an Xvfb server of the test's own, and a child process that opens an OpenGL
+// window on it, draws, and saves a screenshot. Header-only, for test programs that link the renderer.
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/render/GlRenderBackend.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/RenderWindow.h"
+#include "engine/render/Texture.h"
+#include "tests/support/WorldFixture.h"
+
+namespace nh::test {
+
+namespace fs = std::filesystem;
+
+// An X server of our own on a display it picks, gone when this goes.
+class Xvfb {
+public:
+    bool Start(std::string& why) {
+        int fds[2];
+        if (pipe(fds) != 0) return why = "no pipe", false;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        if (pid_ < 0) return close(fds[0]), why = "fork failed", false;
+        pollfd p{fds[0], POLLIN, 0};
+        std::string number;
+        while (poll(&p, 1, 15000) > 0) {
+            char c;
+            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+        close(fds[0]);
+        if (number.empty()) return why = "Xvfb did not start (is it installed?)", false;
+        display_ = ":" + number;
+        return true;
+    }
+    const std::string& display() const { return display_; }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// The window and the GL driver live in a child process: the driver keeps allocations for the life
+// of its process, which would otherwise fail this program's leak check.
+class WindowRenderTest : public WorldFixture {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!xvfb_.Start(why)) GTEST_SKIP() << "Skipped: " << why;
+        shot_ = (fs::temp_directory_path() / ("nh-shot-" + std::to_string(getpid()) + ".png")).string();
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        if (!shot_.empty()) fs::remove(shot_, ignored);
+    }
+
+    // Runs `draw` with a window and the OpenGL back end in a child process, then saves the screen
+    // to shot_. Returns "" when it worked, else what went wrong ("skip: ..." when there is no window).
+    std::string DrawInChild(const std::function<void()>& draw) {
+        int fds[2];
+        if (pipe(fds) != 0) return "no pipe";
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            std::string message = ChildDraw(draw);
+            [[maybe_unused]] auto written = write(fds[1], message.data(), message.size());
+            close(fds[1]);
+            _exit(0);
+        }
+        close(fds[1]);
+        std::string message;
+        char buffer[256];
+        for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<size_t>(n));
+        close(fds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the drawing process crashed";
+        return message;
+    }
+
+    std::string ChildDraw(const std::function<void()>& draw) {
+        setenv("DISPLAY", xvfb_.display().c_str(), 1);
+        RenderWindow::Options options;
+        options.width = 160;
+        options.height = 120;
+        options.hidden = true;
+        std::string why;
+        auto window = RenderWindow::Open(options, why);
+        if (!window) return "skip: no OpenGL window on Xvfb: " + why;
+        auto backend = window->CreateBackend(why);
+        if (!backend) return "no OpenGL back end: " + why;
+        RenderSystem::Get().SetBackend(std::move(backend));
+        RenderSystem::Get().SetScreenSize(160, 120);
+        draw();
+        const bool saved = RenderSystem::Get().SaveScreenshot(shot_, why);
+        RenderSystem::Get().SetBackend(nullptr);
+        return saved ? "" : why;
+    }
+
+    std::shared_ptr<Texture2D> Draw(const std::function<void()>& draw) {
+        const std::string message = DrawInChild(draw);
+        if (message.starts_with("skip: ")) {
+            skipped_ = message;
+            return nullptr;
+        }
+        EXPECT_EQ(message, "");
+        std::string error;
+        auto image = Texture2D::LoadPng(shot_, error);
+        EXPECT_TRUE(image) << error;
+        return image;
+    }
+
+    Xvfb xvfb_;
+    std::string shot_;
+    std::string skipped_;
+};
+
+} // namespace nh::test
