@@ -174,6 +174,21 @@ void main() { vec4 c = texture(_MainTex, uv); vec2 size = vec2(textureSize(_LutT
     return bodies;
 }
 
+// World text: glyph quads in the object's plane, coloured per vertex, with the camera's fog.
+const char* TextVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aPos; layout(location = 1) in vec2 aUv; layout(location = 2) in vec4 aColor;
+uniform mat4 uModel, uView, uProj; out vec2 vUv; out vec4 vColor; out float vDepth;
+void main() { vUv = aUv; vColor = aColor; vec4 view = uView * uModel * vec4(aPos, 0.0, 1.0); vDepth = view.z;
+  gl_Position = uProj * view; })";
+
+const char* TextFragmentShader = R"(#version 330 core
+in vec2 vUv; in vec4 vColor; in float vDepth; uniform sampler2D uTex;
+uniform int uFog; uniform vec3 uFogColor; uniform float uFogStart; uniform float uFogEnd; out vec4 outColor;
+void main() { vec4 c = vColor * texture(uTex, vUv);
+  if (c.a < 0.004) discard;
+  if (uFog == 1) c.rgb = mix(c.rgb, uFogColor, clamp((vDepth - uFogStart) / max(uFogEnd - uFogStart, 1e-4), 0.0, 1.0));
+  outColor = c; })";
+
 const char* OverlayVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 aPos; layout(location = 1) in vec2 aUv; layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen; out vec2 vUv; out vec4 vColor;
@@ -279,7 +294,7 @@ struct GpuTexture {
 struct GlRenderBackend::State {
     std::function<void()> present;
     std::function<void(int&, int&)> drawableSize;
-    GLuint lit = 0, points = 0, overlay = 0;
+    GLuint lit = 0, points = 0, overlay = 0, text = 0;
     std::map<std::string, GLuint> filters;
     GLuint emptyVao = 0, pointVao = 0, pointVbo = 0, overlayVao = 0, overlayVbo = 0, overlayEbo = 0;
     GLuint whiteTexture = 0;
@@ -379,8 +394,9 @@ struct GlRenderBackend::State {
         int count = 0;
         GLint types[8];
         float pos[24], dir[24], col[24], range[8], cosines[8];
-        for (const DrawLight& l : frame.lights) {
-            if (count == 8 || !(l.cullingMask & view.cullingMask)) continue;
+        for (int index : view.lights) {
+            if (count == 8 || index < 0 || static_cast<size_t>(index) >= frame.lights.size()) continue;
+            const DrawLight& l = frame.lights[static_cast<size_t>(index)];
             types[count] = l.type == LightType::Spot ? 0 : l.type == LightType::Directional ? 1 : 2;
             const Vector3 d = l.direction.normalized();
             pos[count * 3] = l.position.x, pos[count * 3 + 1] = l.position.y, pos[count * 3 + 2] = l.position.z;
@@ -442,6 +458,7 @@ struct GlRenderBackend::State {
                 glDrawElements(GL_TRIANGLES, gpu->count, GL_UNSIGNED_INT, nullptr);
             }
         }
+        DrawText(view);
         glUseProgram(points);
         glUniformMatrix4fv(U(points, "uView"), 1, GL_FALSE, view.view.m);
         glUniformMatrix4fv(U(points, "uProj"), 1, GL_FALSE, view.projection.m);
@@ -507,6 +524,71 @@ struct GlRenderBackend::State {
         glDrawArrays(GL_TRIANGLES, 0, 3);
     }
 
+    // Binds an overlay image (uploaded again when its version changed); the white texture and false
+    // when there is none or its pixels are short.
+    bool BindOverlayImage(const std::shared_ptr<const OverlayImage>& image) {
+        if (!image || image->width <= 0 || image->height <= 0 ||
+            image->rgba.size() < static_cast<size_t>(image->width) * static_cast<size_t>(image->height) * 4) {
+            glBindTexture(GL_TEXTURE_2D, whiteTexture);
+            return false;
+        }
+        GpuTexture& gpu = overlayImages[image.get()];
+        if (!gpu.id) glGenTextures(1, &gpu.id);
+        glBindTexture(GL_TEXTURE_2D, gpu.id);
+        if (gpu.version != image->version || gpu.source.expired()) {
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         image->rgba.data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            gpu.version = image->version;
+            gpu.source = std::shared_ptr<const void>(image, image.get());
+        }
+        return true;
+    }
+
+    // Called inside the scene pass with blending on and depth writes off: the glyphs are tested
+    // against the depth of what was drawn, so walls hide them, and blend over what lies behind.
+    void DrawText(const CameraView& view) {
+        bool started = false;
+        for (const DrawCall& d : view.draws) {
+            if (d.kind != DrawKind::Text || !d.glyphs || d.glyphs->indices.empty()) continue;
+            const OverlayDrawList& list = *d.glyphs;
+            if (!started) {
+                started = true;
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(GL_FALSE);
+                glUseProgram(text);
+                glUniformMatrix4fv(U(text, "uView"), 1, GL_FALSE, view.view.m);
+                glUniformMatrix4fv(U(text, "uProj"), 1, GL_FALSE, view.projection.m);
+                glUniform1i(U(text, "uTex"), 0);
+                glUniform1i(U(text, "uFog"), view.fog.enabled ? 1 : 0);
+                glUniform3f(U(text, "uFogColor"), view.fog.color.r, view.fog.color.g, view.fog.color.b);
+                glUniform1f(U(text, "uFogStart"), view.fog.start);
+                glUniform1f(U(text, "uFogEnd"), view.fog.end);
+                glBindVertexArray(overlayVao);
+            }
+            glUniformMatrix4fv(U(text, "uModel"), 1, GL_FALSE, d.model.m);
+            glBindBuffer(GL_ARRAY_BUFFER, overlayVbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(OverlayVertex)),
+                         list.vertices.data(), GL_STREAM_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, overlayEbo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * sizeof(uint32_t)),
+                         list.indices.data(), GL_STREAM_DRAW);
+            for (const OverlayBatch& batch : list.batches) {
+                if (batch.indexCount == 0 || static_cast<size_t>(batch.firstIndex) + batch.indexCount > list.indices.size())
+                    continue;
+                glActiveTexture(GL_TEXTURE0);
+                BindOverlayImage(batch.image);
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
+                               reinterpret_cast<void*>(static_cast<uintptr_t>(batch.firstIndex) * sizeof(uint32_t)));
+            }
+        }
+    }
+
     void DrawOverlay(const OverlayDrawList& list, const Target& into, int width, int height) {
         if (list.indices.empty() || list.vertices.empty()) return;
         glBindFramebuffer(GL_FRAMEBUFFER, into.fbo);
@@ -536,27 +618,8 @@ struct GlRenderBackend::State {
                 glDisable(GL_SCISSOR_TEST);
             }
             glActiveTexture(GL_TEXTURE0);
-            if (batch.image && batch.image->width > 0 && batch.image->height > 0 &&
-                batch.image->rgba.size() >= static_cast<size_t>(batch.image->width) * batch.image->height * 4) {
-                GpuTexture& gpu = overlayImages[batch.image.get()];
-                if (!gpu.id) glGenTextures(1, &gpu.id);
-                glBindTexture(GL_TEXTURE_2D, gpu.id);
-                if (gpu.version != batch.image->version || gpu.source.expired()) {
-                    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-                    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, batch.image->width, batch.image->height, 0, GL_RGBA,
-                                 GL_UNSIGNED_BYTE, batch.image->rgba.data());
-                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-                    gpu.version = batch.image->version;
-                    gpu.source = std::shared_ptr<const void>(batch.image, batch.image.get());
-                }
-                glUniform1i(U(overlay, "uHasTex"), 1);
-            } else {
-                glBindTexture(GL_TEXTURE_2D, whiteTexture);
-                glUniform1i(U(overlay, "uHasTex"), 0);
-            }
+            const bool hasImage = BindOverlayImage(batch.image);
+            glUniform1i(U(overlay, "uHasTex"), hasImage ? 1 : 0);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(static_cast<uintptr_t>(batch.firstIndex) * sizeof(uint32_t)));
         }
@@ -604,7 +667,8 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(std::function<void()> p
     std::string why;
     s.lit = Link(LitVertex, LitFragment, why);
     if (s.lit) s.points = Link(PointVertex, PointFragment, why);
-    if (s.points) s.overlay = Link(OverlayVertexShader, OverlayFragmentShader, why);
+    if (s.points) s.text = Link(TextVertexShader, TextFragmentShader, why);
+    if (s.text) s.overlay = Link(OverlayVertexShader, OverlayFragmentShader, why);
     for (const auto& [name, body] : FilterBodies()) {
         if (!s.overlay) break;
         const GLuint program = Link(FullscreenVertex, std::string(FilterHeader) + body, why);
@@ -660,7 +724,7 @@ GlRenderBackend::~GlRenderBackend() {
     for (auto& [id, t] : s.history) Release(t);
     Release(s.screen), Release(s.ping), Release(s.pong), Release(s.scene);
     for (auto& [name, p] : s.filters) glDeleteProgram(p);
-    glDeleteProgram(s.lit), glDeleteProgram(s.points), glDeleteProgram(s.overlay);
+    glDeleteProgram(s.lit), glDeleteProgram(s.points), glDeleteProgram(s.overlay), glDeleteProgram(s.text);
     glDeleteTextures(1, &s.whiteTexture);
     GLuint vaos[] = {s.emptyVao, s.pointVao, s.overlayVao};
     glDeleteVertexArrays(3, vaos);

@@ -45,6 +45,9 @@ struct DrawCall {
     std::string text;
     std::vector<Vector4> points;
     std::vector<Color> pointColors;
+    // Text: the glyph quads in the object's local plane (x right, y up, world units; z = 0), with the
+    // atlas page of each batch. Null when no text provider laid the text out.
+    std::shared_ptr<const OverlayDrawList> glyphs;
     bool castShadows = true;
     bool receiveShadows = true;
 };
@@ -68,6 +71,9 @@ struct CameraView {
     int cullingMask = -1;
     std::shared_ptr<RenderTexture> target;
     std::vector<DrawCall> draws;
+    // The frame's lights that light this camera's picture (indices into RenderFrame::lights), most
+    // important first and no more than the quality level allows.
+    std::vector<int> lights;
     std::vector<FilterPass> filters;
     // For a camera drawing into a texture: user interface drawn over its picture, after the filters.
     const OverlayDrawList* overlay = nullptr;
@@ -80,6 +86,7 @@ struct RenderFrame {
     float renderScale = 1.0f;
     Color ambient{0.2f, 0.2f, 0.2f, 1.0f};
     std::vector<DrawLight> lights;
+    float shadowDistance = 0; // 0 when the quality level casts no shadows
     std::vector<CameraView> cameras; // in drawing order
     const OverlayDrawList* overlay = nullptr; // drawn last, over everything
 };

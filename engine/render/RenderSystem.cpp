@@ -12,6 +12,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/NullRenderBackend.h"
+#include "engine/render/OverlayDrawList.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -35,6 +36,8 @@ RenderSystem& RenderSystem::Get() { return World::Current().Service<RenderSystem
 RenderSystem::RenderSystem(World& world) : world_(world), backend_(std::make_unique<NullRenderBackend>()) {
     world.AddHook(FramePhase::Render, [this] { Render(); });
     world.AddHook(FramePhase::Visibility, [this] { UpdateVisibility(); });
+    for (const QualityLevel& level : qualityLevels_) qualityNames_.push_back(level.name);
+    SetQualityLevel(qualityLevel_);
 }
 
 RenderBackend& RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) {
@@ -52,7 +55,44 @@ void RenderSystem::SetScreenSize(int width, int height) {
 void RenderSystem::SetRenderScale(float scale) { renderScale_ = Mathf::Clamp(scale, 0.25f, 2.0f); }
 
 void RenderSystem::SetQualityLevel(int level) {
-    qualityLevel_ = std::clamp(level, 0, static_cast<int>(qualityNames_.size()) - 1);
+    qualityLevel_ = std::clamp(level, 0, static_cast<int>(qualityLevels_.size()) - 1);
+    shadowDistance_ = quality().shadowDistance;
+}
+
+void RenderSystem::SetShadowDistance(float metres) { shadowDistance_ = std::max(0.0f, metres); }
+
+void RenderSystem::LayOutWorldText() {
+    for (const Ref<Renderer>& r : renderers_) {
+        auto* text = dynamic_cast<TextMesh*>(r.Get());
+        if (!text || !ActiveAndEnabled(text)) continue;
+        text->glyphs_ = worldTextProvider_ ? worldTextProvider_(*text) : nullptr;
+        if (!text->glyphs_ || text->glyphs_->vertices.empty()) {
+            text->glyphs_ = nullptr;
+            continue;
+        }
+        Vector2 lo = text->glyphs_->vertices.front().position, hi = lo;
+        for (const OverlayVertex& v : text->glyphs_->vertices) {
+            lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y)};
+            hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y)};
+        }
+        text->glyphBounds_.center = {(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, 0.0f};
+        text->glyphBounds_.extents = {(hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, 0.0f};
+    }
+}
+
+void RenderSystem::ChooseLights(CameraView& view) const {
+    auto importance = [&](const DrawLight& l) {
+        // Directional lights light everything; the others by how close the camera is to their reach.
+        return l.type == LightType::Directional ? -1e30f : (l.position - view.position).magnitude() - l.range;
+    };
+    view.lights.clear();
+    for (size_t i = 0; i < frame_.lights.size(); ++i)
+        if (frame_.lights[i].cullingMask & view.cullingMask) view.lights.push_back(static_cast<int>(i));
+    std::stable_sort(view.lights.begin(), view.lights.end(), [&](int a, int b) {
+        return importance(frame_.lights[static_cast<size_t>(a)]) < importance(frame_.lights[static_cast<size_t>(b)]);
+    });
+    if (view.lights.size() > static_cast<size_t>(quality().pixelLightCount))
+        view.lights.resize(static_cast<size_t>(std::max(0, quality().pixelLightCount)));
 }
 
 template <class T>
@@ -124,6 +164,7 @@ void RenderSystem::CollectDraws(const Camera& camera, CameraView& view) {
             draw.kind = DrawKind::Text;
             draw.text = text->text;
             draw.color = text->color;
+            draw.glyphs = text->glyphs_;
         }
         view.draws.push_back(std::move(draw));
     }
@@ -169,12 +210,15 @@ const RenderFrame& RenderSystem::BuildFrame() {
     f.height = height_;
     f.renderScale = renderScale_;
     f.ambient = ambientLight;
+    f.shadowDistance = shadowDistance();
     f.lights.clear();
     for (Light* light : lights()) {
         const Transform& t = light->transform();
         f.lights.push_back({light->type, t.position(), t.forward(), light->color, light->intensity, light->range,
-                            light->spotAngle, light->shadows != LightShadows::None, light->cullingMask});
+                            light->spotAngle, quality().shadows && light->shadows != LightShadows::None,
+                            light->cullingMask});
     }
+    LayOutWorldText();
     f.cameras.clear();
     std::vector<Camera*> ordered = cameras();
     // Cameras drawing into textures go first, so the screen cameras can show what they drew.
@@ -203,6 +247,7 @@ const RenderFrame& RenderSystem::BuildFrame() {
         view.target = camera->targetTexture;
         if (view.target && targetOverlayProvider_) view.overlay = targetOverlayProvider_(*view.target);
         CollectDraws(*camera, view);
+        ChooseLights(view);
         for (CameraFilter* filter : camera->filters()) {
             filter->PrepareForPass(view.width, view.height);
             view.filters.push_back({filter->shaderName(), filter->pass,

@@ -19,7 +19,17 @@ class VideoPlayer;
 class Decal;
 class NullRenderBackend;
 class RenderTexture;
+class TextMesh;
 struct OverlayDrawList;
+
+// What one quality level turns on. Nothing here rebuilds render targets, so every change applies at
+// once.
+struct QualityLevel {
+    std::string name;
+    bool shadows = true;
+    float shadowDistance = 40.0f; // metres
+    int pixelLightCount = 8;      // lights per camera, the most important first
+};
 
 // Draws the world's cameras once a frame (FramePhase::Render) and then works out which renderers the
 // cameras see (FramePhase::Visibility), with or without a window. Starts on the null back end; the
@@ -46,13 +56,24 @@ public:
         targetOverlayProvider_ = std::move(provider);
     }
 
+    // Lays out a world text mesh: its glyph quads in its local plane (null: nothing to draw). Asked
+    // once a frame for every active text mesh, before the cameras are culled. The UI sets it.
+    using WorldTextProvider = std::function<std::shared_ptr<const OverlayDrawList>(const TextMesh&)>;
+    void SetWorldTextProvider(WorldTextProvider provider) { worldTextProvider_ = std::move(provider); }
+
     // Scale of the screen cameras' pictures (0.25..2), upscaled to the window.
     float renderScale() const { return renderScale_; }
     void SetRenderScale(float scale);
-    // Quality levels by name; the level is clamped into the list.
+    // Quality levels by name; the level is clamped into the list. Setting a level applies its shadow
+    // and light settings (and resets the shadow distance to the level's).
     const std::vector<std::string>& qualityNames() const { return qualityNames_; }
+    const std::vector<QualityLevel>& qualityLevels() const { return qualityLevels_; }
     int qualityLevel() const { return qualityLevel_; }
     void SetQualityLevel(int level);
+    const QualityLevel& quality() const { return qualityLevels_[static_cast<size_t>(qualityLevel_)]; }
+    // Metres from the camera within which lights cast shadows; 0 when the level has none.
+    float shadowDistance() const { return quality().shadows ? shadowDistance_ : 0.0f; }
+    void SetShadowDistance(float metres);
     Color ambientLight{0.2f, 0.2f, 0.2f, 1.0f};
 
     // The frame's work, callable by hand (the hooks call these).
@@ -92,6 +113,8 @@ private:
     };
 
     void CollectDraws(const Camera& camera, CameraView& view);
+    void LayOutWorldText();
+    void ChooseLights(CameraView& view) const;
     void StepTemporaries();
     template <class T>
     static void Prune(std::vector<Ref<T>>& list);
@@ -100,8 +123,13 @@ private:
     std::unique_ptr<RenderBackend> backend_;
     int width_ = 1280, height_ = 720;
     float renderScale_ = 1.0f;
-    std::vector<std::string> qualityNames_{"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
+    std::vector<QualityLevel> qualityLevels_{{"Very Low", false, 0.0f, 2},  {"Low", false, 0.0f, 4},
+                                             {"Medium", true, 20.0f, 6},   {"High", true, 40.0f, 8},
+                                             {"Very High", true, 70.0f, 8}, {"Ultra", true, 150.0f, 8}};
+    std::vector<std::string> qualityNames_;
     int qualityLevel_ = 3;
+    float shadowDistance_ = 40.0f;
+    WorldTextProvider worldTextProvider_;
     const OverlayDrawList* overlay_ = nullptr;
     std::function<const OverlayDrawList*()> overlayProvider_;
     std::function<const OverlayDrawList*(const RenderTexture&)> targetOverlayProvider_;

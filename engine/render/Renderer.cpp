@@ -123,6 +123,7 @@ Bounds SpriteRenderer::bounds() const {
 }
 
 Bounds TextMesh::bounds() const {
+    if (glyphs_) return GeometryUtility::TransformBounds(transform().localToWorldMatrix(), glyphBounds_);
     size_t longest = 0, lines = text.empty() ? 0 : 1, current = 0;
     for (char c : text) {
         if (c == '\n') {
@@ -132,7 +133,7 @@ Bounds TextMesh::bounds() const {
             longest = std::max(longest, ++current);
         }
     }
-    const float em = characterSize * 0.1f * static_cast<float>(fontSize > 0 ? fontSize : 13) / 13.0f;
+    const float em = UnitsPerPixel() * static_cast<float>(fontSize > 0 ? fontSize : DefaultFontSize);
     const float w = static_cast<float>(longest) * em * 0.5f, h = static_cast<float>(lines) * em;
     const int column = static_cast<int>(anchor) % 3, row = static_cast<int>(anchor) / 3;
     Bounds local;

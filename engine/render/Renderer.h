@@ -89,8 +89,11 @@ public:
 enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
                         LowerCenter, LowerRight };
 
-// Text in the world. Laid out with the UI's font atlas when drawn; the bounds estimate half an em
-// per character until then.
+struct OverlayDrawList;
+
+// Text in the world, in the object's XY plane, the anchor at the object's origin. The render system
+// asks its world text provider (the UI layer) for the glyph quads each frame; once laid out, the
+// bounds are those of the quads, and until then they estimate half an em per character.
 class TextMesh : public Renderer {
 public:
     std::string text;
@@ -100,6 +103,17 @@ public:
     TextAnchor anchor = TextAnchor::UpperLeft;
     std::string font;           // empty: the default font
     Bounds bounds() const override;
+    // The quads of the last layout (null before the first or without a provider).
+    const std::shared_ptr<const OverlayDrawList>& glyphs() const { return glyphs_; }
+
+    static constexpr int DefaultFontSize = 13;
+    // World units per pixel of the laid-out glyphs, whatever the font size.
+    float UnitsPerPixel() const { return characterSize * 0.1f / static_cast<float>(DefaultFontSize); }
+
+private:
+    friend class RenderSystem;
+    std::shared_ptr<const OverlayDrawList> glyphs_;
+    Bounds glyphBounds_; // local
 };
 
 } // namespace nh

@@ -4,10 +4,12 @@
 
 #include "engine/object/GameObject.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/TextLayout.h"
 
 namespace nh {
 
@@ -37,12 +39,16 @@ void Walk(GameObject& go, float alpha, bool clip, UiRect clipRect, F& visitGraph
 UiSystem::UiSystem(World& world) : render_(&world.Service<RenderSystem>()) {
     world.Service<EventSystem>();
     render_->SetOverlayProvider([this] { return &drawList_; });
+    render_->SetWorldTextProvider([this](const TextMesh& mesh) { return WorldTextFor(mesh); });
     // Early in the Render phase, so the renderer's hooks find this frame's list.
     world.AddHook(FramePhase::Render, [this] { Rebuild(); }, -1000);
 }
 
 // Made after the render system, so destroyed before it: the provider is taken back here.
-UiSystem::~UiSystem() { render_->SetOverlayProvider(nullptr); }
+UiSystem::~UiSystem() {
+    render_->SetOverlayProvider(nullptr);
+    render_->SetWorldTextProvider(nullptr);
+}
 
 void UiSystem::SetScreenSize(Vector2 size) {
     render_->SetScreenSize(std::max(1, static_cast<int>(size.x)), std::max(1, static_cast<int>(size.y)));
@@ -106,6 +112,7 @@ void UiSystem::Rebuild() {
     ++frame_;
     // Copies no graphic drew for a while are dropped, so unused textures do not stay in memory.
     std::erase_if(textures_, [&](const auto& entry) { return frame_ - entry.second.lastFrame > 120; });
+    std::erase_if(worldTexts_, [&](const auto& entry) { return !entry.second.mesh || frame_ - entry.second.lastFrame > 1; });
     drawList_.Clear();
     for (auto& [target, list] : targetLists_) list.Clear();
     for (Canvas* c : CanvasesInOrder()) {
@@ -120,6 +127,55 @@ void UiSystem::Rebuild() {
     }
     // Lists of targets nothing drew into this frame go, so a released texture is not kept as a key.
     std::erase_if(targetLists_, [](const auto& entry) { return entry.second.vertices.empty(); });
+}
+
+std::shared_ptr<const OverlayDrawList> UiSystem::WorldTextFor(const TextMesh& mesh) {
+    WorldText& entry = worldTexts_[&mesh];
+    entry.lastFrame = frame_;
+    const bool same = entry.mesh.Get() == &mesh && entry.text == mesh.text && entry.font == mesh.font &&
+                      entry.fontSize == mesh.fontSize && entry.characterSize == mesh.characterSize &&
+                      entry.anchor == mesh.anchor && entry.color.Equals(mesh.color);
+    if (same) return entry.glyphs;
+    entry.mesh = Ref<TextMesh>(const_cast<TextMesh&>(mesh));
+    entry.text = mesh.text;
+    entry.font = mesh.font;
+    entry.fontSize = mesh.fontSize;
+    entry.characterSize = mesh.characterSize;
+    entry.anchor = mesh.anchor;
+    entry.color = mesh.color;
+    entry.glyphs = nullptr;
+    std::shared_ptr<Font> font = Font::Get(mesh.font);
+    if (!font || mesh.text.empty() || mesh.characterSize <= 0) return nullptr;
+
+    const int size = mesh.fontSize > 0 ? mesh.fontSize : TextMesh::DefaultFontSize;
+    // Glyphs are rasterised at a larger size than they are authored at: up close in the world a
+    // small size would be drawn as a blur.
+    constexpr int MinRasterSize = 64;
+    const int raster = std::max(size, MinRasterSize);
+    const float unit = mesh.UnitsPerPixel() * static_cast<float>(size) / static_cast<float>(raster);
+    TextSettings s;
+    s.font = font.get();
+    s.size = raster;
+    s.color = mesh.color;
+    s.alignment = mesh.anchor;
+    s.tagSizeScale = static_cast<float>(raster) / static_cast<float>(size);
+    // An empty box with overflow: lines are placed around the origin by the anchor.
+    s.horizontalOverflow = HorizontalWrapMode::Overflow;
+    s.verticalOverflow = VerticalWrapMode::Overflow;
+    const TextLayoutResult layout = LayoutText(mesh.text, s);
+    auto list = std::make_shared<OverlayDrawList>();
+    UiMeshBuilder builder(*list);
+    for (const PlacedGlyph& g : layout.glyphs) {
+        const AtlasGlyph& a = atlas_.Get(*font, g.codepoint, g.size, g.style);
+        if (!a.page) continue;
+        const float x0 = g.x + static_cast<float>(a.bearingX);
+        const float yTop = -g.baseline + static_cast<float>(a.bearingY);
+        builder.AddQuad({x0 * unit, (yTop - static_cast<float>(a.height)) * unit},
+                        {(x0 + static_cast<float>(a.width)) * unit, yTop * unit}, a.uvMin, a.uvMax, g.color, a.page);
+    }
+    if (list->vertices.empty()) return nullptr;
+    entry.glyphs = std::move(list);
+    return entry.glyphs;
 }
 
 const OverlayDrawList* UiSystem::drawListFor(const RenderTexture& target) const {

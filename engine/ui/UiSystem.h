@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "engine/object/Ref.h"
 #include "engine/object/World.h"
 #include "engine/render/OverlayDrawList.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/GlyphAtlas.h"
 
 namespace nh {
@@ -18,6 +20,7 @@ class Graphic;
 class RenderSystem;
 class Texture2D;
 class RenderTexture;
+class TextMesh;
 
 // The user interface of one world: the canvases, the screen they lay out on, the glyph atlas, and
 // the overlay draw list rebuilt each frame in the Render phase (before the renderer's own hook) and
@@ -46,6 +49,9 @@ public:
     const OverlayDrawList* drawListFor(const RenderTexture& target) const;
 
     GlyphAtlas& atlas() { return atlas_; }
+    // A world text mesh's glyph quads in its local plane, laid out again only when its text or
+    // settings change (the render system asks each frame). Null when there is nothing to draw.
+    std::shared_ptr<const OverlayDrawList> WorldTextFor(const TextMesh& mesh);
     // The overlay's copy of a texture's pixels, copied again only when the texture's version changes.
     std::shared_ptr<const OverlayImage> OverlayFor(const Texture2D& texture);
 
@@ -70,6 +76,17 @@ private:
         std::shared_ptr<OverlayImage> image;
     };
     std::unordered_map<uint64_t, TextureCopy> textures_;
+    struct WorldText {
+        Ref<TextMesh> mesh;
+        std::string text, font;
+        int fontSize = 0;
+        float characterSize = 0;
+        TextAnchor anchor = TextAnchor::UpperLeft;
+        Color color;
+        uint64_t lastFrame = 0;
+        std::shared_ptr<const OverlayDrawList> glyphs;
+    };
+    std::unordered_map<const TextMesh*, WorldText> worldTexts_;
     uint64_t frame_ = 0;
     uint64_t sequence_ = 0;
 };
