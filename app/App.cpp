@@ -12,19 +12,23 @@
 #include <vector>
 
 #include "app/GameData.h"
+#include "app/GameTypes.h"
+#include "app/Window.h"
+#include "core/platform/PlatformSceneController.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/graph/GraphLoader.h"
+#include "engine/input/InputBackend.h"
+#include "engine/input/InputConfig.h"
+#include "engine/input/InputSystem.h"
 #include "engine/object/World.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/store/DataFolder.h"
 
 namespace nh {
 
 namespace {
-
-// No window back end exists yet; when one does, it answers whether a display can be opened.
-bool WindowAvailable() { return false; }
 
 int64_t HeadlessFrameLimit(const AppOptions& options) {
     if (!options.frames && !options.seconds) return HeadlessDefaultFrames;
@@ -41,7 +45,25 @@ void RunHeadless(World& world, int64_t frames) {
     for (int64_t i = 0; i < frames; ++i) world.Step(HeadlessDeltaSeconds);
 }
 
-void RunRealTime(World& world, const AppOptions& options) {
+void SaveScreenshot(const std::string& path) {
+    std::string error;
+    if (RenderSystem::Get().SaveScreenshot(path, error)) Log::Info("Screenshot saved to ", path);
+    else Log::Error(error);
+}
+
+// F12 screenshots go to the data folder, named by the wall clock so none is overwritten.
+std::string NextScreenshotPath(const std::string& dataDir) {
+    const std::filesystem::path folder = std::filesystem::path(dataDir) / "screenshots";
+    std::error_code code;
+    std::filesystem::create_directories(folder, code);
+    const auto stamp = WallClock::NowMilliseconds();
+    for (int n = 0;; ++n) {
+        const auto path = folder / ("nighthouse-" + std::to_string(stamp) + (n ? "-" + std::to_string(n) : "") + ".png");
+        if (!std::filesystem::exists(path, code)) return path.string();
+    }
+}
+
+void RunRealTime(World& world, const AppOptions& options, AppWindow& window, const std::string& dataDir) {
     const double start = RealClock::Seconds();
     double last = start;
     for (int64_t frame = 0;; ++frame) {
@@ -50,6 +72,9 @@ void RunRealTime(World& world, const AppOptions& options) {
         if (options.seconds && now - start >= *options.seconds) return;
         world.Step(static_cast<float>(now - last));
         last = now;
+        if (window.TakeScreenshotRequest()) SaveScreenshot(NextScreenshotPath(dataDir));
+        if (window.quitRequested()) return;
+        window.Pace(world, now);
     }
 }
 
@@ -80,6 +105,8 @@ int CheckGraph(const std::string& path) {
 
 int Run(const AppOptions& options) {
     if (!options.checkGraph.empty()) return CheckGraph(options.checkGraph);
+    RequireGameTypes();
+    PlatformSceneController::KeepEngineLog = options.keepLog;
     std::string error;
     if (!options.dataDir.empty()) DataFolder::Set(options.dataDir);
     const std::string dataDir = DataFolder::Path();
@@ -89,9 +116,18 @@ int Run(const AppOptions& options) {
     }
 
     bool headless = options.headless;
-    if (!headless && !WindowAvailable()) {
-        Log::Info("No window back end yet: running headless");
-        headless = true;
+    // Declared before the world: the world's renderer draws into it until the world is gone.
+    std::unique_ptr<AppWindow> window;
+    if (!headless) {
+        window = AppWindow::Open(error);
+        if (!window) {
+            Log::Info(error, ": running headless");
+            headless = true;
+        }
+    }
+    if (headless && !options.screenshot.empty()) {
+        Log::Error("--screenshot needs a window, and this run is headless");
+        return ExitLoadError;
     }
 
     const uint32_t seed =
@@ -106,6 +142,20 @@ int Run(const AppOptions& options) {
         Log::Error(error);
         return ExitLoadError;
     }
+    if (window && !window->Attach(world, error)) {
+        Log::Error(error);
+        return ExitLoadError;
+    }
+    InputConfig inputConfig;
+    if (!InputConfig::LoadDirectory((assets / "input").string(), inputConfig, error)) {
+        Log::Error(error);
+        return ExitLoadError;
+    }
+    // Made after the world, so it detaches before the world goes.
+    InputSystem input(std::move(inputConfig),
+                      window ? window->CreateInputBackend((assets / "input" / "gamecontrollerdb.txt").string()) : nullptr);
+    input.Attach(world);
+
     const std::string scene = options.scene.empty() ? startScene : options.scene;
     if (!scene.empty() && !world.LoadSceneNow(scene, LoadSceneMode::Single, &error)) return ExitLoadError;
 
@@ -113,7 +163,8 @@ int Run(const AppOptions& options) {
     if (headless) {
         RunHeadless(world, HeadlessFrameLimit(options));
     } else {
-        RunRealTime(world, options);
+        RunRealTime(world, options, *window, dataDir);
+        if (!options.screenshot.empty()) SaveScreenshot(options.screenshot);
     }
     char played[32];
     std::snprintf(played, sizeof played, "%.2f", world.clocks().unscaledTime);

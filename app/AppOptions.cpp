@@ -59,11 +59,12 @@ AppOptionsResult ParseAppOptions(std::span<const std::string_view> args) {
 
         const bool takesValue =
             name == "--frames" || name == "--seconds" || name == "--scene" || name == "--data-dir" || name == "--seed" ||
-            name == "--check-graph";
+            name == "--check-graph" || name == "--screenshot";
         if (!takesValue) {
-            if (name != "--headless" && name != "--help") return fail("unknown option " + Quoted(name));
+            if (name != "--headless" && name != "--help" && name != "--keep-log")
+                return fail("unknown option " + Quoted(name));
             if (inlineValue) return fail("option " + std::string(name) + " takes no value");
-            (name == "--headless" ? o.headless : o.help) = true;
+            (name == "--headless" ? o.headless : name == "--keep-log" ? o.keepLog : o.help) = true;
             continue;
         }
 
@@ -97,6 +98,8 @@ AppOptionsResult ParseAppOptions(std::span<const std::string_view> args) {
             o.scene = value;
         } else if (name == "--check-graph") {
             o.checkGraph = value;
+        } else if (name == "--screenshot") {
+            o.screenshot = value;
         } else {
             o.dataDir = value;
         }
@@ -115,6 +118,9 @@ std::string AppUsage() {
            "                    else $XDG_DATA_HOME/nighthouse, else ~/.local/share/nighthouse)\n"
            "  --seed N          seed the random generator with N (0 to 4294967295)\n"
            "  --check-graph F   check the graph file F, print every error, exit 1 if there are any\n"
+           "  --keep-log        keep the engine log on in gameplay scenes (they switch it off)\n"
+           "  --screenshot F    write the last frame played (frame N with --frames N) to the PNG file F;\n"
+           "                    needs a window (F12 in the window saves one to the data folder)\n"
            "  --help            show this text\n";
 }
 

@@ -6,9 +6,12 @@
 
 #include "engine/data/Resources.h"
 #include "engine/data/SceneFiles.h"
+#include "engine/nav/NavigationSystem.h"
 #include "engine/object/World.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "engine/store/DataFolder.h"
+#include "engine/ui/UiSystem.h"
 
 namespace nh {
 
@@ -25,6 +28,9 @@ bool GameData::Connect(World& world, const std::filesystem::path& assetsRoot, st
     if (!LoadLayerNames(root, layers, error)) return false;
     LayerMask::SetNames(layers);
     if (!Physics::LoadSettings((assetsRoot / "physics.json").string(), &error)) return false;
+    NavigationSystem::SetDefaultCacheFolder((std::filesystem::path(DataFolder::Path()) / "navcache").string());
+    // World text meshes are laid out by the UI system: make sure every world has one.
+    UiSystem::Get();
     world.SetSceneSource(std::make_shared<FileSceneSource>(root));
     return LoadBuildList(world, root, startScene, error);
 }

@@ -1,0 +1,81 @@
+#include "app/Window.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/DevOverlay.h"
+#include "engine/base/Clock.h"
+#include "engine/input/SdlInputBackend.h"
+#include "engine/object/World.h"
+#include "engine/render/GlRenderBackend.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/RenderWindow.h"
+
+namespace nh {
+
+std::unique_ptr<AppWindow> AppWindow::Open(std::string& error) {
+    RenderWindow::Options options;
+    auto window = RenderWindow::Open(options, error);
+    if (!window) return nullptr;
+    std::unique_ptr<AppWindow> app(new AppWindow());
+    app->window_ = std::move(window);
+    app->overlay_ = std::make_unique<DevOverlay>(app->window_->sdlWindow(), app->window_->glContext());
+    return app;
+}
+
+AppWindow::~AppWindow() {
+    // The overlay's GL objects go while the context still exists.
+    overlay_.reset();
+    window_.reset();
+}
+
+bool AppWindow::Attach(World& world, std::string& error) {
+    auto backend = window_->CreateBackend(error);
+    if (!backend) return false;
+    backend->afterOverlay = [this] { overlay_->Draw(); };
+    world_ = &world;
+    RenderSystem& render = world.Service<RenderSystem>();
+    int w = 0, h = 0;
+    window_->DrawableSize(w, h);
+    render.SetScreenSize(w, h);
+    render.SetBackend(std::move(backend));
+    return true;
+}
+
+std::unique_ptr<InputBackend> AppWindow::CreateInputBackend(const std::string& mappingFile) {
+    auto backend = SdlInputBackend::CreateOrFallback(window_->sdlWindow(), mappingFile);
+    if (auto* sdl = dynamic_cast<SdlInputBackend*>(backend.get())) {
+        sdl->SetEventHook([this](const SDL_Event& event) {
+            overlay_->ProcessEvent(event);
+            if (event.type == SDL_QUIT) quit_ = true;
+            if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F12 && !event.key.repeat) screenshot_ = true;
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && world_) {
+                int w = 0, h = 0;
+                window_->DrawableSize(w, h);
+                world_->Service<RenderSystem>().SetScreenSize(w, h);
+            }
+        });
+    }
+    return backend;
+}
+
+bool AppWindow::TakeScreenshotRequest() {
+    const bool requested = screenshot_;
+    screenshot_ = false;
+    return requested;
+}
+
+void AppWindow::Pace(World& world, double frameStartSeconds) {
+    if (world.vSyncCount != vSync_) {
+        vSync_ = world.vSyncCount;
+        window_->SetVSync(vSync_);
+    }
+    if (vSync_ > 0 || world.targetFrameRate <= 0) return;
+    const double until = frameStartSeconds + 1.0 / world.targetFrameRate;
+    const double left = until - RealClock::Seconds();
+    if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
+}
+
+} // namespace nh
