@@ -15,6 +15,8 @@
 #include "app/GameTypes.h"
 #include "app/Window.h"
 #include "core/platform/PlatformSceneController.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/OpenALBackend.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -145,6 +147,13 @@ int Run(const AppOptions& options) {
     if (window && !window->Attach(world, error)) {
         Log::Error(error);
         return ExitLoadError;
+    }
+    if (window) {
+        // Sound plays through the first output device; without one the game plays on, silent.
+        if (auto device = OpenALBackend::Open(error))
+            AudioSystem::Get().SetBackend(std::move(device));
+        else
+            Log::Info(error, ": no sound");
     }
     InputConfig inputConfig;
     if (!InputConfig::LoadDirectory((assets / "input").string(), inputConfig, error)) {
