@@ -2,6 +2,9 @@
 
 #include "core/effects/BleedBehavior.h"
 #include "core/effects/Gamma.h"
+#include "core/language/AutoTranslater.h"
+#include "core/language/LanguageSettingController.h"
+#include "core/language/LocalizerUI.h"
 #include "core/modes/CensoredManager.h"
 #include "core/modes/CensoredObjectsController.h"
 #include "core/modes/DifficultyActivateObject.h"
@@ -29,6 +32,9 @@
 // registrations out of the program.
 NH_REQUIRE_TYPE(BleedBehavior);
 NH_REQUIRE_TYPE(Gamma);
+NH_REQUIRE_TYPE(AutoTranslater);
+NH_REQUIRE_TYPE(LocalizerUI);
+NH_REQUIRE_TYPE(LanguageSettingController);
 NH_REQUIRE_TYPE(CensoredManager);
 NH_REQUIRE_TYPE(CensoredObjectsController);
 NH_REQUIRE_TYPE(DifficultyActivateObject);

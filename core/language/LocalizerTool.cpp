@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/language/LanguageController.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/TextUtil.h"
 #include "engine/base/Log.h"
 
@@ -85,7 +86,70 @@ size_t FirstCharLength(std::string_view text) {
     return n <= text.size() ? n : 1;
 }
 
+constexpr int SmallestFitSize = 5;
+
+bool BaseLanguageActive() {
+    const auto* active = LanguageController::ActiveLanguage();
+    return !active || active->TranslationIdx == 0;
+}
+
+// Toggling the label makes it lay itself out again with the new sizing. A hidden label stays
+// hidden: it lays out when it is next shown anyway.
+void Relayout(nh::Text& label) {
+    const bool wasEnabled = label.enabled();
+    label.SetEnabled(false);
+    label.SetEnabled(wasEnabled);
+}
+
 } // namespace
+
+void LocalizerTool::BestFitText(nh::Text* richLabel, bool overflowEnglish, bool wrapText) {
+    if (!richLabel) return;
+    if (BaseLanguageActive()) {
+        richLabel->resizeTextForBestFit = false;
+        if (overflowEnglish) richLabel->verticalOverflow = nh::VerticalWrapMode::Overflow;
+        if (wrapText) richLabel->horizontalOverflow = nh::HorizontalWrapMode::Wrap;
+    } else {
+        richLabel->resizeTextMinSize = SmallestFitSize;
+    }
+    Relayout(*richLabel);
+}
+
+void LocalizerTool::BestFitText(PlainLabel plain, bool overflowEnglish, bool wrapText) {
+    nh::Text* label = plain.label;
+    if (!label) return;
+    if (BaseLanguageActive()) {
+        label->resizeTextForBestFit = false;
+        if (overflowEnglish) label->horizontalOverflow = nh::HorizontalWrapMode::Overflow;
+        if (wrapText) label->horizontalOverflow = nh::HorizontalWrapMode::Wrap;
+    } else {
+        label->resizeTextMaxSize = label->fontSize;
+        label->resizeTextMinSize = SmallestFitSize;
+    }
+    Relayout(*label);
+}
+
+void LocalizerTool::BestFitText(PlainLabel plain) {
+    nh::Text* label = plain.label;
+    if (!label) return;
+    if (BaseLanguageActive()) {
+        label->resizeTextForBestFit = false;
+    } else {
+        label->resizeTextMaxSize = label->fontSize;
+        label->resizeTextMinSize = SmallestFitSize;
+    }
+    Relayout(*label);
+}
+
+void LocalizerTool::BestFitText(nh::Text* richLabel) {
+    if (!richLabel) return;
+    if (BaseLanguageActive()) {
+        richLabel->resizeTextForBestFit = false;
+        richLabel->horizontalOverflow = nh::HorizontalWrapMode::Overflow;
+    } else {
+        richLabel->resizeTextMinSize = SmallestFitSize;
+    }
+}
 
 std::string LocalizerTool::GetActionName(std::string_view actionName) {
     const std::string guid = LanguageController::GetEntryGUIDByName(actionName, "Game Controls");
