@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,51 +19,11 @@
 #include "engine/render/RenderWindow.h"
 #include "engine/render/Texture.h"
 #include "tests/support/WorldFixture.h"
+#include "tests/support/Xvfb.h"
 
 namespace nh::test {
 
 namespace fs = std::filesystem;
-
-// An X server of our own on a display it picks, gone when this goes.
-class Xvfb {
-public:
-    bool Start(std::string& why) {
-        int fds[2];
-        if (pipe(fds) != 0) return why = "no pipe", false;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        if (pid_ < 0) return close(fds[0]), why = "fork failed", false;
-        pollfd p{fds[0], POLLIN, 0};
-        std::string number;
-        while (poll(&p, 1, 15000) > 0) {
-            char c;
-            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number += c;
-        }
-        close(fds[0]);
-        if (number.empty()) return why = "Xvfb did not start (is it installed?)", false;
-        display_ = ":" + number;
-        return true;
-    }
-    const std::string& display() const { return display_; }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 // The window and the GL driver live in a child process: the driver keeps allocations for the life
 // of its process, which would otherwise fail this program's leak check.
