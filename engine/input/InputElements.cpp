@@ -28,8 +28,9 @@ std::vector<std::string> BuildKeyNames() {
     std::vector<std::string> names;
     for (char c = 'A'; c <= 'Z'; ++c) names.emplace_back(1, c);
     for (char c = '0'; c <= '9'; ++c) names.emplace_back(1, c);
-    for (int i = 1; i <= 12; ++i) names.push_back("F" + std::to_string(i));
-    for (int i = 0; i <= 9; ++i) names.push_back("Keypad " + std::to_string(i));
+    // Appending to a named string, not "F" + to_string(i): g++ 12 warns falsely (-Wrestrict) on the latter.
+    for (int i = 1; i <= 12; ++i) names.push_back(std::string("F").append(std::to_string(i)));
+    for (int i = 0; i <= 9; ++i) names.push_back(std::string("Keypad ").append(std::to_string(i)));
     for (const char* name :
          {"Escape", "Tab", "Caps Lock", "Left Shift", "Right Shift", "Left Control", "Right Control", "Left Alt",
           "Right Alt", "Space", "Enter", "Backspace", "Delete", "Insert", "Home", "End", "Page Up", "Page Down",
