@@ -49,8 +49,10 @@ void RunHeadless(World& world, int64_t frames) {
 
 void SaveScreenshot(const std::string& path) {
     std::string error;
-    if (RenderSystem::Get().SaveScreenshot(path, error)) Log::Info("Screenshot saved to ", path);
-    else Log::Error(error);
+    if (RenderSystem::Get().SaveScreenshot(path, error))
+        Log::Info("Screenshot saved to ", path);
+    else
+        Log::Error(error);
 }
 
 // F12 screenshots go to the data folder, named by the wall clock so none is overwritten.
@@ -60,7 +62,8 @@ std::string NextScreenshotPath(const std::string& dataDir) {
     std::filesystem::create_directories(folder, code);
     const auto stamp = WallClock::NowMilliseconds();
     for (int n = 0;; ++n) {
-        const auto path = folder / ("nighthouse-" + std::to_string(stamp) + (n ? "-" + std::to_string(n) : "") + ".png");
+        const auto path =
+            folder / ("nighthouse-" + std::to_string(stamp) + (n ? "-" + std::to_string(n) : "") + ".png");
         if (!std::filesystem::exists(path, code)) return path.string();
     }
 }
@@ -162,7 +165,8 @@ int Run(const AppOptions& options) {
     }
     // Made after the world, so it detaches before the world goes.
     InputSystem input(std::move(inputConfig),
-                      window ? window->CreateInputBackend((assets / "input" / "gamecontrollerdb.txt").string()) : nullptr);
+                      window ? window->CreateInputBackend((assets / "input" / "gamecontrollerdb.txt").string())
+                             : nullptr);
     input.Attach(world);
 
     const std::string scene = options.scene.empty() ? startScene : options.scene;

@@ -57,9 +57,9 @@ AppOptionsResult ParseAppOptions(std::span<const std::string_view> args) {
             inlineValue = arg.substr(equals + 1);
         }
 
-        const bool takesValue =
-            name == "--frames" || name == "--seconds" || name == "--scene" || name == "--data-dir" || name == "--seed" ||
-            name == "--check-graph" || name == "--screenshot";
+        const bool takesValue = name == "--frames" || name == "--seconds" || name == "--scene" ||
+                                name == "--data-dir" || name == "--seed" || name == "--check-graph" ||
+                                name == "--screenshot";
         if (!takesValue) {
             if (name != "--headless" && name != "--help" && name != "--keep-log")
                 return fail("unknown option " + Quoted(name));

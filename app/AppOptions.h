@@ -18,7 +18,7 @@ struct AppOptions {
     std::optional<uint32_t> seed;
     std::string checkGraph; // non-empty: only check this graph file and report its errors
     std::string screenshot; // non-empty: write the last frame played to this PNG file (needs a window)
-    bool keepLog = false; // keep the engine log on in gameplay scenes (developers)
+    bool keepLog = false;   // keep the engine log on in gameplay scenes (developers)
     bool help = false;
 };
 

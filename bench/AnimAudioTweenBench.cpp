@@ -37,7 +37,8 @@ void BM_TweensLive5000(benchmark::State& state) {
 }
 BENCHMARK(BM_TweensLive5000);
 
-const char* ThreeLayers = R"({"parameters": [{"name": "Forward", "type": "float"}, {"name": "Attack", "type": "trigger"}],
+const char* ThreeLayers =
+    R"({"parameters": [{"name": "Forward", "type": "float"}, {"name": "Attack", "type": "trigger"}],
   "layers": [
     {"name": "Base", "states": [
       {"name": "Move", "loop": true, "blend": {"type": "1d", "parameter": "Forward", "children": [

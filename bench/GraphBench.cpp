@@ -19,22 +19,28 @@ std::string TreeOf200() {
     for (int g = 0; g < 40; ++g) {
         std::string leaves;
         for (int i = 0; i < 4; ++i)
-            leaves += Str(i ? "," : "", R"({"node": "Condition", "task": "CheckBool", "params": {"a": {"var": "ok"}, "b": true}})");
+            leaves += Str(i ? "," : "",
+                          R"({"node": "Condition", "task": "CheckBool", "params": {"a": {"var": "ok"}, "b": true}})");
         groups += Str(g ? "," : "", R"({"node": "Sequence", "children": [)", leaves, "]}");
     }
     return Str(R"({"version": 1, "type": "Tree", "variables": [{"name": "ok", "type": "Bool", "value": true}],
-                  "root": {"node": "Sequence", "children": [)", groups, "]}}");
+                  "root": {"node": "Sequence", "children": [)",
+               groups, "]}}");
 }
 
 // 30 states in a ring: each waits, watches a condition that stays false and moves on at "Next".
 std::string MachineOf30() {
     std::string states;
     for (int s = 0; s < 30; ++s)
-        states += Str(s ? "," : "", R"({"name": "S)", s, R"(", "actions": [{"task": "Wait", "params": {"seconds": 1000}}],
-            "transitions": [{"to": "S)", (s + 1) % 30, R"(", "event": "Next"},
+        states +=
+            Str(s ? "," : "", R"({"name": "S)", s, R"(", "actions": [{"task": "Wait", "params": {"seconds": 1000}}],
+            "transitions": [{"to": "S)",
+                (s + 1) % 30, R"(", "event": "Next"},
                             {"to": "S0", "condition": {"task": "CheckBool", "params": {"a": {"var": "alarm"}, "b": true}}}]})");
-    return Str(R"({"version": 1, "type": "StateMachine", "variables": [{"name": "alarm", "type": "Bool", "value": false}],
-                  "states": [)", states, "]}");
+    return Str(
+        R"({"version": 1, "type": "StateMachine", "variables": [{"name": "alarm", "type": "Bool", "value": false}],
+                  "states": [)",
+        states, "]}");
 }
 
 struct Scene {

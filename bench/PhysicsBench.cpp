@@ -31,12 +31,15 @@ struct StaticScene {
         RandomGenerator random(7);
         for (int i = 0; i < StaticColliders; ++i) {
             GameObject& go = world->CreateObject("Box");
-            go.transform().SetPosition({random.Range(-50.0f, 50.0f), random.Range(0.0f, 5.0f), random.Range(-50.0f, 50.0f)});
-            go.AddComponent<BoxCollider>().SetSize({random.Range(0.2f, 2.0f), random.Range(0.2f, 2.0f), random.Range(0.2f, 2.0f)});
+            go.transform().SetPosition(
+                {random.Range(-50.0f, 50.0f), random.Range(0.0f, 5.0f), random.Range(-50.0f, 50.0f)});
+            go.AddComponent<BoxCollider>().SetSize(
+                {random.Range(0.2f, 2.0f), random.Range(0.2f, 2.0f), random.Range(0.2f, 2.0f)});
         }
         for (int i = 0; i < RaysPerFrame; ++i) {
             origins.push_back({random.Range(-50.0f, 50.0f), 1.5f, random.Range(-50.0f, 50.0f)});
-            directions.push_back(Vector3{random.Range(-1.0f, 1.0f), random.Range(-0.2f, 0.2f), random.Range(-1.0f, 1.0f)}.normalized());
+            directions.push_back(
+                Vector3{random.Range(-1.0f, 1.0f), random.Range(-0.2f, 0.2f), random.Range(-1.0f, 1.0f)}.normalized());
         }
         world->Step(Dt);
     }
@@ -47,7 +50,8 @@ void BM_Raycast10kWrapper(benchmark::State& state) {
     for (auto _ : state) {
         int hits = 0;
         RaycastHit hit;
-        for (int i = 0; i < RaysPerFrame; ++i) hits += Physics::Raycast(scene.origins[size_t(i)], scene.directions[size_t(i)], hit, 30.0f);
+        for (int i = 0; i < RaysPerFrame; ++i)
+            hits += Physics::Raycast(scene.origins[size_t(i)], scene.directions[size_t(i)], hit, 30.0f);
         benchmark::DoNotOptimize(hits);
         state.counters["hits"] = hits;
     }
@@ -63,7 +67,8 @@ void BM_Raycast10kRawBullet(benchmark::State& state) {
         for (int i = 0; i < RaysPerFrame; ++i) {
             const Vector3 from = scene.origins[size_t(i)];
             const Vector3 to = from + scene.directions[size_t(i)] * 30.0f;
-            btCollisionWorld::ClosestRayResultCallback cb(btVector3(from.x, from.y, from.z), btVector3(to.x, to.y, to.z));
+            btCollisionWorld::ClosestRayResultCallback cb(btVector3(from.x, from.y, from.z),
+                                                          btVector3(to.x, to.y, to.z));
             cb.m_collisionFilterGroup = -1; // every object, as the wrapper's query with all layers
             raw.rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
             hits += cb.hasHit();

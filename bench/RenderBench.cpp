@@ -17,7 +17,8 @@ void Populate(World& world, int renderers) {
     RandomGenerator random(7);
     for (int i = 0; i < renderers; ++i) {
         GameObject& go = world.CreateObject("Box");
-        go.transform().SetPosition({random.Range(-50.0f, 50.0f), random.Range(0.0f, 5.0f), random.Range(-50.0f, 50.0f)});
+        go.transform().SetPosition(
+            {random.Range(-50.0f, 50.0f), random.Range(0.0f, 5.0f), random.Range(-50.0f, 50.0f)});
         go.AddComponent<MeshRenderer>();
     }
     for (float yaw : {0.0f, 120.0f, 240.0f}) {

@@ -19,9 +19,8 @@ void AudioPitchShifter::Next() {
     nh::AudioSource* source = audioSource.Get();
     if (!source) return;
     nh::Ref<AudioPitchShifter> self(this);
-    pitchShiftTween = nh::TweenPitch(*source, pitchRange.RandomValue(), speedRange.RandomValue())
-                          .SetUpdate(true)
-                          .OnComplete([self] {
-                              if (AudioPitchShifter* s = self.Get(); s && s->isActiveAndEnabled()) s->Next();
-                          });
+    pitchShiftTween =
+        nh::TweenPitch(*source, pitchRange.RandomValue(), speedRange.RandomValue()).SetUpdate(true).OnComplete([self] {
+            if (AudioPitchShifter* s = self.Get(); s && s->isActiveAndEnabled()) s->Next();
+        });
 }

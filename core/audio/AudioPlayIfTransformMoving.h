@@ -8,7 +8,7 @@ namespace nh {
 class AudioSource;
 class Transform;
 class Routine;
-}
+} // namespace nh
 
 // Plays its source only while its object moves: stopped in the first frame it stands still.
 class AudioPlayIfTransformMoving : public nh::Component {

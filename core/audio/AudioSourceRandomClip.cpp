@@ -21,7 +21,8 @@ AudioSourceRandomClip::~AudioSourceRandomClip() {
 }
 
 AudioSourceRandomClip::AudioSourceRandomClip(const AudioSourceRandomClip& other)
-    : AudioSourceVariable(other), LoopPauseTime(other.LoopPauseTime), clips(other.clips), currentClip(other.currentClip) {}
+    : AudioSourceVariable(other), LoopPauseTime(other.LoopPauseTime), clips(other.clips),
+      currentClip(other.currentClip) {}
 
 AudioSourceRandomClip& AudioSourceRandomClip::operator=(const AudioSourceRandomClip& other) {
     if (this == &other) return *this;

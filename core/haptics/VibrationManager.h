@@ -13,7 +13,7 @@ class InputPlayer;
 class InputSystem;
 class Routine;
 struct ControllerInfo;
-}
+} // namespace nh
 
 // Controller rumble for the whole game: pulses, constant rumble and silence on motors 0-3 of input
 // player 0. The manager that woke last is the one callers reach. Levels are kept to 0..1 (damage may

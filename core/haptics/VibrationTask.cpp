@@ -19,8 +19,10 @@ void RegisterVibrationTasks() {
     static bool done = false;
     if (done) return;
     done = true;
-    nh::TaskRegistry::Action<VibrationTask>("VibrationTask").Param("value", &VibrationTask::value).Param(
-        "duration", &VibrationTask::duration);
+    nh::TaskRegistry::Action<VibrationTask>("VibrationTask")
+        .Param("value", &VibrationTask::value)
+        .Param("duration", &VibrationTask::duration);
     nh::TaskRegistry::Action<PlayAudioHaptic>("PlayAudioHaptic")
-        .Param("AudioSource", &PlayAudioHaptic::AudioSource, nh::VarType{nh::VarKind::Component, nh::VarKind::None, "AudioSource"});
+        .Param("AudioSource", &PlayAudioHaptic::AudioSource,
+               nh::VarType{nh::VarKind::Component, nh::VarKind::None, "AudioSource"});
 }

@@ -13,13 +13,21 @@ namespace event_detail {
 template <class M>
 struct MemberClass;
 template <class R, class C, class... P>
-struct MemberClass<R (C::*)(P...)> { using type = C; };
+struct MemberClass<R (C::*)(P...)> {
+    using type = C;
+};
 template <class R, class C, class... P>
-struct MemberClass<R (C::*)(P...) const> { using type = C; };
+struct MemberClass<R (C::*)(P...) const> {
+    using type = C;
+};
 template <class R, class C, class... P>
-struct MemberClass<R (C::*)(P...) noexcept> { using type = C; };
+struct MemberClass<R (C::*)(P...) noexcept> {
+    using type = C;
+};
 template <class R, class C, class... P>
-struct MemberClass<R (C::*)(P...) const noexcept> { using type = C; };
+struct MemberClass<R (C::*)(P...) const noexcept> {
+    using type = C;
+};
 } // namespace event_detail
 
 // One typed event of the hub: an ordered list of handlers, each a target and one of its methods, or
@@ -50,27 +58,19 @@ public:
     Event& operator=(const Event&) = delete;
 
     template <class T, class M>
-        requires std::is_member_function_pointer_v<M> && std::is_invocable_v<M, T*, const Args&...>
-    void Add(T* target, M method) {
-        Append(MakeMember(target, method));
-    }
+    requires std::is_member_function_pointer_v<M> && std::is_invocable_v<M, T*, const Args&...>
+    void Add(T* target, M method) { Append(MakeMember(target, method)); }
     template <class T, class M>
-        requires std::is_member_function_pointer_v<M> && std::is_invocable_v<M, T*, const Args&...>
-    void Remove(T* target, M method) {
-        Erase(MakeMember(target, method));
-    }
+    requires std::is_member_function_pointer_v<M> && std::is_invocable_v<M, T*, const Args&...>
+    void Remove(T* target, M method) { Erase(MakeMember(target, method)); }
     template <class F>
-        requires std::is_pointer_v<F> && std::is_function_v<std::remove_pointer_t<F>> &&
-                 std::is_invocable_v<F, const Args&...>
-    void Add(F function) {
-        Append(MakeFree(function));
-    }
+    requires std::is_pointer_v<F> && std::is_function_v<std::remove_pointer_t<F>> &&
+        std::is_invocable_v<F, const Args&...>
+    void Add(F function) { Append(MakeFree(function)); }
     template <class F>
-        requires std::is_pointer_v<F> && std::is_function_v<std::remove_pointer_t<F>> &&
-                 std::is_invocable_v<F, const Args&...>
-    void Remove(F function) {
-        Erase(MakeFree(function));
-    }
+    requires std::is_pointer_v<F> && std::is_function_v<std::remove_pointer_t<F>> &&
+        std::is_invocable_v<F, const Args&...>
+    void Remove(F function) { Erase(MakeFree(function)); }
 
     bool HasHandlers() const { return block_ && !block_->handlers.empty(); }
     size_t handlerCount() const { return block_ ? block_->handlers.size() : 0; }
@@ -91,8 +91,8 @@ private:
 
     struct Handler {
         Thunk call = nullptr;
-        void* target = nullptr;       // what the method runs on; null for a free function
-        nh::ObjectHandle handle;      // set when the target is an engine object
+        void* target = nullptr;  // what the method runs on; null for a free function
+        nh::ObjectHandle handle; // set when the target is an engine object
         alignas(void*) unsigned char method[MethodBytes] = {};
 
         bool operator==(const Handler& other) const {
@@ -156,8 +156,10 @@ private:
     }
 
     Block& Writable() {
-        if (!block_) block_ = new Block;
-        else if (block_->raising > 0) block_ = new Block{block_->handlers, 0};
+        if (!block_)
+            block_ = new Block;
+        else if (block_->raising > 0)
+            block_ = new Block{block_->handlers, 0};
         return *block_;
     }
 

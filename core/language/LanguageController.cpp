@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "core/language/LanguageLoader.h"
-#include "engine/ui/TextUtil.h"
 #include "engine/base/Log.h"
+#include "engine/ui/TextUtil.h"
 
 namespace Tessoral::Tools::Language {
 
@@ -69,7 +69,8 @@ void LanguageController::RefreshLanguageDialogLibraries(bool forceUpdate) {
                     break;
                 }
             if (known) {
-                nh::Log::Warning("--- Dialog file \"", file->FileName, "\" is loaded already; the later copy is ignored");
+                nh::Log::Warning("--- Dialog file \"", file->FileName,
+                                 "\" is loaded already; the later copy is ignored");
                 continue;
             }
             for (auto& entry : file->dialogList.entries)

@@ -135,8 +135,10 @@ bool LanguageLoader::LoadMainData(LanguageControllerMainData& out, std::string& 
         }
         for (size_t i = 0; i < it->size(); ++i) {
             std::string why;
-            if (!(*it)[i].is_object()) why = "is not an object";
-            else readOne((*it)[i], why);
+            if (!(*it)[i].is_object())
+                why = "is not an object";
+            else
+                readOne((*it)[i], why);
             if (!why.empty()) {
                 error = file + ": " + key + " entry " + std::to_string(i) + ": " + why;
                 return false;
@@ -146,7 +148,8 @@ bool LanguageLoader::LoadMainData(LanguageControllerMainData& out, std::string& 
     };
     if (!readList("languageCategories", [&](const json& v, std::string& why) {
             LanguageCategory c;
-            if (GetString(v, "CategoryName", c.CategoryName, true, why) && GetInt(v, "CategoryIdx", c.CategoryIdx, true, why))
+            if (GetString(v, "CategoryName", c.CategoryName, true, why) &&
+                GetInt(v, "CategoryIdx", c.CategoryIdx, true, why))
                 data.languageCategories.push_back(std::move(c));
         }))
         return false;
@@ -217,7 +220,8 @@ std::vector<std::unique_ptr<LanguageDialogFile>> LanguageLoader::LoadDialogFiles
     if (!std::filesystem::is_directory(folder, ec)) return files;
     std::vector<std::string> names;
     for (const auto& item : std::filesystem::directory_iterator(folder, ec))
-        if (item.is_regular_file(ec) && item.path().extension() == ".json") names.push_back(item.path().filename().string());
+        if (item.is_regular_file(ec) && item.path().extension() == ".json")
+            names.push_back(item.path().filename().string());
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         const std::string relative = std::string(DialogFolder) + "/" + name;

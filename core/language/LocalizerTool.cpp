@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "core/language/LanguageController.h"
+#include "engine/base/Log.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/TextUtil.h"
-#include "engine/base/Log.h"
 
 using Tessoral::Tools::Language::LanguageController;
 

@@ -5,7 +5,8 @@
 
 namespace Tessoral::Tools::Language::Tests {
 
-NH_REGISTER(ManualLanguageAssignTest, "ManualLanguageAssignTest").Field("targetGuid", &ManualLanguageAssignTest::targetGuid);
+NH_REGISTER(ManualLanguageAssignTest, "ManualLanguageAssignTest")
+    .Field("targetGuid", &ManualLanguageAssignTest::targetGuid);
 
 void ManualLanguageAssignTest::Start() { LanguageController::InitLanguageController(); }
 

@@ -31,8 +31,7 @@ void DifficultyChanger::Setup() {
         Change(Medium, false);
         Change(Hard, true);
         break;
-    case DifficultyLevel::Explore:
-        break;
+    case DifficultyLevel::Explore: break;
     }
 }
 

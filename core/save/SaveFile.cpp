@@ -21,8 +21,7 @@ constexpr bool ValidPassword(std::string_view p) {
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
     return true;
 }
-static_assert(ValidPassword(AchievementPassword),
-              "NH_ACHIEVEMENT_PASSWORD must be 22 letters, digits or underscores");
+static_assert(ValidPassword(AchievementPassword), "NH_ACHIEVEMENT_PASSWORD must be 22 letters, digits or underscores");
 
 std::unique_ptr<nh::KeyValueFile> cache;
 std::unique_ptr<nh::KeyValueFile> config;

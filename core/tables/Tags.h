@@ -42,7 +42,7 @@ struct Tags {
     // A tag chosen in scene data: a value's name is the tag string it stands for.
     enum class Type { Player = 0, Enemy = 1, Agent = 2, Pushable = 3, DoorPush = 4, Corpse = 5, Scenario = 6 };
 
-    static constexpr std::array<std::string_view, 7> TypeNames = {"Player",  "Enemy",  "Agent",   "Pushable",
+    static constexpr std::array<std::string_view, 7> TypeNames = {"Player",   "Enemy",  "Agent",   "Pushable",
                                                                   "DoorPush", "Corpse", "Scenario"};
     static constexpr std::string_view Name(Type type) {
         const auto index = static_cast<size_t>(type);

@@ -9,7 +9,8 @@ std::string StringExtentions::Truncate(std::string_view text, int maxLength) {
 }
 
 int StringExtentions::IndexOfNth(std::string_view text, std::string_view value, int nth) {
-    if (nth <= 0) throw std::invalid_argument("Can not find the zeroth index of substring in string. Must start with 1");
+    if (nth <= 0)
+        throw std::invalid_argument("Can not find the zeroth index of substring in string. Must start with 1");
     size_t from = 0;
     size_t found = std::string_view::npos;
     for (int i = 0; i < nth; ++i) {

@@ -3,9 +3,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/Quaternion.h"
 #include "engine/base/Vector2.h"
 #include "engine/base/Vector3.h"
-#include "engine/base/Quaternion.h"
 #include "engine/tween/Tween.h"
 
 namespace nh {
@@ -50,5 +50,6 @@ struct TransformExtentions {
     static void SetPosRotLocal(nh::Transform& transform, const nh::Transform& other);
     // Every descendant with the tag, active or not, depth first: a child, its descendants, then the
     // next child. The parent itself is not included.
-    static std::vector<nh::GameObject*> FindGameObjectsByTagInChildren(const nh::Transform& parent, std::string_view tag);
+    static std::vector<nh::GameObject*> FindGameObjectsByTagInChildren(const nh::Transform& parent,
+                                                                       std::string_view tag);
 };

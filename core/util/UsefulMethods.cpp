@@ -67,14 +67,16 @@ float UsefulMethods::ClampAngle(float current, float min, float max, float aroun
 bool UsefulMethods::EqualIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
 nh::Component* UsefulMethods::CopyComponentImpl(const nh::Component& source, nh::GameObject& destination) {
     const nh::TypeInfo* type = nh::TypeRegistry::FindFor(source);
     if (!type || !type->canCreate()) {
-        nh::Log::Error("CopyComponent: ", nh::TypeRegistry::NameOf(typeid(source)), " is not a registered component type");
+        nh::Log::Error("CopyComponent: ", nh::TypeRegistry::NameOf(typeid(source)),
+                       " is not a registered component type");
         return nullptr;
     }
     nh::Component& copy = destination.AttachComponent(type->Create());
@@ -85,8 +87,9 @@ nh::Component* UsefulMethods::CopyComponentImpl(const nh::Component& source, nh:
 bool UsefulMethods::CopyFieldsImpl(const nh::Component& source, nh::Component& destination) {
     const nh::TypeInfo* type = nh::TypeRegistry::FindFor(source);
     if (!type || !type->Cast(destination)) {
-        nh::Log::Error("CopyReplaceComponentFields: cannot copy the fields of ", nh::TypeRegistry::NameOf(typeid(source)),
-                       " into ", nh::TypeRegistry::NameOf(typeid(destination)));
+        nh::Log::Error("CopyReplaceComponentFields: cannot copy the fields of ",
+                       nh::TypeRegistry::NameOf(typeid(source)), " into ",
+                       nh::TypeRegistry::NameOf(typeid(destination)));
         return false;
     }
     type->ForEachField([&](const nh::FieldInfo& field, const nh::TypeInfo& owner) {
@@ -98,7 +101,8 @@ bool UsefulMethods::CopyFieldsImpl(const nh::Component& source, nh::Component& d
 nh::Component* UsefulMethods::FindSameType(const nh::Component& source, const nh::GameObject& destination) {
     const nh::TypeInfo* type = nh::TypeRegistry::FindFor(source);
     if (!type) {
-        nh::Log::Error("CopyReplaceComponentFields: ", nh::TypeRegistry::NameOf(typeid(source)), " is not a registered type");
+        nh::Log::Error("CopyReplaceComponentFields: ", nh::TypeRegistry::NameOf(typeid(source)),
+                       " is not a registered type");
         return nullptr;
     }
     return nh::TypeRegistry::FindComponent(destination, type->name());
@@ -115,7 +119,8 @@ int64_t UsefulMethods::ParseEnumValue(std::type_index type, std::string_view tex
     int64_t number = 0;
     const auto result = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), number);
     if (!trimmed.empty() && result.ec == std::errc() && result.ptr == trimmed.data() + trimmed.size()) return number;
-    throw std::invalid_argument(nh::Str("Requested value '", text, "' was not found in ", nh::TypeRegistry::NameOf(type)));
+    throw std::invalid_argument(
+        nh::Str("Requested value '", text, "' was not found in ", nh::TypeRegistry::NameOf(type)));
 }
 
 int64_t UsefulMethods::RandomEnumNumber(std::type_index type) {
@@ -129,8 +134,8 @@ int64_t UsefulMethods::RandomEnumNumber(std::type_index type) {
 }
 
 nh::Routine UsefulMethods::playClipNoRepeat(std::vector<std::shared_ptr<nh::AudioClip>> clips,
-                                           nh::Ref<nh::AudioSource> source, int cachedIndex,
-                                           std::function<void(int)> callback) {
+                                            nh::Ref<nh::AudioSource> source, int cachedIndex,
+                                            std::function<void(int)> callback) {
     const int count = static_cast<int>(clips.size());
     if (count == 0) {
         nh::Log::Warning("playClipNoRepeat: no clips to choose from");

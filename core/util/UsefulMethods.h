@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/object/GameObject.h"
 #include "engine/time/Routine.h"
 
@@ -42,8 +42,9 @@ struct UsefulMethods {
     static float ClampAngle(float current, float min, float max, float around);
     // A routine that draws clip indexes until one differs from `cachedIndex` (one frame between
     // draws), then plays that clip on the source and reports its index. Start it on a component.
-    static nh::Routine playClipNoRepeat(std::vector<std::shared_ptr<nh::AudioClip>> clips, nh::Ref<nh::AudioSource> source,
-                                        int cachedIndex, std::function<void(int)> callback);
+    static nh::Routine playClipNoRepeat(std::vector<std::shared_ptr<nh::AudioClip>> clips,
+                                        nh::Ref<nh::AudioSource> source, int cachedIndex,
+                                        std::function<void(int)> callback);
     // Builds that routine and drops it unstarted, so it plays nothing; kept as the game has it (no
     // caller uses it).
     static void PlayClipNoRepeat(std::vector<std::shared_ptr<nh::AudioClip>> clips, nh::Ref<nh::AudioSource> source,
@@ -103,18 +104,14 @@ struct UsefulMethods {
     // A value name (any case) or number of E, whose names are registered with NH_REGISTER_ENUM.
     // Throws std::invalid_argument for text that is neither.
     template <class E>
-        requires std::is_enum_v<E>
-    static E ParseEnum(std::string_view text) {
-        return static_cast<E>(ParseEnumValue(typeid(E), text));
-    }
+    requires std::is_enum_v<E>
+    static E ParseEnum(std::string_view text) { return static_cast<E>(ParseEnumValue(typeid(E), text)); }
 
     // One of E's registered values, from a generator made for this call. An enum without registered
     // names gives its default (logged).
     template <class E>
-        requires std::is_enum_v<E>
-    static E RandomEnumValue() {
-        return static_cast<E>(RandomEnumNumber(typeid(E)));
-    }
+    requires std::is_enum_v<E>
+    static E RandomEnumValue() { return static_cast<E>(RandomEnumNumber(typeid(E))); }
 
     // For i from 0: swaps element i with one drawn in [i, count).
     template <class T>

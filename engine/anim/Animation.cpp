@@ -36,7 +36,8 @@ void Animation::AddClip(std::string name, AnimationMotion motion, bool loop) {
 
 void Animation::Bind(const AnimationMotion& motion) {
     for (const auto& track : motion.bones) {
-        if (std::any_of(bones_.begin(), bones_.end(), [&](const BoneBinding& b) { return b.name == track.bone; })) continue;
+        if (std::any_of(bones_.begin(), bones_.end(), [&](const BoneBinding& b) { return b.name == track.bone; }))
+            continue;
         std::vector<Transform*> stack{&transform()};
         Transform* found = nullptr;
         while (!stack.empty() && !found) {
@@ -49,8 +50,8 @@ void Animation::Bind(const AnimationMotion& motion) {
             Log::Warning("Animation on \"", gameObject().name(), "\": no bone named \"", track.bone, "\" below it");
             continue;
         }
-        bones_.push_back({track.bone, Ref<Transform>(found), found->localPosition(), found->localRotation(),
-                          found->localScale()});
+        bones_.push_back(
+            {track.bone, Ref<Transform>(found), found->localPosition(), found->localRotation(), found->localScale()});
     }
 }
 
@@ -115,7 +116,8 @@ void Animation::Stop(std::string_view name) {
 }
 
 bool Animation::IsPlaying(std::string_view name) const {
-    return std::any_of(states_.begin(), states_.end(), [&](const AnimationState& s) { return s.name == name && s.enabled; });
+    return std::any_of(states_.begin(), states_.end(),
+                       [&](const AnimationState& s) { return s.name == name && s.enabled; });
 }
 
 bool Animation::isPlaying() const {
@@ -160,7 +162,8 @@ void Animation::Step(float deltaTime) {
             if (s.weight <= 0 || (!s.enabled && s.time <= 0)) continue;
             Vector3 p = bone.restPosition, sc = bone.restScale;
             Quaternion r = bone.restRotation;
-            const float nt = s.loop ? s.normalizedTime() - std::floor(s.normalizedTime()) : std::min(1.0f, s.normalizedTime());
+            const float nt =
+                s.loop ? s.normalizedTime() - std::floor(s.normalizedTime()) : std::min(1.0f, s.normalizedTime());
             if (!SampleBonePose(s.motion, bone.name, nt, p, r, sc)) continue;
             total += s.weight;
             const float w = s.weight / total; // running average keeps weights summing to one

@@ -17,7 +17,7 @@ struct AnimationState {
     std::string name;
     AnimationMotion motion;
     bool loop = false;
-    float time = 0;   // seconds
+    float time = 0; // seconds
     float speed = 1;
     float weight = 0; // 0..1 while fading
     bool enabled = false;

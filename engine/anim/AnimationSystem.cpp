@@ -10,16 +10,13 @@ AnimationSystem& AnimationSystem::Get() { return World::Current().Service<Animat
 
 AnimationSystem::AnimationSystem(World& world) {
     world.AddHook(FramePhase::Animation, [this] { Run(false); });
-    world.AddHook(FramePhase::PhysicsSimulate, [this] { Run(true); }, -500);
+    world.AddHook(
+        FramePhase::PhysicsSimulate, [this] { Run(true); }, -500);
 }
 
-void AnimationSystem::Register(Animator& animator) {
-    animators_.emplace_back(animator);
-}
+void AnimationSystem::Register(Animator& animator) { animators_.emplace_back(animator); }
 
-void AnimationSystem::Register(Animation& player) {
-    players_.emplace_back(player);
-}
+void AnimationSystem::Register(Animation& player) { players_.emplace_back(player); }
 
 void AnimationSystem::Run(bool physics) {
     const Clocks& c = World::Current().clocks();
@@ -33,7 +30,7 @@ void AnimationSystem::Run(bool physics) {
         }
         if (!a->isActiveAndEnabled() || (a->updateMode == AnimatorUpdateMode::AnimatePhysics) != physics) continue;
         if (a->cullingMode == AnimatorCullingMode::CullCompletely && !a->visible()) continue;
-        const float dt = physics                                                ? c.fixedDeltaTime
+        const float dt = physics                                             ? c.fixedDeltaTime
                          : a->updateMode == AnimatorUpdateMode::UnscaledTime ? c.unscaledDeltaTime
                                                                              : c.deltaTime;
         a->Step(dt);

@@ -32,7 +32,9 @@ std::map<std::string, StateMachineBehaviour::Factory, std::less<>>& Factories() 
 }
 } // namespace
 
-void StateMachineBehaviour::Register(std::string type, Factory factory) { Factories()[std::move(type)] = std::move(factory); }
+void StateMachineBehaviour::Register(std::string type, Factory factory) {
+    Factories()[std::move(type)] = std::move(factory);
+}
 
 std::shared_ptr<StateMachineBehaviour> StateMachineBehaviour::Create(std::string_view type, std::string_view settings,
                                                                      std::string& error) {
@@ -208,7 +210,8 @@ bool Animator::GetBool(std::string_view name) const { return GetBool(StringHash(
 bool Animator::GetBool(int hash) const {
     if (!controller_) return false;
     const int i = controller_->FindParameter(hash);
-    if (i >= 0 && controller_->parameters[size_t(i)].type == AnimatorParameterType::Trigger) return params_[size_t(i)].b;
+    if (i >= 0 && controller_->parameters[size_t(i)].type == AnimatorParameterType::Trigger)
+        return params_[size_t(i)].b;
     const int j = ParamIndex(hash, AnimatorParameterType::Bool, false);
     return j >= 0 && params_[size_t(j)].b;
 }
@@ -356,9 +359,12 @@ void Animator::CallBehaviours(int layer, const Playing& p, int which) {
         if (b.layer == layer && b.state == p.state) due.push_back(b.behaviour);
     for (const auto& b : due) {
         if (!StillValid(generation)) return;
-        if (which == 0) b->OnStateEnter(*this, info, layer);
-        else if (which == 1) b->OnStateUpdate(*this, info, layer);
-        else b->OnStateExit(*this, info, layer);
+        if (which == 0)
+            b->OnStateEnter(*this, info, layer);
+        else if (which == 1)
+            b->OnStateUpdate(*this, info, layer);
+        else
+            b->OnStateExit(*this, info, layer);
     }
 }
 
@@ -519,7 +525,8 @@ bool Animator::FireEvents(int layer, const Playing& p, float from, float to, boo
                 bool handled = false;
                 std::vector<Ref<Component>> targets;
                 for (const auto& c : gameObject().components())
-                    if (const TypeInfo* info = TypeRegistry::FindFor(*c); info && info->FindOp(e.op)) targets.emplace_back(c.get());
+                    if (const TypeInfo* info = TypeRegistry::FindFor(*c); info && info->FindOp(e.op))
+                        targets.emplace_back(c.get());
                 for (auto& target : targets)
                     if (Component* c = target.Get()) {
                         TypeRegistry::Invoke(*c, e.op, e.arg);

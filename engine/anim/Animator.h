@@ -45,7 +45,8 @@ public:
 
     // Behaviours named in controller data ("behaviours": [{"type": ...}]) are made by a factory given
     // the entry's JSON text; it sets `error` and returns null on bad settings.
-    using Factory = std::function<std::shared_ptr<StateMachineBehaviour>(std::string_view settingsJson, std::string& error)>;
+    using Factory =
+        std::function<std::shared_ptr<StateMachineBehaviour>(std::string_view settingsJson, std::string& error)>;
     static void Register(std::string type, Factory factory);
     static std::shared_ptr<StateMachineBehaviour> Create(std::string_view type, std::string_view settingsJson,
                                                          std::string& error);
@@ -229,7 +230,8 @@ private:
     void ApplyRootMotion(float dt);
     void PoseBones();
     void CallBehaviours(int layer, const Playing& p, int which);
-    void SampleBone(const Bone& bone, int layer, const Playing& p, Vector3& pos, Quaternion& rot, Vector3& scale, bool& any) const;
+    void SampleBone(const Bone& bone, int layer, const Playing& p, Vector3& pos, Quaternion& rot, Vector3& scale,
+                    bool& any) const;
     void WarnOnce(int hash, std::string_view what, std::string_view name) const;
 
     std::shared_ptr<const AnimatorController> controller_;

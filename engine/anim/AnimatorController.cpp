@@ -168,14 +168,22 @@ void ParseTransition(const json& j, const std::string& at, const AnimatorControl
         const auto type = c.parameters[size_t(cond.parameterIndex)].type;
         const std::string mode = String(conditions[i], "mode", cat);
         const bool flag = type == AnimatorParameterType::Bool || type == AnimatorParameterType::Trigger;
-        if (mode.empty()) cond.mode = flag ? ConditionMode::If : ConditionMode::Greater;
-        else if (mode == "if") cond.mode = ConditionMode::If;
-        else if (mode == "ifNot") cond.mode = ConditionMode::IfNot;
-        else if (mode == "greater") cond.mode = ConditionMode::Greater;
-        else if (mode == "less") cond.mode = ConditionMode::Less;
-        else if (mode == "equals") cond.mode = ConditionMode::Equals;
-        else if (mode == "notEqual") cond.mode = ConditionMode::NotEqual;
-        else Fail(cat + "mode", "unknown mode \"" + mode + "\" (if, ifNot, greater, less, equals, notEqual)");
+        if (mode.empty())
+            cond.mode = flag ? ConditionMode::If : ConditionMode::Greater;
+        else if (mode == "if")
+            cond.mode = ConditionMode::If;
+        else if (mode == "ifNot")
+            cond.mode = ConditionMode::IfNot;
+        else if (mode == "greater")
+            cond.mode = ConditionMode::Greater;
+        else if (mode == "less")
+            cond.mode = ConditionMode::Less;
+        else if (mode == "equals")
+            cond.mode = ConditionMode::Equals;
+        else if (mode == "notEqual")
+            cond.mode = ConditionMode::NotEqual;
+        else
+            Fail(cat + "mode", "unknown mode \"" + mode + "\" (if, ifNot, greater, less, equals, notEqual)");
         const bool flagMode = cond.mode == ConditionMode::If || cond.mode == ConditionMode::IfNot;
         if (flag != flagMode) Fail(cat + "mode", "\"" + mode + "\" does not suit parameter \"" + cond.parameter + "\"");
         if (type == AnimatorParameterType::Trigger && cond.mode == ConditionMode::IfNot)
@@ -186,7 +194,8 @@ void ParseTransition(const json& j, const std::string& at, const AnimatorControl
         cond.threshold = Number(conditions[i], "threshold", cat, 0, !flagMode);
         t.conditions.push_back(cond);
     }
-    if (!t.hasExitTime && t.conditions.empty()) Fail(at + "conditions", "a transition needs conditions or an exit time");
+    if (!t.hasExitTime && t.conditions.empty())
+        Fail(at + "conditions", "a transition needs conditions or an exit time");
 }
 
 std::shared_ptr<AnimatorController> Build(const json& root, std::string_view label) {
@@ -208,11 +217,16 @@ std::shared_ptr<AnimatorController> Build(const json& root, std::string_view lab
         p.hash = StringHash(p.name);
         if (c->FindParameter(p.name) >= 0) Fail(at + "name", "parameter \"" + p.name + "\" is declared twice");
         const std::string type = String(params[i], "type", at, true);
-        if (type == "float") p.type = AnimatorParameterType::Float, p.defaultFloat = Number(params[i], "default", at, 0);
-        else if (type == "int") p.type = AnimatorParameterType::Int, p.defaultInt = int(Number(params[i], "default", at, 0));
-        else if (type == "bool") p.type = AnimatorParameterType::Bool, p.defaultBool = Bool(params[i], "default", at, false);
-        else if (type == "trigger") p.type = AnimatorParameterType::Trigger;
-        else Fail(at + "type", "unknown type \"" + type + "\" (float, int, bool, trigger)");
+        if (type == "float")
+            p.type = AnimatorParameterType::Float, p.defaultFloat = Number(params[i], "default", at, 0);
+        else if (type == "int")
+            p.type = AnimatorParameterType::Int, p.defaultInt = int(Number(params[i], "default", at, 0));
+        else if (type == "bool")
+            p.type = AnimatorParameterType::Bool, p.defaultBool = Bool(params[i], "default", at, false);
+        else if (type == "trigger")
+            p.type = AnimatorParameterType::Trigger;
+        else
+            Fail(at + "type", "unknown type \"" + type + "\" (float, int, bool, trigger)");
         c->parameters.push_back(p);
     }
     const json& layers = Array(root, "layers", "", true);
@@ -258,9 +272,12 @@ std::shared_ptr<AnimatorController> Build(const json& root, std::string_view lab
                 const std::string bat = sat + "blend.";
                 RequireObject(*blend, sat + "blend");
                 const std::string type = String(*blend, "type", bat, true);
-                if (type == "1d") st.blend = BlendType::Blend1D;
-                else if (type == "2d") st.blend = BlendType::Blend2D;
-                else Fail(bat + "type", "unknown blend \"" + type + "\" (1d, 2d)");
+                if (type == "1d")
+                    st.blend = BlendType::Blend1D;
+                else if (type == "2d")
+                    st.blend = BlendType::Blend2D;
+                else
+                    Fail(bat + "type", "unknown blend \"" + type + "\" (1d, 2d)");
                 auto parameter = [&](const char* key, std::string& name, int& index) {
                     name = String(*blend, key, bat, true);
                     index = c->FindParameter(name);
@@ -320,7 +337,8 @@ std::shared_ptr<AnimatorController> Build(const json& root, std::string_view lab
         for (size_t t = 0; t < any.size(); ++t) {
             const std::string tat = Index(at, "anyState", t);
             ParseTransition(any[t], tat, *c, layer.anyStateTransitions[t], pending);
-            if (layer.anyStateTransitions[t].hasExitTime) Fail(tat + "exitTime", "transitions from any state take no exit time");
+            if (layer.anyStateTransitions[t].hasExitTime)
+                Fail(tat + "exitTime", "transitions from any state take no exit time");
         }
         // Destinations are resolved per layer, once all its states are known.
         for (auto& p : pending) {

@@ -33,7 +33,7 @@ struct BoneKey {
 };
 
 struct BoneTrack {
-    std::string bone; // a transform below the animator, found by name
+    std::string bone;          // a transform below the animator, found by name
     std::vector<BoneKey> keys; // by ascending time
 };
 
@@ -76,7 +76,7 @@ struct AnimatorCondition {
 struct AnimatorTransitionDef {
     int destination = -1; // state index in the layer
     bool hasExitTime = false;
-    float exitTime = 1;   // normalised
+    float exitTime = 1; // normalised
     float duration = 0.1f;
     bool fixedDuration = true; // seconds; otherwise a fraction of the source state's length
     float offset = 0;          // normalised start time in the destination

@@ -9,12 +9,16 @@ bool SampleTrack(const BoneTrack& track, float t, Has has, Get get, Mix mix, V& 
     const BoneKey* after = nullptr;
     for (const auto& k : track.keys) {
         if (!has(k)) continue;
-        if (k.time <= t) before = &k;
-        else if (!after) after = &k;
+        if (k.time <= t)
+            before = &k;
+        else if (!after)
+            after = &k;
     }
     if (!before && !after) return false;
-    if (!before) out = get(*after);
-    else if (!after) out = get(*before);
+    if (!before)
+        out = get(*after);
+    else if (!after)
+        out = get(*before);
     else {
         const float span = after->time - before->time;
         out = mix(get(*before), get(*after), span > 0 ? (t - before->time) / span : 0.0f);
@@ -29,12 +33,18 @@ bool SampleBonePose(const AnimationMotion& motion, std::string_view bone, float 
     bool any = false;
     for (const auto& track : motion.bones) {
         if (track.bone != bone) continue;
-        any = SampleTrack<Vector3>(track, t, [](const BoneKey& k) { return k.hasPosition; },
-                                   [](const BoneKey& k) { return k.position; }, Vector3::LerpUnclamped, position) || any;
-        any = SampleTrack<Quaternion>(track, t, [](const BoneKey& k) { return k.hasRotation; },
-                                      [](const BoneKey& k) { return k.rotation; }, Quaternion::Slerp, rotation) || any;
-        any = SampleTrack<Vector3>(track, t, [](const BoneKey& k) { return k.hasScale; },
-                                   [](const BoneKey& k) { return k.scale; }, Vector3::LerpUnclamped, scale) || any;
+        any = SampleTrack<Vector3>(
+                  track, t, [](const BoneKey& k) { return k.hasPosition; }, [](const BoneKey& k) { return k.position; },
+                  Vector3::LerpUnclamped, position) ||
+              any;
+        any = SampleTrack<Quaternion>(
+                  track, t, [](const BoneKey& k) { return k.hasRotation; }, [](const BoneKey& k) { return k.rotation; },
+                  Quaternion::Slerp, rotation) ||
+              any;
+        any = SampleTrack<Vector3>(
+                  track, t, [](const BoneKey& k) { return k.hasScale; }, [](const BoneKey& k) { return k.scale; },
+                  Vector3::LerpUnclamped, scale) ||
+              any;
     }
     return any;
 }

@@ -18,7 +18,9 @@ namespace {
 
 std::atomic<uint64_t> nextClipId{1};
 
-uint32_t Read32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Read32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t Read16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 bool EndsWith(std::string_view text, std::string_view suffix) {
@@ -89,8 +91,10 @@ std::string CheckOggPages(const uint8_t* bytes, size_t size) {
             problem = sawPage ? "damaged data (a page fails its checksum)" : "not an Ogg file";
             break;
         } else {
-            if (!sawPage) problem = "not an Ogg file";
-            else if (sync.fill > sync.returned || !lastClosed) problem = "the stream ends early (truncated)";
+            if (!sawPage)
+                problem = "not an Ogg file";
+            else if (sync.fill > sync.returned || !lastClosed)
+                problem = "the stream ends early (truncated)";
             break;
         }
     }
@@ -149,8 +153,9 @@ std::shared_ptr<AudioClip> AudioClip::LoadWavFromMemory(std::string name, const 
     while (pos + 8 <= size) {
         const uint32_t chunk = Read32(bytes + pos + 4);
         const size_t body = pos + 8;
-        if (chunk > size - body) return fail(Str("chunk \"", std::string(reinterpret_cast<const char*>(bytes + pos), 4),
-                                                 "\" runs past the end of the file (truncated)"));
+        if (chunk > size - body)
+            return fail(Str("chunk \"", std::string(reinterpret_cast<const char*>(bytes + pos), 4),
+                            "\" runs past the end of the file (truncated)"));
         if (std::memcmp(bytes + pos, "fmt ", 4) == 0) {
             if (chunk < 16) return fail("chunk \"fmt \" is too short");
             format = Read16(bytes + body);

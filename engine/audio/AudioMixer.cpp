@@ -11,10 +11,14 @@ namespace nh {
 constexpr float SilenceDb = -80.0f;
 
 float AudioMixer::DbToGain(float db) { return db <= SilenceDb ? 0.0f : std::pow(10.0f, db / 20.0f); }
-float AudioMixer::GainToDb(float gain) { return gain <= 1e-4f ? SilenceDb : std::max(SilenceDb, 20.0f * std::log10(gain)); }
+float AudioMixer::GainToDb(float gain) {
+    return gain <= 1e-4f ? SilenceDb : std::max(SilenceDb, 20.0f * std::log10(gain));
+}
 
 void AudioMixerGroup::SetVolumeDb(float db) { volumeDb_ = std::isfinite(db) ? std::clamp(db, SilenceDb, 20.0f) : 0.0f; }
-void AudioMixerGroup::SetLowPassHz(float hz) { lowPassHz_ = std::isfinite(hz) ? std::clamp(hz, 10.0f, 22000.0f) : 22000.0f; }
+void AudioMixerGroup::SetLowPassHz(float hz) {
+    lowPassHz_ = std::isfinite(hz) ? std::clamp(hz, 10.0f, 22000.0f) : 22000.0f;
+}
 
 float AudioMixerGroup::EffectiveGain() const {
     float gain = 1;

@@ -14,7 +14,8 @@ AudioSystem& AudioSystem::Get() { return World::Current().Service<AudioSystem>()
 
 AudioSystem::AudioSystem(World& world) : backend_(std::make_unique<NullAudioBackend>()) {
     // After the late per-frame callbacks, so listener and sources are where this frame put them.
-    world.AddHook(FramePhase::Render, [this] { Update(World::Current().clocks().unscaledDeltaTime); }, -1000);
+    world.AddHook(
+        FramePhase::Render, [this] { Update(World::Current().clocks().unscaledDeltaTime); }, -1000);
 }
 
 AudioBackend& AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
@@ -35,17 +36,14 @@ NullAudioBackend* AudioSystem::nullBackend() { return dynamic_cast<NullAudioBack
 
 int AudioSystem::CreateVoice() {
     const int voice = backend_->CreateVoice();
-    if (!voice && dropped_++ == 0) Log::Warning("Audio: the ", backend_->name(), " back end has no voice left; sounds are dropped");
+    if (!voice && dropped_++ == 0)
+        Log::Warning("Audio: the ", backend_->name(), " back end has no voice left; sounds are dropped");
     return voice;
 }
 
-void AudioSystem::RegisterSource(AudioSource& source) {
-    sources_.emplace_back(source);
-}
+void AudioSystem::RegisterSource(AudioSource& source) { sources_.emplace_back(source); }
 
-void AudioSystem::RegisterMixer(const std::shared_ptr<AudioMixer>& mixer) {
-    mixers_.push_back(mixer);
-}
+void AudioSystem::RegisterMixer(const std::shared_ptr<AudioMixer>& mixer) { mixers_.push_back(mixer); }
 
 void AudioSystem::SetListener(AudioListener* listener, bool enabled) {
     std::erase_if(listeners_, [&](const Ref<AudioListener>& r) { return !r || r.Get() == listener; });

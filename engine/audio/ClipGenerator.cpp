@@ -38,8 +38,10 @@ struct Noise32 {
 float Envelope::LevelAt(float t, float length) const {
     if (t < 0 || t > length) return 0;
     float level = sustain;
-    if (attack > 0 && t < attack) level = t / attack;
-    else if (decay > 0 && t < attack + decay) level = 1.0f + (sustain - 1.0f) * ((t - attack) / decay);
+    if (attack > 0 && t < attack)
+        level = t / attack;
+    else if (decay > 0 && t < attack + decay)
+        level = 1.0f + (sustain - 1.0f) * ((t - attack) / decay);
     const float untilEnd = length - t;
     if (release > 0 && untilEnd < release) level *= untilEnd / release;
     return std::clamp(level, 0.0f, 1.0f);

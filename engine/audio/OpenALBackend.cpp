@@ -163,8 +163,13 @@ std::unique_ptr<OpenALBackend> OpenALBackend::OpenLoopback(int frequency, std::s
         error = Str("OpenAL: loopback cannot render stereo float at ", impl->frequency, " Hz");
         return nullptr;
     }
-    const ALCint attributes[] = {ALC_FREQUENCY, impl->frequency, ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
-                                 ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, 0};
+    const ALCint attributes[] = {ALC_FREQUENCY,
+                                 impl->frequency,
+                                 ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,
+                                 0};
     impl->context = alcCreateContext(impl->device, attributes);
     if (!impl->Init(error)) return nullptr;
     return std::unique_ptr<OpenALBackend>(new OpenALBackend(std::move(impl)));

@@ -13,8 +13,8 @@ bool Bounds::Contains(Vector3 point) const {
 
 bool Bounds::Intersects(const Bounds& other) const {
     Vector3 lo = min(), hi = max(), otherLo = other.min(), otherHi = other.max();
-    return lo.x <= otherHi.x && hi.x >= otherLo.x && lo.y <= otherHi.y && hi.y >= otherLo.y &&
-           lo.z <= otherHi.z && hi.z >= otherLo.z;
+    return lo.x <= otherHi.x && hi.x >= otherLo.x && lo.y <= otherHi.y && hi.y >= otherLo.y && lo.z <= otherHi.z &&
+           hi.z >= otherLo.z;
 }
 
 Vector3 Bounds::ClosestPoint(Vector3 point) const {

@@ -45,8 +45,8 @@ DateTime WallClock::Now() {
     std::time_t t = static_cast<std::time_t>(seconds);
     std::tm local{};
     if (!localtime_r(&t, &local)) return {};
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-            static_cast<int>(rest)};
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,         local.tm_hour,
+            local.tm_min,         local.tm_sec,     static_cast<int>(rest)};
 }
 
 void WallClock::SetSource(std::function<int64_t()> source) { WallSource() = std::move(source); }

@@ -42,8 +42,8 @@ void Log::Write(LogLevel level, std::string_view text) {
     if (print) {
         std::string_view name = LevelName(level);
         // One call per line so lines from different threads do not interleave.
-        std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(name.size()), name.data(),
-                     static_cast<int>(text.size()), text.data());
+        std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(name.size()), name.data(), static_cast<int>(text.size()),
+                     text.data());
     }
 }
 

@@ -25,18 +25,15 @@ public:
 
     // Several pieces are joined with Str, and only when someone will see the line.
     template <class... Args>
-        requires(sizeof...(Args) > 1)
-    static void Info(const Args&... args) {
+    requires(sizeof...(Args) > 1) static void Info(const Args&... args) {
         if (Active()) Write(LogLevel::Info, Str(args...));
     }
     template <class... Args>
-        requires(sizeof...(Args) > 1)
-    static void Warning(const Args&... args) {
+    requires(sizeof...(Args) > 1) static void Warning(const Args&... args) {
         if (Active()) Write(LogLevel::Warning, Str(args...));
     }
     template <class... Args>
-        requires(sizeof...(Args) > 1)
-    static void Error(const Args&... args) {
+    requires(sizeof...(Args) > 1) static void Error(const Args&... args) {
         if (Active()) Write(LogLevel::Error, Str(args...));
     }
 

@@ -4,8 +4,8 @@
 
 namespace nh {
 
-float Mathf::SmoothDamp(float current, float target, float& currentVelocity, float smoothTime,
-                        float maxSpeed, float deltaTime) {
+float Mathf::SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
+                        float deltaTime) {
     if (deltaTime <= 0.0f) return current;
     smoothTime = Max(0.0001f, smoothTime);
     float omega = 2.0f / smoothTime;

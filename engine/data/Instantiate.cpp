@@ -65,7 +65,8 @@ GameObject* InstantiateTemplate(std::string_view templateName, Transform* parent
     return root;
 }
 
-GameObject* InstantiateTemplate(std::string_view templateName, Transform* parent, Vector3 position, Quaternion rotation) {
+GameObject* InstantiateTemplate(std::string_view templateName, Transform* parent, Vector3 position,
+                                Quaternion rotation) {
     SceneBuilder builder({Resources::Root(), true});
     GameObject* root = nullptr;
     if (!builder.BuildTemplate(templateName, parent, root) || !builder.ResolveReferences()) {

@@ -14,7 +14,8 @@ namespace nh {
 // cannot be built logs one error naming the file and the key, leaves nothing behind and returns null.
 GameObject* InstantiateTemplate(std::string_view templateName, Transform* parent = nullptr);
 // As above, placed at a world position and rotation.
-GameObject* InstantiateTemplate(std::string_view templateName, Transform* parent, Vector3 position, Quaternion rotation);
+GameObject* InstantiateTemplate(std::string_view templateName, Transform* parent, Vector3 position,
+                                Quaternion rotation);
 GameObject* Instantiate(std::string_view templateName, Transform* parent, Vector3 position, Quaternion rotation);
 
 // Clones an object and its children: registered fields are copied, and references that point into
@@ -26,8 +27,7 @@ GameObject* Instantiate(const GameObject& original, Vector3 position, Quaternion
 
 // Clones the component's object and returns the clone's matching component.
 template <class T>
-    requires std::is_base_of_v<Component, T>
-T* Instantiate(const T& original, Transform* parent = nullptr) {
+requires std::is_base_of_v<Component, T> T* Instantiate(const T& original, Transform* parent = nullptr) {
     const GameObject& source = original.gameObject();
     size_t index = 0;
     for (const auto& c : source.components()) {

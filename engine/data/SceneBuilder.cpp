@@ -13,7 +13,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr std::string_view ObjectKeys[] = {"id",    "name",     "tag",   "layer",      "active",   "position",
+constexpr std::string_view ObjectKeys[] = {"id",       "name",  "tag",        "layer",    "active",   "position",
                                            "rotation", "scale", "components", "children", "template", "overrides"};
 constexpr std::string_view PoseAndLookKeys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale"};
 
@@ -54,12 +54,14 @@ bool SceneBuilder::BuildScene(const json& document, const std::string& file, Sce
         if (key != "version" && key != "objects") return Fail(Str(file, ": key \"", key, "\": unknown key"));
     if (!document.contains("objects")) return Fail(Str(file, ": key \"objects\": missing"));
     const json& objects = document["objects"];
-    if (!objects.is_array()) return Fail(Str(file, ": key \"objects\": expected an array, got ", DescribeJson(objects)));
+    if (!objects.is_array())
+        return Fail(Str(file, ": key \"objects\": expected an array, got ", DescribeJson(objects)));
     Scope& scope = scopes_.emplace_back();
     scope.file = file;
     for (size_t i = 0; i < objects.size(); ++i) {
         GameObject* made = nullptr;
-        if (!BuildObject(objects[i], scope, "", Str("objects[", i, "]"), nullptr, &scene, nullptr, false, nullptr, made))
+        if (!BuildObject(objects[i], scope, "", Str("objects[", i, "]"), nullptr, &scene, nullptr, false, nullptr,
+                         made))
             return false;
     }
     return true;
@@ -90,7 +92,8 @@ bool SceneBuilder::BuildObject(const json& source, const Scope& scope, const std
     if (source.contains("id")) {
         const json& id = source["id"];
         if (!id.is_string() || id.get<std::string>().empty())
-            return Fail(Str(scope.file, ": ", jsonPath, ": key \"id\": expected a non-empty string, got ", DescribeJson(id)));
+            return Fail(
+                Str(scope.file, ": ", jsonPath, ": key \"id\": expected a non-empty string, got ", DescribeJson(id)));
         localId = id.get<std::string>();
         fileId = parentFileId.empty() || StartsWithPath(localId, parentFileId) ? localId : parentFileId + "/" + localId;
     } else if (defaultId) {
@@ -180,7 +183,8 @@ bool SceneBuilder::BuildInstance(const json& j, const Scope& scope, const std::s
             return FailAt(scope, label, Str("key \"overrides\": expected an object, got ", DescribeJson(given)));
         for (const auto& [key, value] : given.items()) {
             if (!value.is_object())
-                return FailAt(scope, label, Str("key \"overrides\": \"", key, "\": expected an object, got ", DescribeJson(value)));
+                return FailAt(scope, label,
+                              Str("key \"overrides\": \"", key, "\": expected an object, got ", DescribeJson(value)));
             const std::string target =
                 key == inner.rootFileId || StartsWithPath(key, inner.rootFileId) ? key : inner.rootFileId + "/" + key;
             overrides[target] = {value, key, false, &scope, label};
@@ -193,7 +197,8 @@ bool SceneBuilder::BuildInstance(const json& j, const Scope& scope, const std::s
     if (!built) return false;
     for (const auto& [target, entry] : overrides)
         if (!entry.used)
-            return FailAt(scope, label, Str("key \"overrides\": \"", entry.key, "\": template \"", name, "\" has no such object"));
+            return FailAt(scope, label,
+                          Str("key \"overrides\": \"", entry.key, "\": template \"", name, "\" has no such object"));
 
     // The instance's own keys win over the template root's; extra components and children are added.
     if (!ApplyObjectKeys(j, scope, label, *out, hold)) return false;
@@ -260,11 +265,13 @@ bool SceneBuilder::ReadLayer(const json& value, int& layer, std::string& message
             layer = static_cast<int>(i);
             return true;
         }
-    message = layerError_.empty() ? Str("unknown layer \"", name, "\"") : Str("unknown layer \"", name, "\" (", layerError_, ")");
+    message = layerError_.empty() ? Str("unknown layer \"", name, "\"")
+                                  : Str("unknown layer \"", name, "\" (", layerError_, ")");
     return false;
 }
 
-bool SceneBuilder::ApplyObjectKeys(const json& j, const Scope& scope, const std::string& label, GameObject& go, bool held) {
+bool SceneBuilder::ApplyObjectKeys(const json& j, const Scope& scope, const std::string& label, GameObject& go,
+                                   bool held) {
     FieldReadContext noReferences;
     auto readInto = [&](const char* key, const ValueType& type, void* address) {
         std::string path = key, message;
@@ -331,8 +338,9 @@ bool SceneBuilder::AddComponents(const json& j, const Scope& scope, const std::s
         Component& component = go.AttachComponent(type->Create());
         if (entry.contains("enabled")) {
             if (!entry["enabled"].is_boolean())
-                return FailAt(scope, label, Str("component \"", typeName, "\": key \"enabled\": expected true or false, got ",
-                                                DescribeJson(entry["enabled"])));
+                return FailAt(scope, label,
+                              Str("component \"", typeName, "\": key \"enabled\": expected true or false, got ",
+                                  DescribeJson(entry["enabled"])));
             component.SetEnabled(entry["enabled"].get<bool>());
         }
         FieldReadContext context;
@@ -362,7 +370,8 @@ GameObject* SceneBuilder::Lookup(const std::string& id) const {
 bool SceneBuilder::ResolveReferences() {
     for (Pending& p : pending_) {
         auto fail = [&](std::string_view message) {
-            return FailAt(*p.scope, p.object, Str("component \"", p.component, "\": field \"", p.ref.path, "\": ", message));
+            return FailAt(*p.scope, p.object,
+                          Str("component \"", p.component, "\": field \"", p.ref.path, "\": ", message));
         };
         GameObject* go = p.ref.id.empty() ? p.self.Get() : Lookup(p.scope->Map(p.ref.id));
         if (!go) return fail(Str("no object with id \"", p.ref.id, "\""));

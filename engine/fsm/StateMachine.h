@@ -29,7 +29,7 @@ namespace nh {
 //
 // The owner holds the machine as a member, so the owner pointer lives exactly as long as the machine.
 template <class E, class Owner>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 class StateMachine {
 public:
     using Method = void (Owner::*)();

@@ -361,4 +361,3 @@ bool BehaviourTree::OnEvent(const GraphEvent& event) {
 }
 
 } // namespace nh
-

@@ -153,7 +153,8 @@ bool Blackboard::Deserialize(std::string_view text, std::string* error, std::str
             return fail(at + ".value", message);
         for (const auto& earlier : read)
             if (earlier->name == name->get<std::string>()) return fail(at + ".name", "duplicate variable name");
-        read.push_back(std::make_unique<Variable>(Variable{name->get<std::string>(), std::move(type), std::move(value)}));
+        read.push_back(
+            std::make_unique<Variable>(Variable{name->get<std::string>(), std::move(type), std::move(value)}));
     }
     variables_ = std::move(read);
     revision_ = NextRevision();

@@ -53,12 +53,18 @@ public:
     void Clear();
 
     template <class T>
-    T Get(std::string_view name) const { return Read<T>(Find(name), name); }
+    T Get(std::string_view name) const {
+        return Read<T>(Find(name), name);
+    }
     template <class T>
-    T Get(const VarHandle& handle) const { return Read<T>(handle.Resolve(*this), handle.name()); }
+    T Get(const VarHandle& handle) const {
+        return Read<T>(handle.Resolve(*this), handle.name());
+    }
 
     template <class T>
-    bool Set(std::string_view name, const T& value) { return Write(Find(name), name, ValueCodec<T>::To(value), ValueCodec<T>::kind); }
+    bool Set(std::string_view name, const T& value) {
+        return Write(Find(name), name, ValueCodec<T>::To(value), ValueCodec<T>::kind);
+    }
     template <class T>
     bool Set(const VarHandle& handle, const T& value) {
         return Write(handle.Resolve(*this), handle.name(), ValueCodec<T>::To(value), ValueCodec<T>::kind);

@@ -25,9 +25,12 @@ void SendEventTask::OnExecute() {
 
 void LogTask::OnExecute() {
     const std::string l = level.value();
-    if (l == "Error") Log::Error(text.value());
-    else if (l == "Warning") Log::Warning(text.value());
-    else Log::Info(text.value());
+    if (l == "Error")
+        Log::Error(text.value());
+    else if (l == "Warning")
+        Log::Warning(text.value());
+    else
+        Log::Info(text.value());
     EndAction(true);
 }
 
@@ -89,11 +92,8 @@ void RegisterBuiltinTasks() {
     TaskRegistry::Action<SendEventTask>("SendEvent")
         .Param("event", &SendEventTask::event)
         .Param("target", &SendEventTask::target);
-    TaskRegistry::Action<LogTask>("Log")
-        .Param("text", &LogTask::text)
-        .Param("level", &LogTask::level);
-    TaskRegistry::Action<WaitTask>("Wait")
-        .Param("seconds", &WaitTask::seconds);
+    TaskRegistry::Action<LogTask>("Log").Param("text", &LogTask::text).Param("level", &LogTask::level);
+    TaskRegistry::Action<WaitTask>("Wait").Param("seconds", &WaitTask::seconds);
 
     TaskRegistry::Action<SetVariableTask<bool>>("SetBool")
         .Param("variable", &SetVariableTask<bool>::variable)
@@ -137,8 +137,7 @@ void RegisterBuiltinTasks() {
         .Param("a", &CompareTask<float>::a)
         .Param("b", &CompareTask<float>::b)
         .Param("comparison", &CompareTask<float>::comparison);
-    TaskRegistry::Condition<CheckEventTask>("CheckEvent")
-        .Param("event", &CheckEventTask::event);
+    TaskRegistry::Condition<CheckEventTask>("CheckEvent").Param("event", &CheckEventTask::event);
 }
 
 } // namespace nh

@@ -85,7 +85,8 @@ public:
             return nullptr;
         }
         if (version->get<int>() != CurrentVersion) {
-            Error(file, "", "version", Str("unsupported version ", version->get<int>(), " (expected ", CurrentVersion, ")"));
+            Error(file, "", "version",
+                  Str("unsupported version ", version->get<int>(), " (expected ", CurrentVersion, ")"));
             return nullptr;
         }
         Scope scope{file, folder};
@@ -227,9 +228,12 @@ private:
     std::unique_ptr<Graph> GraphBody(const Json& doc, const Scope& s, const std::string& node, const std::string& at) {
         const std::string type = Text(doc, "type", s, node, at, true);
         std::unique_ptr<Graph> graph;
-        if (type == "StateMachine") graph = Machine(doc, s, at);
-        else if (type == "Tree") graph = Tree(doc, s, at);
-        else if (!type.empty()) Error(s.file, node, Join(at, "type"), Str("unknown graph type '", type, "' (StateMachine or Tree)"));
+        if (type == "StateMachine")
+            graph = Machine(doc, s, at);
+        else if (type == "Tree")
+            graph = Tree(doc, s, at);
+        else if (!type.empty())
+            Error(s.file, node, Join(at, "type"), Str("unknown graph type '", type, "' (StateMachine or Tree)"));
         if (graph) graph->name = Text(doc, "name", s, node, at, false);
         return graph;
     }
@@ -260,7 +264,8 @@ private:
                 const int target = fsm->IndexOf(list[i].to);
                 if (target < 0)
                     Error(s.file, node, Join(listAt, Str("[", i, "].to")), Str("no state named '", list[i].to, "'"));
-                else list[i].target = size_t(target);
+                else
+                    list[i].target = size_t(target);
             }
         };
         check(fsm->anyState, "anyState", Join(at, "anyState"));
@@ -268,8 +273,10 @@ private:
 
         if (auto start = doc.find("start"); start != doc.end()) {
             const int index = start->is_string() ? fsm->IndexOf(start->get<std::string>()) : -1;
-            if (index < 0) Error(s.file, "", Join(at, "start"), Str("no state named ", start->dump()));
-            else fsm->startState = size_t(index);
+            if (index < 0)
+                Error(s.file, "", Join(at, "start"), Str("no state named ", start->dump()));
+            else
+                fsm->startState = size_t(index);
         }
         return fsm;
     }
@@ -289,7 +296,8 @@ private:
             a->parallel = Bool(j, "parallel", false, s, name, "");
             a->repeat = Bool(j, "repeat", false, s, name, "");
             if (auto list = j.find("actions"); list != j.end()) {
-                if (!list->is_array()) Error(s.file, name, "actions", "expected a list");
+                if (!list->is_array())
+                    Error(s.file, name, "actions", "expected a list");
                 else
                     for (size_t i = 0; i < list->size(); ++i)
                         if (auto task = TaskEntry((*list)[i], TaskKind::Action, s, name, Str("actions[", i, "]")))
@@ -310,7 +318,8 @@ private:
             return nullptr;
         }
         state->name = std::move(name);
-        if (auto t = j.find("transitions"); t != j.end()) Transitions(*t, state->transitions, s, state->name, "transitions");
+        if (auto t = j.find("transitions"); t != j.end())
+            Transitions(*t, state->transitions, s, state->name, "transitions");
         return state;
     }
 
@@ -343,7 +352,7 @@ private:
     // Tasks ------------------------------------------------------------------------------------
 
     std::unique_ptr<Task> TaskEntry(const Json& j, TaskKind kind, const Scope& s, const std::string& node,
-                                   const std::string& at) {
+                                    const std::string& at) {
         if (!j.is_object()) {
             Error(s.file, node, at, "expected a task object");
             return nullptr;
@@ -372,7 +381,8 @@ private:
                 for (auto it = params->begin(); it != params->end(); ++it) {
                     const TaskParamInfo* p = info->FindParam(it.key());
                     if (!p) {
-                        Error(s.file, node, Join(at, "params." + it.key()), Str("task '", name, "' has no parameter '", it.key(), "'"));
+                        Error(s.file, node, Join(at, "params." + it.key()),
+                              Str("task '", name, "' has no parameter '", it.key(), "'"));
                         ok = false;
                         continue;
                     }
@@ -380,7 +390,8 @@ private:
                 }
             }
         }
-        if (kind == TaskKind::Condition) static_cast<ConditionTask&>(*task).invert = Bool(j, "invert", false, s, node, at);
+        if (kind == TaskKind::Condition)
+            static_cast<ConditionTask&>(*task).invert = Bool(j, "invert", false, s, node, at);
         return ok ? std::move(task) : nullptr;
     }
 
@@ -440,15 +451,19 @@ private:
         };
         auto decorated = [&](DecoratorNode& d, bool needsCondition) {
             if (needsCondition) {
-                if (auto c = j.find("condition"); c == j.end()) Error(s.file, label, "condition", "missing");
+                if (auto c = j.find("condition"); c == j.end())
+                    Error(s.file, label, "condition", "missing");
                 else if (auto task = TaskEntry(*c, TaskKind::Condition, s, label, "condition"))
                     d.condition.reset(static_cast<ConditionTask*>(task.release()));
             }
-            if (auto c = j.find("child"); c == j.end()) Error(s.file, label, "child", "missing");
-            else d.child = TreeNode(*c, s, path + ".child");
+            if (auto c = j.find("child"); c == j.end())
+                Error(s.file, label, "child", "missing");
+            else
+                d.child = TreeNode(*c, s, path + ".child");
         };
         auto number = [&](const char* key, ParamBase& param, VarKind type) {
-            if (auto it = j.find(key); it != j.end()) ParamValue(*it, param, VarType{type, VarKind::None, {}}, s, label, key);
+            if (auto it = j.find(key); it != j.end())
+                ParamValue(*it, param, VarType{type, VarKind::None, {}}, s, label, key);
         };
 
         if (kind == "Sequence" || kind == "Selector") {
@@ -467,10 +482,14 @@ private:
         } else if (kind == "Parallel") {
             auto n = std::make_unique<ParallelNode>();
             const std::string policy = Text(j, "policy", s, label, "", false);
-            if (policy.empty() || policy == "FirstFailure") n->policy = ParallelPolicy::FirstFailure;
-            else if (policy == "FirstSuccess") n->policy = ParallelPolicy::FirstSuccess;
-            else if (policy == "FirstSuccessOrFailure") n->policy = ParallelPolicy::FirstSuccessOrFailure;
-            else Error(s.file, label, "policy", Str("unknown policy '", policy, "'"));
+            if (policy.empty() || policy == "FirstFailure")
+                n->policy = ParallelPolicy::FirstFailure;
+            else if (policy == "FirstSuccess")
+                n->policy = ParallelPolicy::FirstSuccess;
+            else if (policy == "FirstSuccessOrFailure")
+                n->policy = ParallelPolicy::FirstSuccessOrFailure;
+            else
+                Error(s.file, label, "policy", Str("unknown policy '", policy, "'"));
             children(*n);
             node = std::move(n);
         } else if (kind == "RandomSelector") {
@@ -484,11 +503,16 @@ private:
         } else if (kind == "Repeat") {
             auto n = std::make_unique<RepeatNode>();
             const std::string mode = Text(j, "mode", s, label, "", false);
-            if (mode.empty() || mode == "Times") n->mode = RepeatMode::Times;
-            else if (mode == "Forever") n->mode = RepeatMode::Forever;
-            else if (mode == "UntilSuccess") n->mode = RepeatMode::UntilSuccess;
-            else if (mode == "UntilFailure") n->mode = RepeatMode::UntilFailure;
-            else Error(s.file, label, "mode", Str("unknown mode '", mode, "'"));
+            if (mode.empty() || mode == "Times")
+                n->mode = RepeatMode::Times;
+            else if (mode == "Forever")
+                n->mode = RepeatMode::Forever;
+            else if (mode == "UntilSuccess")
+                n->mode = RepeatMode::UntilSuccess;
+            else if (mode == "UntilFailure")
+                n->mode = RepeatMode::UntilFailure;
+            else
+                Error(s.file, label, "mode", Str("unknown mode '", mode, "'"));
             number("count", n->count, VarKind::Int);
             decorated(*n, false);
             node = std::move(n);
@@ -564,8 +588,8 @@ GraphLoadResult LoadGraphFile(const std::string& path) {
 GraphLoadResult LoadGraphAsset(std::string_view name) {
     if (!SafeRelativeName(name)) {
         GraphLoadResult result;
-        result.errors.push_back({std::string(name), "", "(file)",
-                                 "a graph is named by a relative path inside the graphs folder"});
+        result.errors.push_back(
+            {std::string(name), "", "(file)", "a graph is named by a relative path inside the graphs folder"});
         return result;
     }
     Loader loader;

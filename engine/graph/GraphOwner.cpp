@@ -171,9 +171,7 @@ void GraphOwner::AddListener(GraphEventListener* listener) {
         context_.listeners.push_back(listener);
 }
 
-void GraphOwner::RemoveListener(GraphEventListener* listener) {
-    std::erase(context_.listeners, listener);
-}
+void GraphOwner::RemoveListener(GraphEventListener* listener) { std::erase(context_.listeners, listener); }
 
 void GraphOwner::OnEnable() {
     if (startOnEnable) StartGraph();

@@ -25,8 +25,8 @@ public:
     ~GraphOwner() override;
 
     // Scene data.
-    std::string graphFile;            // relative to assets/graphs
-    bool startOnEnable = true;        // otherwise the graph waits for StartGraph
+    std::string graphFile;     // relative to assets/graphs
+    bool startOnEnable = true; // otherwise the graph waits for StartGraph
     UpdateMode updateMode = UpdateMode::Normal;
     Ref<Blackboard> blackboard;
 
@@ -79,7 +79,7 @@ private:
     void PrepareContext();
     bool EnsureGraph();
 
-    GraphContext context_;            // declared before the graph: tasks reach it while they are destroyed
+    GraphContext context_; // declared before the graph: tasks reach it while they are destroyed
     std::unique_ptr<Graph> graph_;
     std::vector<std::unique_ptr<Graph>> retired_;
     int busy_ = 0;

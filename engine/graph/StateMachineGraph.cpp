@@ -184,7 +184,8 @@ void StateMachineGraph::OnStart() {
 
 bool StateMachineGraph::Take(Transition& t, const GraphEvent* event) {
     if (event && !t.storeValueIn.empty())
-        if (Blackboard* board = context_ ? context_->blackboard.Get() : nullptr) board->SetValue(t.storeValueIn, event->value);
+        if (Blackboard* board = context_ ? context_->blackboard.Get() : nullptr)
+            board->SetValue(t.storeValueIn, event->value);
     ChangeState(t.target);
     return true;
 }

@@ -20,12 +20,12 @@ class GraphEventListener;
 // What every task and node of one running graph shares: the owner, its object (the default agent),
 // the blackboard and, while an event is being handled, that event.
 struct GraphContext {
-    GraphOwner* owner = nullptr;          // the owner holds the graph, so it outlives every task
+    GraphOwner* owner = nullptr; // the owner holds the graph, so it outlives every task
     Ref<GameObject> agent;
     Ref<Blackboard> blackboard;
-    std::string file;                     // for messages
-    const GraphEvent* event = nullptr;    // the event being handled, if any
-    int depth = 0;                        // nesting of synchronous event handling, to stop loops
+    std::string file;                  // for messages
+    const GraphEvent* event = nullptr; // the event being handled, if any
+    int depth = 0;                     // nesting of synchronous event handling, to stop loops
     std::vector<GraphEventListener*> listeners;
 };
 

@@ -46,9 +46,8 @@ public:
         template <class P>
         Declaration& Param(std::string name, nh::Param<P> T::*member, VarType type = {}) {
             if (type.kind == VarKind::None) type = nh::Param<P>().type();
-            info_->params.push_back({std::move(name), std::move(type), [member](Task& task) -> ParamBase& {
-                                         return static_cast<T&>(task).*member;
-                                     }});
+            info_->params.push_back({std::move(name), std::move(type),
+                                     [member](Task& task) -> ParamBase& { return static_cast<T&>(task).*member; }});
             return *this;
         }
 

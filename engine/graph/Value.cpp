@@ -38,21 +38,36 @@ VarKind Value::kind() const {
     return std::visit(
         [](const auto& v) -> VarKind {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::monostate>) return VarKind::None;
-            else if constexpr (std::is_same_v<T, bool>) return VarKind::Bool;
-            else if constexpr (std::is_same_v<T, int>) return VarKind::Int;
-            else if constexpr (std::is_same_v<T, float>) return VarKind::Float;
-            else if constexpr (std::is_same_v<T, std::string>) return VarKind::String;
-            else if constexpr (std::is_same_v<T, Vector2>) return VarKind::Vector2;
-            else if constexpr (std::is_same_v<T, Vector3>) return VarKind::Vector3;
-            else if constexpr (std::is_same_v<T, Quaternion>) return VarKind::Quaternion;
-            else if constexpr (std::is_same_v<T, Color>) return VarKind::Color;
-            else if constexpr (std::is_same_v<T, LayerMaskBits>) return VarKind::LayerMask;
-            else if constexpr (std::is_same_v<T, EnumValue>) return VarKind::Enum;
-            else if constexpr (std::is_same_v<T, Ref<GameObject>>) return VarKind::Object;
-            else if constexpr (std::is_same_v<T, Ref<Component>>) return VarKind::Component;
-            else if constexpr (std::is_same_v<T, Statement>) return VarKind::Statement;
-            else return VarKind::List;
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return VarKind::None;
+            else if constexpr (std::is_same_v<T, bool>)
+                return VarKind::Bool;
+            else if constexpr (std::is_same_v<T, int>)
+                return VarKind::Int;
+            else if constexpr (std::is_same_v<T, float>)
+                return VarKind::Float;
+            else if constexpr (std::is_same_v<T, std::string>)
+                return VarKind::String;
+            else if constexpr (std::is_same_v<T, Vector2>)
+                return VarKind::Vector2;
+            else if constexpr (std::is_same_v<T, Vector3>)
+                return VarKind::Vector3;
+            else if constexpr (std::is_same_v<T, Quaternion>)
+                return VarKind::Quaternion;
+            else if constexpr (std::is_same_v<T, Color>)
+                return VarKind::Color;
+            else if constexpr (std::is_same_v<T, LayerMaskBits>)
+                return VarKind::LayerMask;
+            else if constexpr (std::is_same_v<T, EnumValue>)
+                return VarKind::Enum;
+            else if constexpr (std::is_same_v<T, Ref<GameObject>>)
+                return VarKind::Object;
+            else if constexpr (std::is_same_v<T, Ref<Component>>)
+                return VarKind::Component;
+            else if constexpr (std::is_same_v<T, Statement>)
+                return VarKind::Statement;
+            else
+                return VarKind::List;
         },
         data_);
 }
@@ -61,20 +76,30 @@ std::string Value::ToString() const {
     return std::visit(
         [](const auto& v) -> std::string {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::monostate>) return "none";
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return "none";
             else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, int> || std::is_same_v<T, float>)
                 return Str(v);
-            else if constexpr (std::is_same_v<T, std::string>) return v;
-            else if constexpr (std::is_same_v<T, Vector2>) return Str("(", v.x, ", ", v.y, ")");
-            else if constexpr (std::is_same_v<T, Vector3>) return Str("(", v.x, ", ", v.y, ", ", v.z, ")");
+            else if constexpr (std::is_same_v<T, std::string>)
+                return v;
+            else if constexpr (std::is_same_v<T, Vector2>)
+                return Str("(", v.x, ", ", v.y, ")");
+            else if constexpr (std::is_same_v<T, Vector3>)
+                return Str("(", v.x, ", ", v.y, ", ", v.z, ")");
             else if constexpr (std::is_same_v<T, Quaternion>)
                 return Str("(", v.x, ", ", v.y, ", ", v.z, ", ", v.w, ")");
-            else if constexpr (std::is_same_v<T, Color>) return Str("RGBA(", v.r, ", ", v.g, ", ", v.b, ", ", v.a, ")");
-            else if constexpr (std::is_same_v<T, LayerMaskBits>) return Str(v.value);
-            else if constexpr (std::is_same_v<T, EnumValue>) return Str(v.type, "(", v.value, ")");
-            else if constexpr (std::is_same_v<T, Ref<GameObject>>) return v ? v->name() : std::string("none");
-            else if constexpr (std::is_same_v<T, Ref<Component>>) return v ? v->name() : std::string("none");
-            else if constexpr (std::is_same_v<T, Statement>) return v.text;
+            else if constexpr (std::is_same_v<T, Color>)
+                return Str("RGBA(", v.r, ", ", v.g, ", ", v.b, ", ", v.a, ")");
+            else if constexpr (std::is_same_v<T, LayerMaskBits>)
+                return Str(v.value);
+            else if constexpr (std::is_same_v<T, EnumValue>)
+                return Str(v.type, "(", v.value, ")");
+            else if constexpr (std::is_same_v<T, Ref<GameObject>>)
+                return v ? v->name() : std::string("none");
+            else if constexpr (std::is_same_v<T, Ref<Component>>)
+                return v ? v->name() : std::string("none");
+            else if constexpr (std::is_same_v<T, Statement>)
+                return v.text;
             else {
                 std::string out = "[";
                 for (size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + v[i].ToString();

@@ -72,17 +72,20 @@ public:
 
     Value() = default;
     template <class T>
-        requires std::is_constructible_v<Data, T&&>
-    Value(T&& v) : data_(std::forward<T>(v)) {}
+    requires std::is_constructible_v<Data, T&&> Value(T&& v) : data_(std::forward<T>(v)) {}
     Value(const char* text) : data_(std::string(text)) {}
 
     VarKind kind() const;
     bool empty() const { return std::holds_alternative<std::monostate>(data_); }
 
     template <class T>
-    const T* As() const { return std::get_if<T>(&data_); }
+    const T* As() const {
+        return std::get_if<T>(&data_);
+    }
     template <class T>
-    T* As() { return std::get_if<T>(&data_); }
+    T* As() {
+        return std::get_if<T>(&data_);
+    }
 
     const Data& data() const { return data_; }
 
@@ -107,18 +110,18 @@ bool Fits(const Value& value, const VarType& type);
 template <class T, class = void>
 struct ValueCodec;
 
-#define NH_PLAIN_CODEC(Type, Kind)                                                                                   \
-    template <>                                                                                                      \
-    struct ValueCodec<Type> {                                                                                        \
-        static constexpr VarKind kind = VarKind::Kind;                                                           \
-        static bool From(const Value& v, Type& out) {                                                                \
-            if (const Type* p = v.As<Type>()) {                                                                      \
-                out = *p;                                                                                            \
-                return true;                                                                                         \
-            }                                                                                                        \
-            return false;                                                                                            \
-        }                                                                                                            \
-        static Value To(const Type& v) { return Value(v); }                                                          \
+#define NH_PLAIN_CODEC(Type, Kind)                                                                                     \
+    template <>                                                                                                        \
+    struct ValueCodec<Type> {                                                                                          \
+        static constexpr VarKind kind = VarKind::Kind;                                                                 \
+        static bool From(const Value& v, Type& out) {                                                                  \
+            if (const Type* p = v.As<Type>()) {                                                                        \
+                out = *p;                                                                                              \
+                return true;                                                                                           \
+            }                                                                                                          \
+            return false;                                                                                              \
+        }                                                                                                              \
+        static Value To(const Type& v) { return Value(v); }                                                            \
     };
 NH_PLAIN_CODEC(bool, Bool)
 NH_PLAIN_CODEC(int, Int)

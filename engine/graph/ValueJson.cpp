@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "engine/base/Format.h"
-#include "engine/reflect/TypeRegistry.h"
 #include "engine/object/World.h"
+#include "engine/reflect/TypeRegistry.h"
 
 namespace nh::detail {
 
@@ -207,16 +207,23 @@ Json ValueToJson(const Value& value, const VarType& type, std::string* warning) 
     return std::visit(
         [&](const auto& v) -> Json {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::monostate>) return nullptr;
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return nullptr;
             else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, int> || std::is_same_v<T, float> ||
                                std::is_same_v<T, std::string>)
                 return v;
-            else if constexpr (std::is_same_v<T, Vector2>) return Json::array({v.x, v.y});
-            else if constexpr (std::is_same_v<T, Vector3>) return Json::array({v.x, v.y, v.z});
-            else if constexpr (std::is_same_v<T, Quaternion>) return Json::array({v.x, v.y, v.z, v.w});
-            else if constexpr (std::is_same_v<T, Color>) return Json::array({v.r, v.g, v.b, v.a});
-            else if constexpr (std::is_same_v<T, LayerMaskBits>) return v.value;
-            else if constexpr (std::is_same_v<T, EnumValue>) return v.value;
+            else if constexpr (std::is_same_v<T, Vector2>)
+                return Json::array({v.x, v.y});
+            else if constexpr (std::is_same_v<T, Vector3>)
+                return Json::array({v.x, v.y, v.z});
+            else if constexpr (std::is_same_v<T, Quaternion>)
+                return Json::array({v.x, v.y, v.z, v.w});
+            else if constexpr (std::is_same_v<T, Color>)
+                return Json::array({v.r, v.g, v.b, v.a});
+            else if constexpr (std::is_same_v<T, LayerMaskBits>)
+                return v.value;
+            else if constexpr (std::is_same_v<T, EnumValue>)
+                return v.value;
             else if constexpr (std::is_same_v<T, Ref<GameObject>>) {
                 if (!v) return nullptr;
                 if (v->stableId().empty()) {

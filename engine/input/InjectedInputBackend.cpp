@@ -20,15 +20,21 @@ void InjectedInputBackend::SetCursor(CursorLockMode mode, bool visible) {
 
 void InjectedInputBackend::KeyDown(std::string key) { Push({.kind = Kind::KeyDown, .element = std::move(key)}); }
 void InjectedInputBackend::KeyUp(std::string key) { Push({.kind = Kind::KeyUp, .element = std::move(key)}); }
-void InjectedInputBackend::MouseMove(Vector2 position) { Push({.kind = Kind::MouseMove, .x = position.x, .y = position.y}); }
+void InjectedInputBackend::MouseMove(Vector2 position) {
+    Push({.kind = Kind::MouseMove, .x = position.x, .y = position.y});
+}
 void InjectedInputBackend::MouseMotion(Vector2 delta) { Push({.kind = Kind::MouseMotion, .x = delta.x, .y = delta.y}); }
 void InjectedInputBackend::MouseButton(int button, bool down) {
     Push({.kind = down ? Kind::MouseButtonDown : Kind::MouseButtonUp, .device = button});
 }
 void InjectedInputBackend::MouseWheel(float steps) { Push({.kind = Kind::MouseWheel, .y = steps}); }
 void InjectedInputBackend::ConnectJoystick(int id, std::string name, JoystickStyle style, bool recognized) {
-    Push({.kind = Kind::JoystickConnected, .device = id, .element = name, .text = name,
-          .value = static_cast<float>(style), .x = recognized ? 1.f : 0.f});
+    Push({.kind = Kind::JoystickConnected,
+          .device = id,
+          .element = name,
+          .text = name,
+          .value = static_cast<float>(style),
+          .x = recognized ? 1.f : 0.f});
 }
 void InjectedInputBackend::DisconnectJoystick(int id) { Push({.kind = Kind::JoystickDisconnected, .device = id}); }
 void InjectedInputBackend::JoystickElement(int id, std::string element, float value) {

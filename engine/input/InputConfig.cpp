@@ -64,7 +64,8 @@ ControllerType ReadController(const Json& object, const std::string& path) {
     for (ControllerType type :
          {ControllerType::Keyboard, ControllerType::Mouse, ControllerType::Joystick, ControllerType::Custom})
         if (EqualsIgnoreCase(text, ControllerTypeName(type))) return type;
-    throw ParseError{Join(path, "controller"), Str("unknown controller \"", text, "\" (Keyboard, Mouse, Joystick or Custom)")};
+    throw ParseError{Join(path, "controller"),
+                     Str("unknown controller \"", text, "\" (Keyboard, Mouse, Joystick or Custom)")};
 }
 
 void ResolveElement(InputBinding& binding, ControllerType controller, const std::string& path) {
@@ -113,12 +114,16 @@ InputConfig ParseDocument(const Json& root, bool& tuned) {
             InputActionDef action;
             action.name = ReadString(entry, "name", path);
             std::string type = entry.contains("type") ? ReadString(entry, "type", path) : "Button";
-            if (EqualsIgnoreCase(type, "Button")) action.type = InputActionType::Button;
-            else if (EqualsIgnoreCase(type, "Axis")) action.type = InputActionType::Axis;
-            else throw ParseError{path + ".type", Str("unknown action type \"", type, "\" (Button or Axis)")};
+            if (EqualsIgnoreCase(type, "Button"))
+                action.type = InputActionType::Button;
+            else if (EqualsIgnoreCase(type, "Axis"))
+                action.type = InputActionType::Axis;
+            else
+                throw ParseError{path + ".type", Str("unknown action type \"", type, "\" (Button or Axis)")};
             if (entry.contains("positiveName")) action.positiveName = ReadString(entry, "positiveName", path);
             if (entry.contains("negativeName")) action.negativeName = ReadString(entry, "negativeName", path);
-            if (config.FindAction(action.name) >= 0) throw ParseError{path + ".name", Str("action \"", action.name, "\" defined twice")};
+            if (config.FindAction(action.name) >= 0)
+                throw ParseError{path + ".name", Str("action \"", action.name, "\" defined twice")};
             config.actions.push_back(std::move(action));
         }
     }
@@ -159,9 +164,11 @@ InputConfig ParseDocument(const Json& root, bool& tuned) {
                 if (binding.action < 0) binding.element += std::string(1, '\0') + actionName;
                 if (item.contains("direction")) {
                     std::string direction = ReadString(item, "direction", bindingPath);
-                    if (EqualsIgnoreCase(direction, "Negative")) binding.negative = true;
+                    if (EqualsIgnoreCase(direction, "Negative"))
+                        binding.negative = true;
                     else if (!EqualsIgnoreCase(direction, "Positive"))
-                        throw ParseError{bindingPath + ".direction", Str("unknown direction \"", direction, "\" (Positive or Negative)")};
+                        throw ParseError{bindingPath + ".direction",
+                                         Str("unknown direction \"", direction, "\" (Positive or Negative)")};
                 }
                 binding.invert = ReadBool(item, "invert", bindingPath, false);
                 map.bindings.push_back(std::move(binding));

@@ -20,7 +20,7 @@ struct InputActionDef {
 // One element bound to one action. A Negative binding feeds the element's value negated, so a
 // key can push an axis down.
 struct InputBinding {
-    std::string element; // standard element identifier name
+    std::string element;   // standard element identifier name
     int elementIndex = -1; // key index, MouseElement or GamepadElement; -1 for custom elements
     int action = -1;       // index into InputConfig::actions
     bool negative = false;
@@ -44,7 +44,7 @@ struct InputConfig {
     std::vector<InputCategoryDef> categories;
     std::vector<InputMapDef> maps;
     float joystickDeadZone = 0.2f;
-    float mouseAxisScale = 0.1f; // axis value per pixel of mouse motion
+    float mouseAxisScale = 0.1f;  // axis value per pixel of mouse motion
     float buttonThreshold = 0.5f; // an action reads as pressed beyond this value
 
     int FindAction(std::string_view name) const;

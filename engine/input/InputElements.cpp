@@ -8,7 +8,8 @@ namespace nh {
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -31,12 +32,27 @@ std::vector<std::string> BuildKeyNames() {
     // Appending to a named string, not "F" + to_string(i): g++ 12 warns falsely (-Wrestrict) on the latter.
     for (int i = 1; i <= 12; ++i) names.push_back(std::string("F").append(std::to_string(i)));
     for (int i = 0; i <= 9; ++i) names.push_back(std::string("Keypad ").append(std::to_string(i)));
-    for (const char* name :
-         {"Escape", "Tab", "Caps Lock", "Left Shift", "Right Shift", "Left Control", "Right Control", "Left Alt",
-          "Right Alt", "Space", "Enter", "Backspace", "Delete", "Insert", "Home", "End", "Page Up", "Page Down",
-          "Up Arrow", "Down Arrow", "Left Arrow", "Right Arrow", "Keypad Enter", "Keypad Plus", "Keypad Minus",
-          "Keypad Multiply", "Keypad Divide", "Keypad Period", "Minus", "Equals", "Left Bracket", "Right Bracket",
-          "Semicolon", "Quote", "Comma", "Period", "Slash", "Backslash", "Backquote", "Print Screen", "Pause"})
+    for (const char* name : {"Escape",        "Tab",
+                             "Caps Lock",     "Left Shift",
+                             "Right Shift",   "Left Control",
+                             "Right Control", "Left Alt",
+                             "Right Alt",     "Space",
+                             "Enter",         "Backspace",
+                             "Delete",        "Insert",
+                             "Home",          "End",
+                             "Page Up",       "Page Down",
+                             "Up Arrow",      "Down Arrow",
+                             "Left Arrow",    "Right Arrow",
+                             "Keypad Enter",  "Keypad Plus",
+                             "Keypad Minus",  "Keypad Multiply",
+                             "Keypad Divide", "Keypad Period",
+                             "Minus",         "Equals",
+                             "Left Bracket",  "Right Bracket",
+                             "Semicolon",     "Quote",
+                             "Comma",         "Period",
+                             "Slash",         "Backslash",
+                             "Backquote",     "Print Screen",
+                             "Pause"})
         names.emplace_back(name);
     return names;
 }
@@ -74,8 +90,8 @@ constexpr std::array<GamepadNames, static_cast<size_t>(GamepadElement::Count)> G
 }};
 
 constexpr std::array<const char*, static_cast<size_t>(MouseElement::Count)> MouseNames{
-    "Mouse Horizontal", "Mouse Vertical", "Mouse Wheel", "Left Mouse Button", "Right Mouse Button",
-    "Mouse Button 3", "Mouse Button 4", "Mouse Button 5"};
+    "Mouse Horizontal",   "Mouse Vertical", "Mouse Wheel",    "Left Mouse Button",
+    "Right Mouse Button", "Mouse Button 3", "Mouse Button 4", "Mouse Button 5"};
 
 } // namespace
 
@@ -103,9 +119,7 @@ std::optional<MouseElement> InputElements::FindMouseElement(std::string_view nam
     return std::nullopt;
 }
 
-const char* InputElements::MouseElementName(MouseElement element) {
-    return MouseNames[static_cast<size_t>(element)];
-}
+const char* InputElements::MouseElementName(MouseElement element) { return MouseNames[static_cast<size_t>(element)]; }
 
 std::optional<GamepadElement> InputElements::FindGamepadElement(std::string_view name) {
     // Standard names win: "Share Button" is the standard name of the misc button even though a

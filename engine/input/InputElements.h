@@ -11,9 +11,29 @@ namespace nh {
 
 // The standard gamepad layout every recognised joystick is read through.
 enum class GamepadElement {
-    LeftStickX, LeftStickY, RightStickX, RightStickY, LeftTrigger, RightTrigger,
-    A, B, X, Y, LeftBumper, RightBumper, LeftStickButton, RightStickButton,
-    DPadUp, DPadDown, DPadLeft, DPadRight, View, Menu, Guide, TouchPad, Misc,
+    LeftStickX,
+    LeftStickY,
+    RightStickX,
+    RightStickY,
+    LeftTrigger,
+    RightTrigger,
+    A,
+    B,
+    X,
+    Y,
+    LeftBumper,
+    RightBumper,
+    LeftStickButton,
+    RightStickButton,
+    DPadUp,
+    DPadDown,
+    DPadLeft,
+    DPadRight,
+    View,
+    Menu,
+    Guide,
+    TouchPad,
+    Misc,
     Count
 };
 
@@ -35,8 +55,12 @@ public:
     static std::optional<GamepadElement> FindGamepadElement(std::string_view name);
     // The element's name as a pad of this style labels it.
     static const char* GamepadElementName(GamepadElement element, JoystickStyle style = JoystickStyle::Xbox);
-    static bool IsGamepadAxis(GamepadElement element) { return static_cast<int>(element) <= static_cast<int>(GamepadElement::RightTrigger); }
-    static bool IsStick(GamepadElement element) { return static_cast<int>(element) <= static_cast<int>(GamepadElement::RightStickY); }
+    static bool IsGamepadAxis(GamepadElement element) {
+        return static_cast<int>(element) <= static_cast<int>(GamepadElement::RightTrigger);
+    }
+    static bool IsStick(GamepadElement element) {
+        return static_cast<int>(element) <= static_cast<int>(GamepadElement::RightStickY);
+    }
 };
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);

@@ -19,7 +19,8 @@ void InputPlayer::ResetFromConfig() {
     const InputConfig& config = system_.config_;
     actions_.assign(config.actions.size(), ActionState{});
     actionIndex_.clear();
-    for (size_t i = 0; i < config.actions.size(); ++i) actionIndex_.emplace(config.actions[i].name, static_cast<int>(i));
+    for (size_t i = 0; i < config.actions.size(); ++i)
+        actionIndex_.emplace(config.actions[i].name, static_cast<int>(i));
     maps_.clear();
     joystickTemplate_.clear();
     for (const InputMapDef& def : config.maps) {
@@ -218,12 +219,14 @@ void InputPlayer::RemoveInputEventHandler(int handlerId) {
     for (HandlerEntry& entry : handlers_)
         if (entry.id == handlerId) entry.removed = true;
     if (!dispatching_)
-        handlers_.erase(std::remove_if(handlers_.begin(), handlers_.end(), [](const HandlerEntry& h) { return h.removed; }),
-                        handlers_.end());
+        handlers_.erase(
+            std::remove_if(handlers_.begin(), handlers_.end(), [](const HandlerEntry& h) { return h.removed; }),
+            handlers_.end());
 }
 
 size_t InputPlayer::handlerCount() const {
-    return static_cast<size_t>(std::count_if(handlers_.begin(), handlers_.end(), [](const HandlerEntry& h) { return !h.removed; }));
+    return static_cast<size_t>(
+        std::count_if(handlers_.begin(), handlers_.end(), [](const HandlerEntry& h) { return !h.removed; }));
 }
 
 void InputPlayer::SetMapsEnabled(bool enabled, std::string_view category) {
@@ -303,7 +306,8 @@ std::vector<BoundElement> InputPlayer::ElementMapsWithAction(std::string_view ac
 namespace {
 
 bool Binds(const ControllerMap& map, int action) {
-    return std::any_of(map.bindings.begin(), map.bindings.end(), [&](const InputBinding& b) { return b.action == action; });
+    return std::any_of(map.bindings.begin(), map.bindings.end(),
+                       [&](const InputBinding& b) { return b.action == action; });
 }
 
 void SetInvertIn(ControllerMap& map, int action, bool invert) {
@@ -357,8 +361,7 @@ void InputPlayer::SetVibration(int motor, float level) {
         Log::Warning("Input: no rumble motor ", motor, " (0-3)");
         return;
     }
-    for (int joystick : joysticks_)
-        system_.SetMotor(joystick, motor, level, std::numeric_limits<double>::infinity());
+    for (int joystick : joysticks_) system_.SetMotor(joystick, motor, level, std::numeric_limits<double>::infinity());
 }
 
 void InputPlayer::StopVibration() {
@@ -390,7 +393,8 @@ std::string InputPlayer::SerializeMaps(ControllerType type) const {
                                 {"action", config.actions[static_cast<size_t>(binding.action)].name},
                                 {"negative", binding.negative},
                                 {"invert", binding.invert}});
-        list.push_back({{"category", config.categories[static_cast<size_t>(map.category)].name}, {"bindings", bindings}});
+        list.push_back(
+            {{"category", config.categories[static_cast<size_t>(map.category)].name}, {"bindings", bindings}});
     }
     return list.dump();
 }

@@ -12,9 +12,9 @@ namespace nh {
 namespace {
 
 constexpr std::array<const char*, 15> KindNames{
-    "KeyDown", "KeyUp", "MouseMove", "MouseMotion", "MouseButtonDown", "MouseButtonUp", "MouseWheel",
-    "JoystickConnected", "JoystickDisconnected", "JoystickElement", "TouchDown", "TouchMove", "TouchUp",
-    "TouchCancel", "CustomElement"};
+    "KeyDown",       "KeyUp",      "MouseMove",         "MouseMotion",          "MouseButtonDown",
+    "MouseButtonUp", "MouseWheel", "JoystickConnected", "JoystickDisconnected", "JoystickElement",
+    "TouchDown",     "TouchMove",  "TouchUp",           "TouchCancel",          "CustomElement"};
 static_assert(KindNames.size() == static_cast<size_t>(InputEvent::Kind::CustomElement) + 1);
 
 } // namespace

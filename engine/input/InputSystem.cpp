@@ -63,7 +63,8 @@ InputSystem& InputSystem::Current() {
 void InputSystem::Attach(World& world, int order) {
     Detach();
     world_ = &world;
-    hookId_ = world.AddHook(FramePhase::Input, [this] { Update(world_->clocks().realtime); }, order);
+    hookId_ = world.AddHook(
+        FramePhase::Input, [this] { Update(world_->clocks().realtime); }, order);
 }
 
 void InputSystem::Detach() {
@@ -120,7 +121,9 @@ void InputSystem::Update(double realtime) {
         if (event.kind == InputEvent::Kind::JoystickConnected) {
             bool known = FindJoystick(event.device) != nullptr;
             ApplyEvent(event);
-            if (!known) changes.push_back({{ControllerType::Joystick, event.device, FindJoystick(event.device)->info.name}, true});
+            if (!known)
+                changes.push_back(
+                    {{ControllerType::Joystick, event.device, FindJoystick(event.device)->info.name}, true});
         } else if (event.kind == InputEvent::Kind::JoystickDisconnected) {
             if (const JoystickState* joystick = FindJoystick(event.device))
                 changes.push_back({{ControllerType::Joystick, event.device, joystick->info.name}, false});
@@ -179,9 +182,9 @@ void InputSystem::ApplyEvent(const InputEvent& e) {
         joystick.info.hardwareName = e.text.empty() ? joystick.info.name : e.text;
         joystick.info.recognized = e.x != 0;
         int style = static_cast<int>(e.value);
-        joystick.info.style = style == 1 ? JoystickStyle::PlayStation4
-                            : style == 2 ? JoystickStyle::PlayStation5
-                                         : JoystickStyle::Xbox;
+        joystick.info.style = style == 1   ? JoystickStyle::PlayStation4
+                              : style == 2 ? JoystickStyle::PlayStation5
+                                           : JoystickStyle::Xbox;
         joystick.info.assigned = true;
         joysticks_.push_back(std::move(joystick));
         player_->OnJoystickConnected(e.device);
@@ -207,9 +210,12 @@ void InputSystem::ApplyEvent(const InputEvent& e) {
             return;
         }
         float value = Finite(e.value);
-        if (InputElements::IsStick(*element)) value = std::clamp(value, -1.f, 1.f);
-        else if (InputElements::IsGamepadAxis(*element)) value = std::clamp(value, 0.f, 1.f);
-        else value = value >= 0.5f ? 1.f : 0.f;
+        if (InputElements::IsStick(*element))
+            value = std::clamp(value, -1.f, 1.f);
+        else if (InputElements::IsGamepadAxis(*element))
+            value = std::clamp(value, 0.f, 1.f);
+        else
+            value = value >= 0.5f ? 1.f : 0.f;
         joystick->values[static_cast<size_t>(*element)] = value;
         float threshold = InputElements::IsGamepadAxis(*element) ? config_.joystickDeadZone : 0.5f;
         if (std::fabs(value) > threshold) Activate(ControllerType::Joystick, e.device);
@@ -270,8 +276,8 @@ void InputSystem::Activate(ControllerType type, int id) {
     if (type == ControllerType::Keyboard && !player_->hasKeyboard()) return;
     if (type == ControllerType::Mouse && !player_->hasMouse()) return;
     std::string name = type == ControllerType::Keyboard ? "Keyboard"
-                     : type == ControllerType::Mouse    ? "Mouse"
-                     : type == ControllerType::Custom   ? "Custom Controller"
+                       : type == ControllerType::Mouse  ? "Mouse"
+                       : type == ControllerType::Custom ? "Custom Controller"
                                                         : FindJoystick(id)->info.name;
     lastActive_ = {type, id, std::move(name)};
 }
@@ -320,7 +326,8 @@ void InputSystem::RaiseControllerEvent(const ControllerInfo& info, bool connecte
     std::vector<Callback> snapshot = callbacks_;
     for (const Callback& callback : snapshot) {
         if (callback.connected != connected) continue;
-        bool live = std::any_of(callbacks_.begin(), callbacks_.end(), [&](const Callback& c) { return c.id == callback.id; });
+        bool live =
+            std::any_of(callbacks_.begin(), callbacks_.end(), [&](const Callback& c) { return c.id == callback.id; });
         if (live) callback.run(info);
     }
 }
@@ -368,7 +375,8 @@ bool InputSystem::GetMouseButtonDown(int button) const {
 }
 
 bool InputSystem::GetMouseButtonUp(int button) const {
-    return button >= 0 && button < 5 && !mouse_.held[static_cast<size_t>(button)] && mouse_.prev[static_cast<size_t>(button)];
+    return button >= 0 && button < 5 && !mouse_.held[static_cast<size_t>(button)] &&
+           mouse_.prev[static_cast<size_t>(button)];
 }
 
 void InputSystem::SetCursorLockMode(CursorLockMode mode) {
@@ -426,8 +434,9 @@ int InputSystem::OnControllerDisconnected(ControllerCallback callback) {
 }
 
 void InputSystem::RemoveControllerCallback(int id) {
-    callbacks_.erase(std::remove_if(callbacks_.begin(), callbacks_.end(), [&](const Callback& c) { return c.id == id; }),
-                     callbacks_.end());
+    callbacks_.erase(
+        std::remove_if(callbacks_.begin(), callbacks_.end(), [&](const Callback& c) { return c.id == id; }),
+        callbacks_.end());
 }
 
 bool InputSystem::StartRecording(const std::string& path, uint64_t seed, std::string& error) {

@@ -47,21 +47,22 @@ struct JoystickInfo {
 // what a recording stores, so replaying the list rebuilds the same device state.
 struct InputEvent {
     enum class Kind {
-        KeyDown,              // element: key name
+        KeyDown, // element: key name
         KeyUp,
-        MouseMove,            // x, y: absolute position in pixels
-        MouseMotion,          // x, y: relative motion in pixels (also while the cursor is locked)
-        MouseButtonDown,      // device: button 0 left, 1 right, 2 middle, 3, 4
+        MouseMove,       // x, y: absolute position in pixels
+        MouseMotion,     // x, y: relative motion in pixels (also while the cursor is locked)
+        MouseButtonDown, // device: button 0 left, 1 right, 2 middle, 3, 4
         MouseButtonUp,
         MouseWheel,           // y: wheel steps (x: horizontal steps)
-        JoystickConnected,    // device: joystick id; element: name; text: hardware name; value: style; x: 1 when recognised
+        JoystickConnected,    // device: joystick id; element: name; text: hardware name; value: style; x: 1 when
+                              // recognised
         JoystickDisconnected, // device: joystick id
         JoystickElement,      // device, element: standard element name, value
         TouchDown,            // device: finger id; x, y: pixels
         TouchMove,
         TouchUp,
         TouchCancel,
-        CustomElement,        // element, value: the custom controller
+        CustomElement, // element, value: the custom controller
     };
     Kind kind = Kind::KeyDown;
     int device = 0;

@@ -59,7 +59,8 @@ bool ReplayInputBackend::LoadText(const std::string& text, const std::string& na
             nlohmann::json entry = nlohmann::json::parse(line);
             if (!entry.is_object()) throw LineError{"(line)", "must be an object"};
             if (!header) {
-                if (entry.value("format", "") != "nighthouse-input") throw LineError{"format", "not an input recording"};
+                if (entry.value("format", "") != "nighthouse-input")
+                    throw LineError{"format", "not an input recording"};
                 if (!entry.contains("version") || entry["version"] != 1) throw LineError{"version", "must be 1"};
                 if (entry.contains("seed")) {
                     if (!entry["seed"].is_number_unsigned()) throw LineError{"seed", "must be a whole number"};
@@ -79,7 +80,8 @@ bool ReplayInputBackend::LoadText(const std::string& text, const std::string& na
             uint64_t frame = entry["frame"].get<uint64_t>();
             if (!frames.empty() && frame <= frames.back().first) throw LineError{"frame", "frames must increase"};
             if (entry.contains("dt")) {
-                if (!entry["dt"].is_number() || !(entry["dt"].get<float>() >= 0)) throw LineError{"dt", "must be a number of seconds"};
+                if (!entry["dt"].is_number() || !(entry["dt"].get<float>() >= 0))
+                    throw LineError{"dt", "must be a number of seconds"};
                 deltas.emplace_back(frame, entry["dt"].get<float>());
             }
             if (!entry.contains("events")) entry["events"] = nlohmann::json::array();

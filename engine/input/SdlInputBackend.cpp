@@ -17,11 +17,14 @@ namespace {
 constexpr Uint32 Subsystems = SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER;
 
 std::string KeyNameOf(SDL_Scancode code) {
-    if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return std::string(1, static_cast<char>('A' + (code - SDL_SCANCODE_A)));
-    if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) return std::string(1, static_cast<char>('1' + (code - SDL_SCANCODE_1)));
+    if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z)
+        return std::string(1, static_cast<char>('A' + (code - SDL_SCANCODE_A)));
+    if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9)
+        return std::string(1, static_cast<char>('1' + (code - SDL_SCANCODE_1)));
     if (code == SDL_SCANCODE_0) return "0";
     if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12) return "F" + std::to_string(1 + (code - SDL_SCANCODE_F1));
-    if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9) return "Keypad " + std::to_string(1 + (code - SDL_SCANCODE_KP_1));
+    if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9)
+        return "Keypad " + std::to_string(1 + (code - SDL_SCANCODE_KP_1));
     switch (code) {
     case SDL_SCANCODE_KP_0: return "Keypad 0";
     case SDL_SCANCODE_ESCAPE: return "Escape";
@@ -145,32 +148,40 @@ void SdlInputBackend::Translate(const SDL_Event& e, InputFrame& frame) {
     case SDL_KEYUP: {
         if (e.key.repeat) break;
         std::string name = KeyNameOf(e.key.keysym.scancode);
-        if (!name.empty()) frame.push_back({.kind = e.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp, .element = name});
+        if (!name.empty())
+            frame.push_back({.kind = e.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp, .element = name});
         break;
     }
     case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-        frame.push_back({.kind = Kind::MouseMove, .x = static_cast<float>(e.motion.x), .y = height - static_cast<float>(e.motion.y)});
+        frame.push_back({.kind = Kind::MouseMove,
+                         .x = static_cast<float>(e.motion.x),
+                         .y = height - static_cast<float>(e.motion.y)});
         // Relative motion is reported with or without a locked cursor, so looking works in both.
-        frame.push_back({.kind = Kind::MouseMotion, .x = static_cast<float>(e.motion.xrel), .y = -static_cast<float>(e.motion.yrel)});
+        frame.push_back({.kind = Kind::MouseMotion,
+                         .x = static_cast<float>(e.motion.xrel),
+                         .y = -static_cast<float>(e.motion.yrel)});
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         if (e.button.which == SDL_TOUCH_MOUSEID) break;
         int button = e.button.button == SDL_BUTTON_LEFT     ? 0
-                   : e.button.button == SDL_BUTTON_RIGHT    ? 1
-                   : e.button.button == SDL_BUTTON_MIDDLE   ? 2
-                   : e.button.button == SDL_BUTTON_X1       ? 3
-                   : e.button.button == SDL_BUTTON_X2       ? 4
+                     : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                     : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                     : e.button.button == SDL_BUTTON_X1     ? 3
+                     : e.button.button == SDL_BUTTON_X2     ? 4
                                                             : -1;
         if (button >= 0)
-            frame.push_back({.kind = e.type == SDL_MOUSEBUTTONDOWN ? Kind::MouseButtonDown : Kind::MouseButtonUp, .device = button});
+            frame.push_back({.kind = e.type == SDL_MOUSEBUTTONDOWN ? Kind::MouseButtonDown : Kind::MouseButtonUp,
+                             .device = button});
         break;
     }
     case SDL_MOUSEWHEEL: {
         if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
         float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
-        frame.push_back({.kind = Kind::MouseWheel, .x = flip * static_cast<float>(e.wheel.x), .y = flip * static_cast<float>(e.wheel.y)});
+        frame.push_back({.kind = Kind::MouseWheel,
+                         .x = flip * static_cast<float>(e.wheel.x),
+                         .y = flip * static_cast<float>(e.wheel.y)});
         break;
     }
     case SDL_CONTROLLERDEVICEADDED: {
@@ -185,13 +196,17 @@ void SdlInputBackend::Translate(const SDL_Event& e, InputFrame& frame) {
         while (std::any_of(pads_.begin(), pads_.end(), [&](const Pad& p) { return p.id == id; })) ++id;
         pads_.push_back({controller, instance, id});
         SDL_GameControllerType type = SDL_GameControllerGetType(controller);
-        JoystickStyle style = type == SDL_CONTROLLER_TYPE_PS4 ? JoystickStyle::PlayStation4
-                            : type == SDL_CONTROLLER_TYPE_PS5 ? JoystickStyle::PlayStation5
-                                                              : JoystickStyle::Xbox;
+        JoystickStyle style = type == SDL_CONTROLLER_TYPE_PS4   ? JoystickStyle::PlayStation4
+                              : type == SDL_CONTROLLER_TYPE_PS5 ? JoystickStyle::PlayStation5
+                                                                : JoystickStyle::Xbox;
         const char* name = SDL_GameControllerName(controller);
         const char* hardware = SDL_JoystickName(SDL_GameControllerGetJoystick(controller));
-        frame.push_back({.kind = Kind::JoystickConnected, .device = id, .element = name ? name : "Gamepad",
-                         .text = hardware ? hardware : "", .value = static_cast<float>(style), .x = 1.f});
+        frame.push_back({.kind = Kind::JoystickConnected,
+                         .device = id,
+                         .element = name ? name : "Gamepad",
+                         .text = hardware ? hardware : "",
+                         .value = static_cast<float>(style),
+                         .x = 1.f});
         break;
     }
     case SDL_CONTROLLERDEVICEREMOVED: {
@@ -210,14 +225,23 @@ void SdlInputBackend::Translate(const SDL_Event& e, InputFrame& frame) {
         switch (e.caxis.axis) {
         case SDL_CONTROLLER_AXIS_LEFTX: element = GamepadElement::LeftStickX; break;
         // SDL's vertical axes grow downwards; ours grow upwards.
-        case SDL_CONTROLLER_AXIS_LEFTY: element = GamepadElement::LeftStickY; value = -value; break;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            element = GamepadElement::LeftStickY;
+            value = -value;
+            break;
         case SDL_CONTROLLER_AXIS_RIGHTX: element = GamepadElement::RightStickX; break;
-        case SDL_CONTROLLER_AXIS_RIGHTY: element = GamepadElement::RightStickY; value = -value; break;
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+            element = GamepadElement::RightStickY;
+            value = -value;
+            break;
         case SDL_CONTROLLER_AXIS_TRIGGERLEFT: element = GamepadElement::LeftTrigger; break;
         case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: element = GamepadElement::RightTrigger; break;
         default: return;
         }
-        frame.push_back({.kind = Kind::JoystickElement, .device = it->id, .element = InputElements::GamepadElementName(element), .value = value});
+        frame.push_back({.kind = Kind::JoystickElement,
+                         .device = it->id,
+                         .element = InputElements::GamepadElementName(element),
+                         .value = value});
         break;
     }
     case SDL_CONTROLLERBUTTONDOWN:
@@ -225,7 +249,9 @@ void SdlInputBackend::Translate(const SDL_Event& e, InputFrame& frame) {
         auto it = std::find_if(pads_.begin(), pads_.end(), [&](const Pad& p) { return p.instance == e.cbutton.which; });
         auto element = ButtonOf(e.cbutton.button);
         if (it == pads_.end() || !element) break;
-        frame.push_back({.kind = Kind::JoystickElement, .device = it->id, .element = InputElements::GamepadElementName(*element),
+        frame.push_back({.kind = Kind::JoystickElement,
+                         .device = it->id,
+                         .element = InputElements::GamepadElementName(*element),
                          .value = e.type == SDL_CONTROLLERBUTTONDOWN ? 1.f : 0.f});
         break;
     }
@@ -239,7 +265,9 @@ void SdlInputBackend::Translate(const SDL_Event& e, InputFrame& frame) {
         Vector2 size = ScreenSize();
         float x = e.tfinger.x * size.x;
         float y = (1.f - e.tfinger.y) * size.y;
-        Kind kind = e.type == SDL_FINGERDOWN ? Kind::TouchDown : e.type == SDL_FINGERUP ? Kind::TouchUp : Kind::TouchMove;
+        Kind kind = e.type == SDL_FINGERDOWN ? Kind::TouchDown
+                    : e.type == SDL_FINGERUP ? Kind::TouchUp
+                                             : Kind::TouchMove;
         frame.push_back({.kind = kind, .device = it->second, .x = x, .y = y});
         if (e.type == SDL_FINGERUP) fingers_.erase(it);
         if (fingers_.empty()) nextFinger_ = 0;

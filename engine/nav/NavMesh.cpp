@@ -71,7 +71,8 @@ bool NavMesh::SamplePosition(Vector3 source, NavMeshHit& hit, float maxDistance,
     NavImpl* m = Nav();
     if (!m || !m->query || !(maxDistance > 0) || !std::isfinite(maxDistance)) return false;
     Vector3 onMesh;
-    const dtPolyRef ref = m->Nearest(source, Vector3{maxDistance, maxDistance, maxDistance}, m->Filter(areaMask), onMesh);
+    const dtPolyRef ref =
+        m->Nearest(source, Vector3{maxDistance, maxDistance, maxDistance}, m->Filter(areaMask), onMesh);
     if (!ref) return false;
     const float distance = Vector3::Distance(source, onMesh);
     if (distance > maxDistance) return false;
@@ -139,7 +140,8 @@ bool NavMesh::Raycast(Vector3 source, Vector3 target, NavMeshHit& hit, int areaM
     }
     hit.position = Vector3::Lerp(start, target, t);
     float y = hit.position.y;
-    if (count > 0 && dtStatusSucceed(m->query->getPolyHeight(polys[count - 1], F(hit.position), &y))) hit.position.y = y;
+    if (count > 0 && dtStatusSucceed(m->query->getPolyHeight(polys[count - 1], F(hit.position), &y)))
+        hit.position.y = y;
     hit.normal = V(normal);
     hit.distance = Vector3::Distance(start, hit.position);
     hit.hit = true;
@@ -148,7 +150,8 @@ bool NavMesh::Raycast(Vector3 source, Vector3 target, NavMeshHit& hit, int areaM
 
 int NavMesh::GetAreaFromName(std::string_view name) {
     World* world = World::CurrentOrNull();
-    return world ? NavigationSystem::Of(*world).settings().AreaIndex(name) : NavigationSettings::Defaults().AreaIndex(name);
+    return world ? NavigationSystem::Of(*world).settings().AreaIndex(name)
+                 : NavigationSettings::Defaults().AreaIndex(name);
 }
 
 float NavMesh::GetAreaCost(int areaIndex) {

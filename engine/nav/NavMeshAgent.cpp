@@ -14,7 +14,7 @@ using namespace detail;
 
 namespace {
 NavImpl& Nav() { return NavigationSystem::Current().impl(); }
-}
+} // namespace
 
 void NavMeshAgent::OnEnable() {
     avoidancePriority = std::clamp(avoidancePriority, 0, 99);
@@ -40,7 +40,8 @@ bool NavMeshAgent::CalculatePath(Vector3 target, NavMeshPath& path) const {
 
 bool NavMeshAgent::SetPath(const NavMeshPath& path) {
     NavImpl& m = Nav();
-    if (crowdIndex_ < 0 || !m.crowd || path.status_ == NavMeshPathStatus::PathInvalid || path.polygons_.empty()) return false;
+    if (crowdIndex_ < 0 || !m.crowd || path.status_ == NavMeshPathStatus::PathInvalid || path.polygons_.empty())
+        return false;
     if (path.meshVersion_ != m.version) return false; // planned on a mesh that is gone
     dtCrowdAgent* ag = m.crowd->getEditableAgent(crowdIndex_);
     std::vector<dtPolyRef> polys(path.polygons_.begin(), path.polygons_.end());
@@ -138,14 +139,15 @@ bool NavMeshAgent::SamplePathPosition(int mask, float maxDistance, NavMeshHit& h
             }
             if (walked + len >= maxDistance) {
                 const float t = len > 0 ? (maxDistance - walked) / len : 0;
-                hit = {Vector3::Lerp(prev, corners[i], t), Vector3::up(), maxDistance, NavMesh::AreaMask(std::max(0, area)),
-                       false};
+                hit = {Vector3::Lerp(prev, corners[i], t), Vector3::up(), maxDistance,
+                       NavMesh::AreaMask(std::max(0, area)), false};
                 return false;
             }
             walked += len;
             prev = corners[i];
         }
-        hit = {prev, Vector3::up(), walked, NavMesh::AreaMask(std::max(0, areas.empty() ? startArea : areas.back())), false};
+        hit = {prev, Vector3::up(), walked, NavMesh::AreaMask(std::max(0, areas.empty() ? startArea : areas.back())),
+               false};
         return false;
     }
     hit.mask = NavMesh::AreaMask(std::max(0, startArea));

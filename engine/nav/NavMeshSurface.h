@@ -7,8 +7,9 @@
 namespace nh {
 
 // Builds the world's navigation mesh from the static colliders on `layerMask` (joined with the layers
-// of the other enabled surfaces: a world has one mesh) and the modifier volumes when it starts, from the cache file when the inputs are unchanged. The mesh it built goes
-// when it is disabled (with its scene, say) and comes back when it is enabled again.
+// of the other enabled surfaces: a world has one mesh) and the modifier volumes when it starts, from the cache file
+// when the inputs are unchanged. The mesh it built goes when it is disabled (with its scene, say) and comes back when
+// it is enabled again.
 class NavMeshSurface : public Component {
 public:
     int layerMask = -1;

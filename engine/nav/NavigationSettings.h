@@ -24,8 +24,8 @@ struct NavAgentSettings {
 struct NavBuildSettings {
     float cellSize = 0.1f;
     float cellHeight = 0.05f;
-    int tileSize = 48;    // cells along a tile's side
-    int maxNodes = 2048;  // search node pool of a path query: an unreachable target ends there, partially
+    int tileSize = 48;   // cells along a tile's side
+    int maxNodes = 2048; // search node pool of a path query: an unreachable target ends there, partially
     int maxAgents = 128;
     int maxObstacles = 128;
     std::string cacheFolder; // empty: NavigationSystem::SetDefaultCacheFolder's folder

@@ -393,9 +393,9 @@ std::vector<unsigned char> TriangleAreas(const NavBuildSource& src, const Naviga
     std::vector<unsigned char> areas(n, RC_NULL_AREA);
     for (size_t t = 0; t < n; ++t) {
         const Vector3& a = src.vertices[size_t(src.triangles[t * 3])];
-        const Vector3 normal =
-            Vector3::Cross(src.vertices[size_t(src.triangles[t * 3 + 1])] - a, src.vertices[size_t(src.triangles[t * 3 + 2])] - a)
-                .normalized();
+        const Vector3 normal = Vector3::Cross(src.vertices[size_t(src.triangles[t * 3 + 1])] - a,
+                                              src.vertices[size_t(src.triangles[t * 3 + 2])] - a)
+                                   .normalized();
         if (normal.y > minUp) areas[t] = RecastArea(0, -1);
     }
     return areas;
@@ -443,7 +443,8 @@ void AddShapeRing(NavBuildSource& src, const Transform& t, Vector3 localCenter, 
 void OrientOutward(NavBuildSource& src, size_t firstTri, Vector3 centre) {
     for (size_t t = firstTri; t * 3 + 2 < src.triangles.size(); ++t) {
         int* tri = &src.triangles[t * 3];
-        const Vector3 a = src.vertices[size_t(tri[0])], b = src.vertices[size_t(tri[1])], c = src.vertices[size_t(tri[2])];
+        const Vector3 a = src.vertices[size_t(tri[0])], b = src.vertices[size_t(tri[1])],
+                      c = src.vertices[size_t(tri[2])];
         const Vector3 n = Vector3::Cross(b - a, c - a);
         if (Vector3::Dot(n, (a + b + c) / 3.0f - centre) < 0) std::swap(tri[1], tri[2]);
     }
@@ -455,11 +456,13 @@ void NavBuildSource::AddBox(Vector3 center, Vector3 size, Quaternion rotation) {
     const int base = int(vertices.size());
     const Vector3 h = size * 0.5f;
     for (int i = 0; i < 8; ++i)
-        vertices.push_back(center + rotation * Vector3{(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z});
+        vertices.push_back(center +
+                           rotation * Vector3{(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z});
     static const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
     const size_t first = triangles.size() / 3;
     for (const auto& f : faces)
-        triangles.insert(triangles.end(), {base + f[0], base + f[1], base + f[2], base + f[0], base + f[2], base + f[3]});
+        triangles.insert(triangles.end(),
+                         {base + f[0], base + f[1], base + f[2], base + f[0], base + f[2], base + f[3]});
     OrientOutward(*this, first, center);
 }
 
@@ -470,8 +473,10 @@ NavigationSystem::NavigationSystem(World& world) : impl_(std::make_unique<NavImp
     if (!Resources::FullPath(file).empty() && std::filesystem::exists(Resources::FullPath(file))) {
         std::string error;
         NavigationSettings loaded;
-        if (NavigationSettings::Load(file, loaded, error)) impl_->settings = std::move(loaded);
-        else Log::Error(error, " (using the default navigation settings)");
+        if (NavigationSettings::Load(file, loaded, error))
+            impl_->settings = std::move(loaded);
+        else
+            Log::Error(error, " (using the default navigation settings)");
     }
     impl_->filterMasks.push_back(NavMesh::AllAreas);
     hook_ = world_.AddHook(FramePhase::Navigation, [this] { Update(world_.clocks().deltaTime); });
@@ -483,7 +488,8 @@ const NavigationSettings& NavigationSystem::settings() const { return impl_->set
 void NavigationSystem::ApplySettings(NavigationSettings settings) {
     impl_->settings = std::move(settings);
     if (impl_->crowd)
-        for (size_t i = 0; i < impl_->filterMasks.size(); ++i) impl_->ApplyCosts(*impl_->crowd->getEditableFilter(int(i)));
+        for (size_t i = 0; i < impl_->filterMasks.size(); ++i)
+            impl_->ApplyCosts(*impl_->crowd->getEditableFilter(int(i)));
 }
 void NavigationSystem::SetAreaCost(int area, float cost) {
     if (area < 0 || area >= int(impl_->settings.areas.size()) || !(cost >= 1.0f)) {
@@ -493,7 +499,8 @@ void NavigationSystem::SetAreaCost(int area, float cost) {
     }
     impl_->settings.areas[size_t(area)].cost = cost;
     if (impl_->crowd)
-        for (size_t i = 0; i < impl_->filterMasks.size(); ++i) impl_->ApplyCosts(*impl_->crowd->getEditableFilter(int(i)));
+        for (size_t i = 0; i < impl_->filterMasks.size(); ++i)
+            impl_->ApplyCosts(*impl_->crowd->getEditableFilter(int(i)));
 }
 
 bool NavigationSystem::hasMesh() const { return impl_->mesh != nullptr; }
@@ -564,8 +571,9 @@ NavBuildSource NavigationSystem::CollectScene(uint32_t layerMask) {
                         if (std::min({tris[i], tris[i + 1], tris[i + 2]}) < 0 ||
                             std::max({tris[i], tris[i + 1], tris[i + 2]}) >= count)
                             continue;
-                        src.triangles.insert(src.triangles.end(), {base + tris[i], base + tris[i + 1], base + tris[i + 2],
-                                                                   base + tris[i], base + tris[i + 2], base + tris[i + 1]});
+                        src.triangles.insert(src.triangles.end(),
+                                             {base + tris[i], base + tris[i + 1], base + tris[i + 2], base + tris[i],
+                                              base + tris[i + 2], base + tris[i + 1]});
                     }
                     break;
                 }
@@ -615,15 +623,18 @@ bool LoadCache(const std::string& path, uint64_t hash, const BuildConfig& expect
     uint32_t magic = 0, format = 0;
     uint64_t fileHash = 0, check = 0;
     uint32_t count = 0;
-    if (!r.Get(magic) || !r.Get(format) || !r.Get(fileHash) || !r.Get(check) || !r.Get(count)) return why = "truncated header", false;
+    if (!r.Get(magic) || !r.Get(format) || !r.Get(fileHash) || !r.Get(check) || !r.Get(count))
+        return why = "truncated header", false;
     if (magic != CacheMagic || format != CacheFormat) return why = "not a navigation cache of this version", false;
     if (fileHash != hash) return why = "made from other inputs", false;
     if (Fnv(bytes.data() + r.at, bytes.size() - r.at) != check) return why = "checksum mismatch", false;
     if (count > uint32_t(expect.tc.maxTiles)) return why = "too many tiles", false;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t size = 0;
-        if (!r.Get(size) || size < sizeof(dtTileCacheLayerHeader) || bytes.size() - r.at < size) return why = "truncated tile", false;
-        Layer layer{std::vector<unsigned char>(bytes.begin() + std::ptrdiff_t(r.at), bytes.begin() + std::ptrdiff_t(r.at + size))};
+        if (!r.Get(size) || size < sizeof(dtTileCacheLayerHeader) || bytes.size() - r.at < size)
+            return why = "truncated tile", false;
+        Layer layer{std::vector<unsigned char>(bytes.begin() + std::ptrdiff_t(r.at),
+                                               bytes.begin() + std::ptrdiff_t(r.at + size))};
         r.at += size;
         dtTileCacheLayerHeader h;
         std::memcpy(&h, layer.data.data(), sizeof h);
@@ -693,7 +704,8 @@ bool NavigationSystem::Build(const NavBuildSource& source, NavCache cacheUse, st
     BuildOrigin origin = BuildOrigin::Built;
     if (cacheUse == NavCache::Use && std::filesystem::exists(path)) {
         std::string why;
-        if (LoadCache(path, hash, bc, layers, why)) origin = BuildOrigin::Cache;
+        if (LoadCache(path, hash, bc, layers, why))
+            origin = BuildOrigin::Cache;
         else {
             Log::Warning("Navigation: ignoring the mesh cache ", path, " (", why, "); rebuilding");
             layers.clear();
@@ -713,7 +725,8 @@ bool NavigationSystem::Build(const NavBuildSource& source, NavCache cacheUse, st
     std::unique_ptr<dtNavMeshQuery, DtFree> query(dtAllocNavMeshQuery());
     std::unique_ptr<dtCrowd, DtFree> crowd(dtAllocCrowd());
     if (!cache || !mesh || !query || !crowd) return fail("out of memory");
-    if (dtStatusFailed(cache->init(&bc.tc, &m.alloc, &m.compressor, &m.process))) return fail("tile cache set-up failed");
+    if (dtStatusFailed(cache->init(&bc.tc, &m.alloc, &m.compressor, &m.process)))
+        return fail("tile cache set-up failed");
     if (dtStatusFailed(mesh->init(&bc.nm))) return fail("mesh set-up failed");
     for (Layer& l : layers) {
         auto* data = static_cast<unsigned char*>(dtAlloc(l.data.size(), DT_ALLOC_PERM));
@@ -762,7 +775,6 @@ bool NavigationSystem::Build(const NavBuildSource& source, NavCache cacheUse, st
     return true;
 }
 
-
 namespace detail {
 
 Vector3 NavImpl::PathEndExtents() const {
@@ -804,7 +816,8 @@ bool NavImpl::Seat(NavMeshAgent& a, Vector3 at) {
     const dtCrowdAgentParams params = Params(a, a.isStopped_);
     const int index = crowd->addAgent(F(onMesh), &params);
     if (index < 0) {
-        Log::Warning("NavMeshAgent on \"", a.gameObject().name(), "\": the crowd is full (", settings.build.maxAgents, ")");
+        Log::Warning("NavMeshAgent on \"", a.gameObject().name(), "\": the crowd is full (", settings.build.maxAgents,
+                     ")");
         return false;
     }
     a.crowdIndex_ = index;
@@ -823,8 +836,10 @@ void NavImpl::RequestDestination(NavMeshAgent& a) {
     if (a.crowdIndex_ < 0 || !crowd) return;
     Vector3 onMesh;
     const dtPolyRef ref = Nearest(a.destination_, PlacementExtents(), Filter(a.areaMask), onMesh);
-    if (ref) crowd->requestMoveTarget(a.crowdIndex_, ref, F(onMesh));
-    else crowd->resetMoveTarget(a.crowdIndex_);
+    if (ref)
+        crowd->requestMoveTarget(a.crowdIndex_, ref, F(onMesh));
+    else
+        crowd->resetMoveTarget(a.crowdIndex_);
 }
 
 float NavImpl::Remaining(const NavMeshAgent& a) const {
@@ -864,7 +879,8 @@ void NavImpl::AddObstacle(NavMeshObstacle& o) {
     dtStatus status;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (o.shape == NavMeshObstacleShape::Box) {
-            const Vector3 half = Vector3::Scale(o.size, Vector3{std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)}) * 0.5f;
+            const Vector3 half =
+                Vector3::Scale(o.size, Vector3{std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)}) * 0.5f;
             status = cache->addBoxObstacle(F(centre), F(half), -yaw * Mathf::Deg2Rad, &ref);
         } else {
             const float r = o.radius * std::max(std::abs(scale.x), std::abs(scale.z));
@@ -989,7 +1005,8 @@ void NavigationSystem::Update(float dt) {
             if (!a->autoTraverseOffMeshLink) continue;
             const float length = std::max(0.01f, Vector3::Distance(a->link_.startPos, a->link_.endPos));
             a->linkProgress_ += std::max(0.01f, a->speed) * dt / length;
-            if (a->linkProgress_ >= 1) m.Complete(*a);
+            if (a->linkProgress_ >= 1)
+                m.Complete(*a);
             else if (a->updatePosition)
                 a->transform().SetPosition(Vector3::Lerp(a->link_.startPos, a->link_.endPos, a->linkProgress_));
             continue;
@@ -1019,7 +1036,8 @@ void NavigationSystem::Update(float dt) {
             // Brakes so as to come to rest at the stopping distance.
             const float left = m.Remaining(*a) - a->stoppingDistance;
             if (std::isfinite(left))
-                params.maxSpeed = std::min(params.maxSpeed, std::sqrt(2 * params.maxAcceleration * std::max(0.0f, left)));
+                params.maxSpeed =
+                    std::min(params.maxSpeed, std::sqrt(2 * params.maxAcceleration * std::max(0.0f, left)));
         }
         m.crowd->updateAgentParameters(a->crowdIndex_, &params);
         dtPolyRef linkPoly = 0;

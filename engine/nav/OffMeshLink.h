@@ -18,7 +18,7 @@ public:
     Ref<Transform> startTransform; // the own transform when empty
     Ref<Transform> endTransform;   // the own transform when empty
     bool biDirectional = true;
-    int area = 2; // "Jump"
+    int area = 2;        // "Jump"
     float radius = 0.3f; // how far from the end points the link is entered
     bool activated = true;
 

@@ -31,16 +31,13 @@ bool Component::CompareTag(std::string_view tag) const { return gameObject_->Com
 
 void Component::SetEnabled(bool enabled) { World::Current().SetComponentEnabled(*this, enabled); }
 
-bool Component::isActiveAndEnabled() const {
-    return alive() && enabled_ && gameObject_->activeInHierarchy();
-}
+bool Component::isActiveAndEnabled() const { return alive() && enabled_ && gameObject_->activeInHierarchy(); }
 
 int Component::executionOrder() const { return executionOrder_; }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
     if (!alive() || !gameObject_->activeInHierarchy()) {
-        Log::Error("Routine couldn't be started because the game object '" + gameObject_->name() +
-                   "' is inactive");
+        Log::Error("Routine couldn't be started because the game object '" + gameObject_->name() + "' is inactive");
         return {};
     }
     RoutineRunner::StartOptions options;

@@ -133,10 +133,10 @@ private:
     std::string stableId_;
     int layer_ = 0;
     bool activeSelf_ = true;
-    bool live_ = false;          // lifecycle has begun (false while a scene or template is being built)
+    bool live_ = false; // lifecycle has begun (false while a scene or template is being built)
     bool destroyQueued_ = false;
-    bool persistent_ = false;    // kept across scene loads
-    Scene* scene_ = nullptr;     // meaningful on roots; children report their root's scene
+    bool persistent_ = false; // kept across scene loads
+    Scene* scene_ = nullptr;  // meaningful on roots; children report their root's scene
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     uint64_t sequence_ = 0;

@@ -20,8 +20,7 @@ public:
     Ref(T* object) : handle_(object ? static_cast<const Object*>(object)->handle() : ObjectHandle{}) {}
     Ref(T& object) : Ref(&object) {}
     template <class U>
-        requires std::convertible_to<U*, T*>
-    Ref(const Ref<U>& other) : handle_(other.handle()) {}
+    requires std::convertible_to<U*, T*> Ref(const Ref<U>& other) : handle_(other.handle()) {}
 
     // The target, or nullptr when it was never set or has been destroyed.
     T* Get() const { return static_cast<T*>(ObjectTable::Resolve(handle_)); }

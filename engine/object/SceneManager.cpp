@@ -16,8 +16,8 @@ std::string NameForIndex(int buildIndex) {
 }
 
 std::shared_ptr<AsyncOperation> FailedIndex(int buildIndex) {
-    Log::Error("Scene with build index " + std::to_string(buildIndex) +
-               " couldn't be loaded: the build list has " + std::to_string(W().buildList().size()) + " scenes");
+    Log::Error("Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded: the build list has " +
+               std::to_string(W().buildList().size()) + " scenes");
     return W().RequestLoad("", LoadSceneMode::Single, true); // a failed, finished operation
 }
 } // namespace

@@ -45,9 +45,7 @@ Vector3 Transform::position() const {
     return {m(0, 3), m(1, 3), m(2, 3)};
 }
 
-Quaternion Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
-}
+Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 Vector3 Transform::lossyScale() const {
     if (!parent_) return localScale_;

@@ -15,8 +15,8 @@ class UpdateList {
 public:
     // `callbackBit` marks the hook in Component::callbackUnused_; `slot` (0..3) picks this list's
     // membership bits in Component::listBits_.
-    UpdateList(uint8_t callbackBit, int slot) : bit_(callbackBit), member_(uint8_t(1u << (2 * slot))),
-                                                present_(uint8_t(2u << (2 * slot))) {}
+    UpdateList(uint8_t callbackBit, int slot)
+        : bit_(callbackBit), member_(uint8_t(1u << (2 * slot))), present_(uint8_t(2u << (2 * slot))) {}
 
     void Add(Component* component);
     void Remove(Component* component);

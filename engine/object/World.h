@@ -28,7 +28,7 @@ enum class FramePhase {
     Navigation,       // after the per-frame callbacks and routines
     Tweens,
     Animation,
-    Render,           // after the late per-frame callbacks
+    Render, // after the late per-frame callbacks
     Visibility,
 };
 

@@ -21,10 +21,10 @@ struct CapsuleSweepHit {
 using CapsuleSweep = std::function<bool(Vector3 position, Vector3 direction, float distance, CapsuleSweepHit& hit)>;
 
 struct CharacterMoveSettings {
-    float slopeLimit = 45;     // degrees: steeper ground cannot be walked up and is slid down
-    float stepOffset = 0.3f;   // highest ledge walked onto without a jump (only from the ground)
-    float skinWidth = 0.08f;   // gap kept to surfaces; 0 is allowed (a tiny gap is kept regardless)
-    bool wasGrounded = false;  // grounded after the previous move: stepping up needs ground under foot
+    float slopeLimit = 45;    // degrees: steeper ground cannot be walked up and is slid down
+    float stepOffset = 0.3f;  // highest ledge walked onto without a jump (only from the ground)
+    float skinWidth = 0.08f;  // gap kept to surfaces; 0 is allowed (a tiny gap is kept regardless)
+    bool wasGrounded = false; // grounded after the previous move: stepping up needs ground under foot
 };
 
 struct CharacterMoveResult {

@@ -44,7 +44,8 @@ void Collider::ShapeChanged() {
 
 bool Collider::CheckSize(float value, const char* what) const {
     if (std::isfinite(value) && value > 0) return true;
-    Log::Warning("Physics: ", gameObject().name(), ": a ", what, " of ", value, " was refused (it must be a number above 0)");
+    Log::Warning("Physics: ", gameObject().name(), ": a ", what, " of ", value,
+                 " was refused (it must be a number above 0)");
     return false;
 }
 
@@ -167,7 +168,8 @@ void MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<int> trian
         return;
     }
     if (!uvs.empty() && uvs.size() != vertices.size()) {
-        Log::Warning("Physics: ", gameObject().name(), ": mesh texture coordinates do not match its vertices and were dropped");
+        Log::Warning("Physics: ", gameObject().name(),
+                     ": mesh texture coordinates do not match its vertices and were dropped");
         uvs.clear();
     }
     vertices_ = std::move(vertices);
@@ -186,7 +188,8 @@ Bounds MeshCollider::LocalBounds() const {
 namespace {
 void FixSize(const Collider& c, float& value, float fallback, const char* what) {
     if (std::isfinite(value) && value > 0) return;
-    Log::Warning("Physics: ", c.gameObject().name(), ": a ", what, " of ", value, " was refused (it must be a number above 0)");
+    Log::Warning("Physics: ", c.gameObject().name(), ": a ", what, " of ", value,
+                 " was refused (it must be a number above 0)");
     value = fallback;
 }
 void FixVector(const Collider& c, Vector3& value, const char* what) {

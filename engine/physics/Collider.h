@@ -15,7 +15,7 @@ namespace nh {
 namespace detail {
 struct ColliderProxy;
 class BulletWorld;
-}
+} // namespace detail
 
 enum class ColliderShape { Box, Sphere, Capsule, Mesh };
 

@@ -71,7 +71,9 @@ struct JointFields {
 };
 
 NH_REGISTER(JointLimits, "JointLimits").Field("min", &JointLimits::min).Field("max", &JointLimits::max);
-NH_REGISTER(JointMotor, "JointMotor").Field("targetVelocity", &JointMotor::targetVelocity).Field("force", &JointMotor::force);
+NH_REGISTER(JointMotor, "JointMotor")
+    .Field("targetVelocity", &JointMotor::targetVelocity)
+    .Field("force", &JointMotor::force);
 NH_REGISTER(JointSpring, "JointSpring")
     .Field("spring", &JointSpring::spring)
     .Field("damper", &JointSpring::damper)

@@ -10,7 +10,7 @@ class Rigidbody;
 namespace detail {
 struct JointProxy;
 class BulletWorld;
-}
+} // namespace detail
 
 // A joint ties the body on its own object to `connectedBody` (or to the world when there is none).
 // Anchors are in the local frames of the two bodies. Destroying or disabling the joint removes it.
@@ -79,8 +79,14 @@ public:
     JointSpring spring;
     // Degrees from the pose at connection.
     float angle() const;
-    void SetLimits(JointLimits value) { limits = value; Changed(); }
-    void SetUseLimits(bool use) { useLimits = use; Changed(); }
+    void SetLimits(JointLimits value) {
+        limits = value;
+        Changed();
+    }
+    void SetUseLimits(bool use) {
+        useLimits = use;
+        Changed();
+    }
 
 private:
     friend struct JointFields;

@@ -19,18 +19,21 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, uint
     return Raycast(origin, direction, ignored, maxDistance, layerMask, triggers);
 }
 
-bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, uint32_t layerMask, QueryTriggerInteraction triggers) {
+bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, uint32_t layerMask,
+                      QueryTriggerInteraction triggers) {
     return Raycast(ray.origin, ray.direction, hit, maxDistance, layerMask, triggers);
 }
 
-std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask, QueryTriggerInteraction triggers) {
+std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask,
+                                            QueryTriggerInteraction triggers) {
     BulletWorld& w = BulletWorld::Current();
     std::vector<RaycastHit> hits;
     w.RayCastAll(ray.origin, ray.direction, maxDistance, w.Filter(layerMask, triggers), hits);
     return hits;
 }
 
-bool Physics::Linecast(Vector3 start, Vector3 end, RaycastHit& hit, uint32_t layerMask, QueryTriggerInteraction triggers) {
+bool Physics::Linecast(Vector3 start, Vector3 end, RaycastHit& hit, uint32_t layerMask,
+                       QueryTriggerInteraction triggers) {
     const Vector3 d = end - start;
     const float length = d.magnitude();
     if (length < 1e-6f) return false; // a line of no length meets nothing
@@ -48,7 +51,8 @@ bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, Raycas
     return w.SphereCast(origin, radius, direction, maxDistance, w.Filter(layerMask, triggers), hit);
 }
 
-std::vector<Collider*> Physics::OverlapSphere(Vector3 center, float radius, uint32_t layerMask, QueryTriggerInteraction triggers) {
+std::vector<Collider*> Physics::OverlapSphere(Vector3 center, float radius, uint32_t layerMask,
+                                              QueryTriggerInteraction triggers) {
     BulletWorld& w = BulletWorld::Current();
     std::vector<Collider*> out;
     w.OverlapSphere(center, radius, w.Filter(layerMask, triggers), out);
@@ -77,7 +81,8 @@ void Physics::SetQueriesHitTriggers(bool hit) { BulletWorld::Current().queriesHi
 
 void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
     if (layer1 < 0 || layer1 > 31 || layer2 < 0 || layer2 > 31) {
-        Log::Warning("Physics: IgnoreLayerCollision with a layer outside 0..31 (", layer1, ", ", layer2, ") was refused");
+        Log::Warning("Physics: IgnoreLayerCollision with a layer outside 0..31 (", layer1, ", ", layer2,
+                     ") was refused");
         return;
     }
     BulletWorld& w = BulletWorld::Current();

@@ -192,8 +192,10 @@ public:
 
 private:
     void DestroyFixture(Collider2DProxy& p) {
-        if (p.ownBody) world_.DestroyBody(p.ownBody);
-        else if (p.fixture && p.body && p.body->body) p.body->body->DestroyFixture(p.fixture);
+        if (p.ownBody)
+            world_.DestroyBody(p.ownBody);
+        else if (p.fixture && p.body && p.body->body)
+            p.body->body->DestroyFixture(p.fixture);
         p.ownBody = nullptr;
         p.fixture = nullptr;
         p.body = nullptr;
@@ -209,7 +211,7 @@ private:
             }
             const Transform& t = rb->transform();
             b2BodyDef def;
-            def.type = rb->bodyType() == RigidbodyType2D::Dynamic   ? b2_dynamicBody
+            def.type = rb->bodyType() == RigidbodyType2D::Dynamic     ? b2_dynamicBody
                        : rb->bodyType() == RigidbodyType2D::Kinematic ? b2_kinematicBody
                                                                       : b2_staticBody;
             def.position.Set(t.position().x, t.position().y);
@@ -230,7 +232,8 @@ private:
             if (found != bodies_.end()) {
                 p->body = found->second.get();
                 body = p->body->body;
-                const Vector3 rel = rb->transform().InverseTransformPoint(c->transform().TransformPoint(ToVector3(c->offset())));
+                const Vector3 rel =
+                    rb->transform().InverseTransformPoint(c->transform().TransformPoint(ToVector3(c->offset())));
                 local = {rel.x, rel.y};
                 localAngle = AngleOf(c->transform()) - AngleOf(rb->transform());
             } else {
@@ -252,7 +255,8 @@ private:
             b2CircleShape circle;
             if (auto* box = dynamic_cast<BoxCollider2D*>(c)) {
                 poly.SetAsBox(std::max(1e-3f, std::fabs(box->size().x * s.x) * 0.5f),
-                              std::max(1e-3f, std::fabs(box->size().y * s.y) * 0.5f), b2Vec2(local.x, local.y), localAngle);
+                              std::max(1e-3f, std::fabs(box->size().y * s.y) * 0.5f), b2Vec2(local.x, local.y),
+                              localAngle);
                 fd.shape = &poly;
             } else {
                 auto* round = static_cast<CircleCollider2D*>(c);
@@ -271,7 +275,8 @@ private:
             const Vector3 pos = t.position();
             p->seenPose = t.poseVersion();
             if (!std::isfinite(pos.x + pos.y)) {
-                Log::Warning("Physics2D: ", rb->gameObject().name(), " was moved to a position that is not a number; its body stays where it was");
+                Log::Warning("Physics2D: ", rb->gameObject().name(),
+                             " was moved to a position that is not a number; its body stays where it was");
                 continue;
             }
             p->body->SetTransform(b2Vec2(pos.x, pos.y), AngleOf(t));
@@ -316,8 +321,8 @@ private:
                 if (!op || op == p.get()) continue;
                 if (!p->body && !op->body) continue; // two static colliders never meet
                 if (p->body && p->body == op->body) continue;
-                if (!b2TestOverlap(p->fixture->GetShape(), 0, other->GetShape(), 0, p->fixture->GetBody()->GetTransform(),
-                                   other->GetBody()->GetTransform()))
+                if (!b2TestOverlap(p->fixture->GetShape(), 0, other->GetShape(), 0,
+                                   p->fixture->GetBody()->GetTransform(), other->GetBody()->GetTransform()))
                     continue;
                 Collider2D* a = c;
                 Collider2D* b = op->collider;
@@ -330,8 +335,10 @@ private:
         std::vector<std::pair<Kind2D, Pair2D>> exits, rest;
         size_t i = 0, j = 0;
         while (i < pairs_.size() || j < current.size()) {
-            if (j == current.size() || (i < pairs_.size() && pairs_[i] < current[j])) exits.push_back({Kind2D::Exit, pairs_[i++]});
-            else if (i == pairs_.size() || current[j] < pairs_[i]) rest.push_back({Kind2D::Enter, current[j++]});
+            if (j == current.size() || (i < pairs_.size() && pairs_[i] < current[j]))
+                exits.push_back({Kind2D::Exit, pairs_[i++]});
+            else if (i == pairs_.size() || current[j] < pairs_[i])
+                rest.push_back({Kind2D::Enter, current[j++]});
             else {
                 rest.push_back({Kind2D::Stay, current[j++]});
                 ++i;
@@ -516,7 +523,9 @@ struct Physics2DFields {
 
 NH_REGISTER_ENUM(RigidbodyType2D, {"Dynamic", RigidbodyType2D::Dynamic}, {"Kinematic", RigidbodyType2D::Kinematic},
                  {"Static", RigidbodyType2D::Static});
-NH_REGISTER(Collider2D, "Collider2D").Field("isTrigger", Physics2DFields::isTrigger).Field("offset", Physics2DFields::offset);
+NH_REGISTER(Collider2D, "Collider2D")
+    .Field("isTrigger", Physics2DFields::isTrigger)
+    .Field("offset", Physics2DFields::offset);
 NH_REGISTER(BoxCollider2D, "BoxCollider2D").Base<Collider2D>().Field("size", Physics2DFields::size);
 NH_REGISTER(CircleCollider2D, "CircleCollider2D").Base<Collider2D>().Field("radius", Physics2DFields::radius);
 NH_REGISTER(Rigidbody2D, "Rigidbody2D")

@@ -11,7 +11,7 @@ namespace detail {
 class Box2DWorld;
 struct Body2DProxy;
 struct Collider2DProxy;
-}
+} // namespace detail
 
 class Rigidbody2D;
 
@@ -83,7 +83,9 @@ public:
     RigidbodyType2D bodyType() const { return bodyType_; }
     void SetBodyType(RigidbodyType2D type);
     bool isKinematic() const { return bodyType_ == RigidbodyType2D::Kinematic; }
-    void SetIsKinematic(bool kinematic) { SetBodyType(kinematic ? RigidbodyType2D::Kinematic : RigidbodyType2D::Dynamic); }
+    void SetIsKinematic(bool kinematic) {
+        SetBodyType(kinematic ? RigidbodyType2D::Kinematic : RigidbodyType2D::Dynamic);
+    }
     Vector2 velocity() const;
     void SetVelocity(Vector2 velocity);
     float gravityScale() const { return gravityScale_; }

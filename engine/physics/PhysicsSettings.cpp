@@ -32,7 +32,8 @@ bool PhysicsSettings::LoadFile(const std::string& path, PhysicsSettings& out, st
     return Parse(text.str(), path, out, error);
 }
 
-bool PhysicsSettings::Parse(const std::string& text, const std::string& fileName, PhysicsSettings& out, std::string& error) {
+bool PhysicsSettings::Parse(const std::string& text, const std::string& fileName, PhysicsSettings& out,
+                            std::string& error) {
     using nlohmann::json;
     json doc = json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {

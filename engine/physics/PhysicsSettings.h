@@ -13,7 +13,7 @@ namespace nh {
 struct PhysicsSettings {
     Vector3 gravity{0, -9.81f, 0};
     int solverIterations = 6;
-    std::vector<std::string> layerNames; // up to 32
+    std::vector<std::string> layerNames;      // up to 32
     std::array<uint32_t, 32> collisionMatrix; // bit b of row a: layers a and b collide
 
     PhysicsSettings() { collisionMatrix.fill(0xFFFFFFFFu); }

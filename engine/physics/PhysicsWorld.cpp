@@ -9,13 +9,13 @@
 
 #include "engine/base/Log.h"
 #include "engine/object/World.h"
-#include "engine/time/Time.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/ContactListener.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/internal/Backend2D.h"
 #include "engine/physics/internal/BulletWorld.h"
+#include "engine/time/Time.h"
 
 namespace nh {
 
@@ -95,7 +95,8 @@ BulletWorld::BulletWorld(World& world) : world_(world) {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+    dynamics_ =
+        std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     auto filter = std::make_unique<PairFilter>();
     filter->settings = &settings;
     filter_ = std::move(filter);
@@ -156,7 +157,8 @@ void BulletWorld::RemoveCollider(Collider& c) {
         auto& kids = p.body->children;
         kids.erase(std::remove(kids.begin(), kids.end(), &p), kids.end());
     }
-    orderedColliders_.erase(std::remove(orderedColliders_.begin(), orderedColliders_.end(), &p), orderedColliders_.end());
+    orderedColliders_.erase(std::remove(orderedColliders_.begin(), orderedColliders_.end(), &p),
+                            orderedColliders_.end());
     colliders_.erase(found);
     c.proxy_ = nullptr;
     structureDirty_ = true;
@@ -340,7 +342,8 @@ void BulletWorld::ApplyBodyFlags(BodyProxy& b) {
     btRigidBody& body = *b.body;
     const bool wasIn = b.inWorld;
     RemoveBodyFromWorld(b);
-    int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    int flags =
+        body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (rb.isKinematic()) {
         body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
         body.setMassProps(0, btVector3(0, 0, 0));
@@ -350,8 +353,10 @@ void BulletWorld::ApplyBodyFlags(BodyProxy& b) {
     } else {
         body.setCollisionFlags(flags);
         btVector3 inertia(0, 0, 0);
-        if (b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(rb.mass(), inertia);
-        else inertia = btVector3(0.1f, 0.1f, 0.1f) * rb.mass();
+        if (b.compound->getNumChildShapes() > 0)
+            b.compound->calculateLocalInertia(rb.mass(), inertia);
+        else
+            inertia = btVector3(0.1f, 0.1f, 0.1f) * rb.mass();
         body.setMassProps(rb.mass(), inertia);
         if (body.getActivationState() == DISABLE_DEACTIVATION) body.forceActivationState(ACTIVE_TAG);
         body.activate(true);
@@ -405,8 +410,9 @@ void BulletWorld::RebuildStructure() {
         DetachCollider(*p);
         orderedColliders_.push_back(p.get());
     }
-    std::sort(orderedColliders_.begin(), orderedColliders_.end(),
-              [](const ColliderProxy* a, const ColliderProxy* b) { return a->collider->serial() < b->collider->serial(); });
+    std::sort(orderedColliders_.begin(), orderedColliders_.end(), [](const ColliderProxy* a, const ColliderProxy* b) {
+        return a->collider->serial() < b->collider->serial();
+    });
     characters_.clear();
     for (ColliderProxy* p : orderedColliders_) {
         Collider& c = *p->collider;
@@ -438,7 +444,8 @@ void BulletWorld::RebuildStructure() {
         p->object->setCollisionFlags(flags);
         if (p->tag.moving) p->object->forceActivationState(DISABLE_DEACTIVATION);
         PlaceStandalone(*p);
-        dynamics_->addCollisionObject(p->object.get(), int(LayerMask::Bit(p->tag.layer)), c.isTrigger() ? ProxyTrigger : ProxySolid);
+        dynamics_->addCollisionObject(p->object.get(), int(LayerMask::Bit(p->tag.layer)),
+                                      c.isTrigger() ? ProxyTrigger : ProxySolid);
         p->inWorld = true;
     }
     for (auto& [rb, bp] : bodies_) {
@@ -465,7 +472,8 @@ void BulletWorld::SyncPoses(float dt) {
             b.seenPose = t.poseVersion();
             btTransform pose(ToBt(rot), ToBt(pos));
             if (!Finite(pos)) {
-                Log::Warning("Physics: ", rb->gameObject().name(), " was moved to a position that is not a number; its body stays where it was");
+                Log::Warning("Physics: ", rb->gameObject().name(),
+                             " was moved to a position that is not a number; its body stays where it was");
                 continue;
             }
             b.body->setWorldTransform(pose);
@@ -487,7 +495,8 @@ void BulletWorld::SyncPoses(float dt) {
             if (!rebuilt) {
                 btTransform inv = b.body->getWorldTransform().inverse();
                 for (int i = 0; i < int(b.children.size()) && i < b.compound->getNumChildShapes(); ++i)
-                    b.compound->updateChildTransform(i, inv * ColliderWorldPose(*b.children[size_t(i)]->collider), false);
+                    b.compound->updateChildTransform(i, inv * ColliderWorldPose(*b.children[size_t(i)]->collider),
+                                                     false);
                 b.compound->recalculateLocalAabb();
                 for (ColliderProxy* k : b.children) k->seenPose = k->collider->transform().poseVersion();
                 rebuilt = true;
@@ -506,7 +515,8 @@ void BulletWorld::SyncPoses(float dt) {
             const Vector3 pos = c.transform().position();
             if (!Finite(pos)) {
                 p->seenPose = c.transform().poseVersion();
-                Log::Warning("Physics: ", c.gameObject().name(), " was moved to a position that is not a number; its collider stays where it was");
+                Log::Warning("Physics: ", c.gameObject().name(),
+                             " was moved to a position that is not a number; its collider stays where it was");
                 continue;
             }
             PlaceStandalone(*p);
@@ -672,7 +682,8 @@ void BulletWorld::FindTriggerPairs(std::vector<ContactPair>& pairs) {
             test.self = p->object.get();
             dynamics_->contactPairTest(p->object.get(), other, test);
             std::sort(test.otherIndices.begin(), test.otherIndices.end());
-            test.otherIndices.erase(std::unique(test.otherIndices.begin(), test.otherIndices.end()), test.otherIndices.end());
+            test.otherIndices.erase(std::unique(test.otherIndices.begin(), test.otherIndices.end()),
+                                    test.otherIndices.end());
             for (int index : test.otherIndices) {
                 Collider* c = ColliderOf(other, index);
                 if (!c || c == p->collider) continue;
@@ -758,13 +769,17 @@ void BulletWorld::ExitPairsOf(Collider& c) {
         const bool trigger = e.kind == EventKind::TriggerExit;
         for (Component* l : ListenersOf(*a)) {
             auto* listener = dynamic_cast<ContactListener*>(l);
-            if (trigger) listener->OnTriggerExit(*b);
-            else listener->OnCollisionExit(e.forA);
+            if (trigger)
+                listener->OnTriggerExit(*b);
+            else
+                listener->OnCollisionExit(e.forA);
         }
         for (Component* l : ListenersOf(*b)) {
             auto* listener = dynamic_cast<ContactListener*>(l);
-            if (trigger) listener->OnTriggerExit(*a);
-            else listener->OnCollisionExit(e.forB);
+            if (trigger)
+                listener->OnTriggerExit(*a);
+            else
+                listener->OnCollisionExit(e.forB);
         }
     }
 }
@@ -773,7 +788,8 @@ void BulletWorld::Deliver() {
     std::vector<ContactEvent> events = std::move(pending_);
     pending_.clear();
     auto current = [&](const ContactEvent& e) {
-        const auto& list = (e.kind == EventKind::TriggerEnter || e.kind == EventKind::TriggerStay) ? triggerPairs_ : collisionPairs_;
+        const auto& list =
+            (e.kind == EventKind::TriggerEnter || e.kind == EventKind::TriggerStay) ? triggerPairs_ : collisionPairs_;
         auto it = std::lower_bound(list.begin(), list.end(), e.key,
                                    [](const ContactPair& p, PairKey k) { return p.key < k; });
         return it != list.end() && it->key == e.key;
@@ -873,14 +889,17 @@ void BulletWorld::ApplyJointForces(float dt) {
         Rigidbody* other = jp->b ? jp->b->rigidbody : nullptr;
         if (auto* spring = dynamic_cast<SpringJoint*>(joint)) {
             const Vector3 pa = own->transform().TransformPoint(joint->anchor());
-            const Vector3 pb = other ? other->transform().TransformPoint(joint->connectedAnchor()) : joint->connectedAnchor();
+            const Vector3 pb =
+                other ? other->transform().TransformPoint(joint->connectedAnchor()) : joint->connectedAnchor();
             const Vector3 d = pb - pa;
             const float len = d.magnitude();
             if (len < 1e-6f) continue;
             const Vector3 dir = d / len;
             float stretch = 0;
-            if (len > spring->maxDistance) stretch = len - spring->maxDistance;
-            else if (len < spring->minDistance) stretch = len - spring->minDistance;
+            if (len > spring->maxDistance)
+                stretch = len - spring->maxDistance;
+            else if (len < spring->minDistance)
+                stretch = len - spring->minDistance;
             auto pointVelocity = [](btRigidBody& body, Vector3 p) {
                 return FromBt(body.getVelocityInLocalPoint(ToBt(p) - body.getCenterOfMassPosition()));
             };
@@ -900,9 +919,12 @@ void BulletWorld::ApplyJointForces(float dt) {
         } else if (auto* hinge = dynamic_cast<HingeJoint*>(joint)) {
             auto* c = static_cast<btHingeConstraint*>(jp->constraint.get());
             if (!c) continue;
-            if (hinge->useLimits) c->setLimit(hinge->limits.min * Mathf::Deg2Rad, hinge->limits.max * Mathf::Deg2Rad);
-            else c->setLimit(1, -1);
-            c->enableAngularMotor(hinge->useMotor, hinge->motor.targetVelocity * Mathf::Deg2Rad, hinge->motor.force * dt);
+            if (hinge->useLimits)
+                c->setLimit(hinge->limits.min * Mathf::Deg2Rad, hinge->limits.max * Mathf::Deg2Rad);
+            else
+                c->setLimit(1, -1);
+            c->enableAngularMotor(hinge->useMotor, hinge->motor.targetVelocity * Mathf::Deg2Rad,
+                                  hinge->motor.force * dt);
             if (hinge->useSpring) {
                 const btVector3 axis = jp->a->body->getWorldTransform().getBasis() * ToBt(hinge->axis().normalized());
                 const float angle = c->getHingeAngle();
@@ -924,7 +946,8 @@ void BulletWorld::ApplyJointForces(float dt) {
 BulletWorld::QueryFilter BulletWorld::Filter(uint32_t mask, QueryTriggerInteraction q) const {
     QueryFilter f;
     f.mask = mask;
-    f.hitTriggers = q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
+    f.hitTriggers =
+        q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
     return f;
 }
 
@@ -988,7 +1011,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         hit.collider = c;
         hit.distance = r.m_hitFraction * length;
         hit.point = from + dir * hit.distance;
-        btVector3 n = normalInWorld ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         hit.normal = FromBt(n).normalized();
         if (c->shape() == ColliderShape::Mesh) {
             hit.triangleIndex = index;
@@ -996,8 +1020,10 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         }
         if (all) {
             auto same = std::find_if(hits.begin(), hits.end(), [&](const RaycastHit& h) { return h.collider == c; });
-            if (same == hits.end()) hits.push_back(hit);
-            else if (hit.distance < same->distance) *same = hit;
+            if (same == hits.end())
+                hits.push_back(hit);
+            else if (hit.distance < same->distance)
+                *same = hit;
             m_collisionObject = r.m_collisionObject;
             return m_closestHitFraction;
         }
@@ -1024,7 +1050,8 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
         const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         Collider* c = world->ColliderOf(r.m_hitCollisionObject, index);
         if (!c) return m_closestHitFraction;
-        btVector3 n = normalInWorld ? r.m_hitNormalLocal : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         const Vector3 nn = FromBt(n).normalized();
         if (!acceptHit(*c, nn, r.m_hitFraction)) return m_closestHitFraction;
         if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
@@ -1046,7 +1073,8 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
                              const btCollisionObjectWrapper* w1, int, int index1) override {
         if (cp.getDistance() > 0.0f) return 0;
         const bool selfIs0 = w0->getCollisionObject() == self;
-        Collider* c = world->ColliderOf(selfIs0 ? w1->getCollisionObject() : w0->getCollisionObject(), selfIs0 ? index1 : index0);
+        Collider* c =
+            world->ColliderOf(selfIs0 ? w1->getCollisionObject() : w0->getCollisionObject(), selfIs0 ? index1 : index0);
         if (c && Passes(filter, *c)) found.push_back(c);
         return 0;
     }
@@ -1101,7 +1129,8 @@ bool BulletWorld::CastRay(Vector3 from, Vector3 dir, float maxDistance, QueryFil
     return !every->empty();
 }
 
-bool BulletWorld::RayCastAll(Vector3 from, Vector3 dir, float maxDistance, QueryFilter f, std::vector<RaycastHit>& out) {
+bool BulletWorld::RayCastAll(Vector3 from, Vector3 dir, float maxDistance, QueryFilter f,
+                             std::vector<RaycastHit>& out) {
     out.clear();
     return CastRay(from, dir, maxDistance, f, true, nullptr, &out);
 }
@@ -1110,7 +1139,8 @@ bool BulletWorld::RayCastFirst(Vector3 from, Vector3 dir, float maxDistance, Que
     return CastRay(from, dir, maxDistance, f, false, &hit, nullptr);
 }
 
-bool BulletWorld::SphereCast(Vector3 from, float radius, Vector3 dir, float maxDistance, QueryFilter f, RaycastHit& hit) {
+bool BulletWorld::SphereCast(Vector3 from, float radius, Vector3 dir, float maxDistance, QueryFilter f,
+                             RaycastHit& hit) {
     if (!Finite(from) || !Finite(dir) || std::isnan(maxDistance) || !std::isfinite(radius)) {
         Log::Warning("Physics: a sphere cast with a value that is not a number was refused");
         return false;
@@ -1165,7 +1195,8 @@ void BulletWorld::OverlapSphere(Vector3 center, float radius, QueryFilter f, std
     out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
-bool BulletWorld::SweepCapsule(const CharacterController& cc, Vector3 position, Vector3 dir, float distance, CapsuleSweepHit& hit) {
+bool BulletWorld::SweepCapsule(const CharacterController& cc, Vector3 position, Vector3 dir, float distance,
+                               CapsuleSweepHit& hit) {
     if (distance <= 0) return false;
     const Transform& t = cc.transform();
     const Vector3 s = AbsScale(t);

@@ -21,7 +21,8 @@ Rigidbody::~Rigidbody() {
 void Rigidbody::OnEnable() {
     // Scene data is written straight into the fields, so check it here.
     if (!std::isfinite(mass_) || mass_ <= 0) {
-        Log::Warning("Physics: ", gameObject().name(), ": a mass of ", mass_, " was refused (it must be a number above 0)");
+        Log::Warning("Physics: ", gameObject().name(), ": a mass of ", mass_,
+                     " was refused (it must be a number above 0)");
         mass_ = 1;
     }
     if (!std::isfinite(drag_) || drag_ < 0) drag_ = 0;
@@ -44,7 +45,8 @@ static void Changed(Rigidbody& rb, detail::BodyProxy* proxy) {
 
 void Rigidbody::SetMass(float mass) {
     if (!std::isfinite(mass) || mass <= 0) {
-        Log::Warning("Physics: ", gameObject().name(), ": a mass of ", mass, " was refused (it must be a number above 0)");
+        Log::Warning("Physics: ", gameObject().name(), ": a mass of ", mass,
+                     " was refused (it must be a number above 0)");
         return;
     }
     mass_ = mass;
@@ -153,7 +155,9 @@ void Rigidbody::ApplyForce(Vector3 f, ForceMode mode, bool torque) {
         case ForceMode::Force: body.applyCentralForce(ToBt(f)); break;
         case ForceMode::Acceleration: body.applyCentralForce(ToBt(f * mass_)); break;
         case ForceMode::Impulse: body.applyCentralImpulse(ToBt(f)); break;
-        case ForceMode::VelocityChange: body.setLinearVelocity(body.getLinearVelocity() + ToBt(f) * body.getLinearFactor()); break;
+        case ForceMode::VelocityChange:
+            body.setLinearVelocity(body.getLinearVelocity() + ToBt(f) * body.getLinearFactor());
+            break;
         }
         return;
     }
@@ -161,16 +165,24 @@ void Rigidbody::ApplyForce(Vector3 f, ForceMode mode, bool torque) {
     const float dt = Time::fixedDeltaTime();
     switch (mode) {
     case ForceMode::Force: body.applyTorque(ToBt(f)); break;
-    case ForceMode::Acceleration: body.setAngularVelocity(body.getAngularVelocity() + ToBt(f * dt) * body.getAngularFactor()); break;
+    case ForceMode::Acceleration:
+        body.setAngularVelocity(body.getAngularVelocity() + ToBt(f * dt) * body.getAngularFactor());
+        break;
     case ForceMode::Impulse: body.applyTorqueImpulse(ToBt(f)); break;
-    case ForceMode::VelocityChange: body.setAngularVelocity(body.getAngularVelocity() + ToBt(f) * body.getAngularFactor()); break;
+    case ForceMode::VelocityChange:
+        body.setAngularVelocity(body.getAngularVelocity() + ToBt(f) * body.getAngularFactor());
+        break;
     }
 }
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) { ApplyForce(force, mode, false); }
-void Rigidbody::AddRelativeForce(Vector3 force, ForceMode mode) { ApplyForce(transform().rotation() * force, mode, false); }
+void Rigidbody::AddRelativeForce(Vector3 force, ForceMode mode) {
+    ApplyForce(transform().rotation() * force, mode, false);
+}
 void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) { ApplyForce(torque, mode, true); }
-void Rigidbody::AddRelativeTorque(Vector3 torque, ForceMode mode) { ApplyForce(transform().rotation() * torque, mode, true); }
+void Rigidbody::AddRelativeTorque(Vector3 torque, ForceMode mode) {
+    ApplyForce(transform().rotation() * torque, mode, true);
+}
 
 void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 position, ForceMode mode) {
     if (!CheckFinite(force, "force") || !CheckFinite(position, "force position")) return;
@@ -181,8 +193,10 @@ void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 position, ForceMode mo
 }
 
 void Rigidbody::AddExplosionForce(float force, Vector3 position, float radius, float upwardsModifier, ForceMode mode) {
-    if (!std::isfinite(force) || !std::isfinite(radius) || !std::isfinite(upwardsModifier) || !CheckFinite(position, "explosion position")) {
-        Log::Warning("Physics: ", gameObject().name(), ": an explosion force with a value that is not a number was refused");
+    if (!std::isfinite(force) || !std::isfinite(radius) || !std::isfinite(upwardsModifier) ||
+        !CheckFinite(position, "explosion position")) {
+        Log::Warning("Physics: ", gameObject().name(),
+                     ": an explosion force with a value that is not a number was refused");
         return;
     }
     const Vector3 center = position - Vector3::up() * upwardsModifier;

@@ -10,7 +10,7 @@ namespace nh {
 namespace detail {
 struct BodyProxy;
 class BulletWorld;
-}
+} // namespace detail
 
 // A simulated body made of the colliders on its object and its children (those without a body of
 // their own). Its frame is its object's transform; writing that transform teleports the body.

@@ -49,9 +49,7 @@ bool Reference(FieldReadContext& context, PendingRef pending, std::string& error
         context.defer(std::move(pending));
         return true;
     }
-    GameObject* go = pending.id.empty() ? context.self
-                     : context.findObject ? context.findObject(pending.id)
-                                          : nullptr;
+    GameObject* go = pending.id.empty() ? context.self : context.findObject ? context.findObject(pending.id) : nullptr;
     if (!go) {
         error = Str("no object with id \"", pending.id, "\"");
         return false;
@@ -245,8 +243,10 @@ json WriteEvent(const SceneEventBase& event) {
         entry["target"] = target && !target->stableId().empty() ? target->stableId() : call.targetId;
         if (!call.component.empty()) entry["component"] = call.component;
         entry["op"] = call.op;
-        if (call.dynamic) entry["dynamic"] = true;
-        else switch (call.arg.kind) {
+        if (call.dynamic)
+            entry["dynamic"] = true;
+        else
+            switch (call.arg.kind) {
             case ArgKind::None: break;
             case ArgKind::Bool: entry["arg"] = call.arg.boolValue; break;
             case ArgKind::Int: entry["arg"] = call.arg.intValue; break;

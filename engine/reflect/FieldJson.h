@@ -41,8 +41,8 @@ bool ReadComponentFields(Component& component, const nlohmann::json& values, Fie
 nlohmann::json WriteComponentFields(const Component& component);
 
 // The same for a registered record at `instance`.
-bool ReadRecordFields(const TypeInfo& record, void* instance, const nlohmann::json& values,
-                      FieldReadContext& context, std::string& path, std::string& error);
+bool ReadRecordFields(const TypeInfo& record, void* instance, const nlohmann::json& values, FieldReadContext& context,
+                      std::string& path, std::string& error);
 
 // What a JSON value is, for messages: "a number", "a string", "an array".
 std::string_view DescribeJson(const nlohmann::json& json);

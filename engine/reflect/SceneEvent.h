@@ -50,7 +50,9 @@ public:
         listeners_.emplace_back(++lastListenerId_, std::move(listener));
         return lastListenerId_;
     }
-    void RemoveListener(int id) { std::erase_if(listeners_, [id](const auto& l) { return l.first == id; }); }
+    void RemoveListener(int id) {
+        std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
+    }
     void RemoveAllListeners() { listeners_.clear(); }
     size_t listenerCount() const { return listeners_.size(); }
 
@@ -68,11 +70,16 @@ private:
 
 template <class T>
 constexpr ArgKind ArgKindOf() {
-    if constexpr (std::is_same_v<T, bool>) return ArgKind::Bool;
-    else if constexpr (std::is_same_v<T, int>) return ArgKind::Int;
-    else if constexpr (std::is_same_v<T, float>) return ArgKind::Float;
-    else if constexpr (std::is_same_v<T, std::string>) return ArgKind::String;
-    else return ArgKind::None;
+    if constexpr (std::is_same_v<T, bool>)
+        return ArgKind::Bool;
+    else if constexpr (std::is_same_v<T, int>)
+        return ArgKind::Int;
+    else if constexpr (std::is_same_v<T, float>)
+        return ArgKind::Float;
+    else if constexpr (std::is_same_v<T, std::string>)
+        return ArgKind::String;
+    else
+        return ArgKind::None;
 }
 
 // An event that carries a value (bool, int, float or string): authored calls marked dynamic receive
@@ -88,16 +95,22 @@ public:
         listeners_.emplace_back(++lastListenerId_, std::move(listener));
         return lastListenerId_;
     }
-    void RemoveListener(int id) { std::erase_if(listeners_, [id](const auto& l) { return l.first == id; }); }
+    void RemoveListener(int id) {
+        std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
+    }
     void RemoveAllListeners() { listeners_.clear(); }
     size_t listenerCount() const { return listeners_.size(); }
 
     void Invoke(const T& value) const {
         OpArg arg;
-        if constexpr (std::is_same_v<T, bool>) arg = OpArg::Bool(value);
-        else if constexpr (std::is_same_v<T, int>) arg = OpArg::Int(value);
-        else if constexpr (std::is_same_v<T, float>) arg = OpArg::Float(value);
-        else arg = OpArg::String(value);
+        if constexpr (std::is_same_v<T, bool>)
+            arg = OpArg::Bool(value);
+        else if constexpr (std::is_same_v<T, int>)
+            arg = OpArg::Int(value);
+        else if constexpr (std::is_same_v<T, float>)
+            arg = OpArg::Float(value);
+        else
+            arg = OpArg::String(value);
         InvokeCalls(&arg);
         const auto listeners = listeners_;
         for (const auto& listener : listeners) listener.second(value);

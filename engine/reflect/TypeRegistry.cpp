@@ -239,7 +239,8 @@ bool TypeRegistry::Invoke(Object& target, std::string_view op, const OpArg& arg)
         return false;
     }
     if (!ArgFits(info->arg, arg.kind)) {
-        Log::Error("Operation \"", typeName, ".", op, "\" takes ", ArgKindName(info->arg), ", got ", ArgKindName(arg.kind));
+        Log::Error("Operation \"", typeName, ".", op, "\" takes ", ArgKindName(info->arg), ", got ",
+                   ArgKindName(arg.kind));
         return false;
     }
     info->call(go ? static_cast<void*>(go) : owner->Cast(*component), arg);
@@ -249,8 +250,8 @@ bool TypeRegistry::Invoke(Object& target, std::string_view op, const OpArg& arg)
 bool TypeRegistry::CopyFields(const Component& from, Component& to) {
     const TypeInfo* type = FindFor(from);
     if (!type || typeid(from) != typeid(to)) {
-        Log::Error("Fields can only be copied between components of one registered type (",
-                   NameOf(typeid(from)), " to ", NameOf(typeid(to)), ")");
+        Log::Error("Fields can only be copied between components of one registered type (", NameOf(typeid(from)),
+                   " to ", NameOf(typeid(to)), ")");
         return false;
     }
     type->ForEachField([&](const FieldInfo& field, const TypeInfo& owner) {
@@ -268,16 +269,13 @@ void TypeRegistry::RemapRefs(Component& component, const std::function<Object*(O
 }
 
 // Built-in entries: what scene data can do to any object.
-NH_REGISTER(GameObject, "GameObject")
-    .Op("SetActive", &GameObject::SetActive);
+NH_REGISTER(GameObject, "GameObject").Op("SetActive", &GameObject::SetActive);
 
 NH_REGISTER(Component, "Component")
     .NotCreatable()
     .Op("enabled", &Component::SetEnabled)
     .Op("SetEnabled", &Component::SetEnabled);
 
-NH_REGISTER(Transform, "Transform")
-    .Base<Component>()
-    .NotCreatable();
+NH_REGISTER(Transform, "Transform").Base<Component>().NotCreatable();
 
 } // namespace nh

@@ -39,26 +39,41 @@
 // program that creates the type only from data keeps its object file linked either with
 // NH_REQUIRE_TYPE(Type), written in that same namespace in any file that is linked, or by linking
 // the library whole ($<LINK_LIBRARY:WHOLE_ARCHIVE,...>).
-#define NH_REGISTER(Type, Name)                                                              \
-    int NhTypeAnchor(Type*) { return 0; }                                                    \
-    [[maybe_unused]] static const ::nh::TypeRegistration nhTypeRegistration_##Type =         \
-        ::nh::TypeBuilder<Type>(Name)
+#define NH_REGISTER(Type, Name)                                                                                        \
+    int NhTypeAnchor(Type*) { return 0; }                                                                              \
+    [[maybe_unused]] static const ::nh::TypeRegistration nhTypeRegistration_##Type = ::nh::TypeBuilder<Type>(Name)
 
 // Makes the linker keep the object file that registers Type (see NH_REGISTER).
-#define NH_REQUIRE_TYPE(Type)                                                                \
-    int NhTypeAnchor(Type*);                                                                 \
+#define NH_REQUIRE_TYPE(Type)                                                                                          \
+    int NhTypeAnchor(Type*);                                                                                           \
     [[maybe_unused, gnu::used]] static int (*const nhTypeUse_##Type)(Type*) = &NhTypeAnchor
 
 // Names the enumerators of an enum type once, for scene files (which may also give the number):
 //   NH_REGISTER_ENUM(DoorState, {"Closed", DoorState::Closed}, {"Open", DoorState::Open});
-#define NH_REGISTER_ENUM(Type, ...)                                                          \
+#define NH_REGISTER_ENUM(Type, ...)                                                                                    \
     [[maybe_unused]] static const bool nhEnumRegistration_##Type = ::nh::RegisterEnum<Type>({__VA_ARGS__})
 
 namespace nh {
 
 class TypeInfo;
 
-enum class ValueKind { Bool, Int, Float, Double, String, Enum, Vector2, Vector3, Vector4, Quaternion, Color, Ref, List, Record, Event };
+enum class ValueKind {
+    Bool,
+    Int,
+    Float,
+    Double,
+    String,
+    Enum,
+    Vector2,
+    Vector3,
+    Vector4,
+    Quaternion,
+    Color,
+    Ref,
+    List,
+    Record,
+    Event
+};
 
 // How the registry reads, writes and copies one C++ value type without knowing it. Records and enum
 // names are looked up by `type` when used: static registration order across files is unknown.
@@ -184,7 +199,7 @@ public:
 };
 
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 bool RegisterEnum(std::initializer_list<std::pair<std::string_view, E>> names) {
     std::vector<std::pair<std::string, int64_t>> list;
     for (const auto& [name, value] : names) list.emplace_back(std::string(name), static_cast<int64_t>(value));
@@ -309,15 +324,20 @@ ValueType MakeValueType() {
 template <class P>
 constexpr ArgKind ParamKind() {
     using D = std::remove_cvref_t<P>;
-    if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
-    else if constexpr (std::is_same_v<D, int>) return ArgKind::Int;
-    else if constexpr (std::is_same_v<D, float>) return ArgKind::Float;
-    else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) return ArgKind::String;
+    if constexpr (std::is_same_v<D, bool>)
+        return ArgKind::Bool;
+    else if constexpr (std::is_same_v<D, int>)
+        return ArgKind::Int;
+    else if constexpr (std::is_same_v<D, float>)
+        return ArgKind::Float;
+    else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>)
+        return ArgKind::String;
     else if constexpr (std::is_pointer_v<D>) {
         static_assert(std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<D>>>,
                       "an object argument is a GameObject or component pointer");
         return ArgKind::Object;
-    } else if constexpr (RefTraits<D>::value) return ArgKind::Object;
+    } else if constexpr (RefTraits<D>::value)
+        return ArgKind::Object;
     else {
         static_assert(sizeof(D) == 0, "an operation takes a bool, int, float, string or an object reference");
         return ArgKind::None;
@@ -327,12 +347,16 @@ constexpr ArgKind ParamKind() {
 template <class P>
 auto ConvertArg(const OpArg& arg) {
     using D = std::remove_cvref_t<P>;
-    if constexpr (std::is_same_v<D, bool>) return arg.boolValue;
-    else if constexpr (std::is_same_v<D, int>) return arg.intValue;
+    if constexpr (std::is_same_v<D, bool>)
+        return arg.boolValue;
+    else if constexpr (std::is_same_v<D, int>)
+        return arg.intValue;
     else if constexpr (std::is_same_v<D, float>)
         return arg.kind == ArgKind::Int ? static_cast<float>(arg.intValue) : arg.floatValue;
-    else if constexpr (std::is_same_v<D, std::string>) return std::string(arg.stringValue);
-    else if constexpr (std::is_same_v<D, std::string_view>) return std::string_view(arg.stringValue);
+    else if constexpr (std::is_same_v<D, std::string>)
+        return std::string(arg.stringValue);
+    else if constexpr (std::is_same_v<D, std::string_view>)
+        return std::string_view(arg.stringValue);
     else if constexpr (std::is_pointer_v<D>)
         return PickTarget<std::remove_cv_t<std::remove_pointer_t<D>>>(arg.objectValue.Get());
     else
@@ -391,8 +415,8 @@ public:
     }
 
     template <class V, class C>
-        requires(!std::is_function_v<V> && std::is_base_of_v<C, T>)
-    TypeBuilder& Field(std::string_view name, V C::*member) {
+    requires(!std::is_function_v<V> && std::is_base_of_v<C, T>) TypeBuilder& Field(std::string_view name,
+                                                                                   V C::*member) {
         if (!CheckNewName(name, "field")) return *this;
         FieldInfo field;
         field.name = std::string(name);
@@ -403,24 +427,20 @@ public:
     }
 
     template <class R, class C>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& Op(std::string_view name, R (C::*fn)()) {
+    requires std::is_base_of_v<C, T> TypeBuilder& Op(std::string_view name, R (C::*fn)()) {
         return AddOp(name, ArgKind::None, [fn](void* p, const OpArg&) { (static_cast<T*>(p)->*fn)(); });
     }
     template <class R, class C>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& Op(std::string_view name, R (C::*fn)() const) {
+    requires std::is_base_of_v<C, T> TypeBuilder& Op(std::string_view name, R (C::*fn)() const) {
         return AddOp(name, ArgKind::None, [fn](void* p, const OpArg&) { (static_cast<T*>(p)->*fn)(); });
     }
     template <class R, class C, class A>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& Op(std::string_view name, R (C::*fn)(A)) {
+    requires std::is_base_of_v<C, T> TypeBuilder& Op(std::string_view name, R (C::*fn)(A)) {
         return AddOp(name, detail::ParamKind<A>(),
                      [fn](void* p, const OpArg& arg) { (static_cast<T*>(p)->*fn)(detail::ConvertArg<A>(arg)); });
     }
     template <class R, class C, class A>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& Op(std::string_view name, R (C::*fn)(A) const) {
+    requires std::is_base_of_v<C, T> TypeBuilder& Op(std::string_view name, R (C::*fn)(A) const) {
         return AddOp(name, detail::ParamKind<A>(),
                      [fn](void* p, const OpArg& arg) { (static_cast<T*>(p)->*fn)(detail::ConvertArg<A>(arg)); });
     }

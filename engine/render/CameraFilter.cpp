@@ -107,10 +107,14 @@ std::shared_ptr<Texture2D> PixelDitherFilter::bayerTexture() const {
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             int v;
-            if (n == 2) v = b2[y * 2 + x];
-            else if (n == 3) v = b3[y * 3 + x];
-            else if (n == 4) v = b4[y * 4 + x];
-            else v = 4 * b4[(y % 4) * 4 + (x % 4)] + b2[(y / 4) * 2 + (x / 4)];
+            if (n == 2)
+                v = b2[y * 2 + x];
+            else if (n == 3)
+                v = b3[y * 3 + x];
+            else if (n == 4)
+                v = b4[y * 4 + x];
+            else
+                v = 4 * b4[(y % 4) * 4 + (x % 4)] + b2[(y / 4) * 2 + (x / 4)];
             const float f = (static_cast<float>(v) + 0.5f) / static_cast<float>(n * n);
             bayer_->SetPixel(x, y, {f, f, f, 1.0f});
         }

@@ -22,8 +22,8 @@ Plane MakePlane(Vector4 row3, Vector4 row, float sign) {
 
 FrustumPlanes GeometryUtility::CalculateFrustumPlanes(const Matrix4x4& m) {
     const Vector4 r0 = m.GetRow(0), r1 = m.GetRow(1), r2 = m.GetRow(2), r3 = m.GetRow(3);
-    return {MakePlane(r3, r0, 1.0f), MakePlane(r3, r0, -1.0f), MakePlane(r3, r1, 1.0f),
-            MakePlane(r3, r1, -1.0f), MakePlane(r3, r2, 1.0f), MakePlane(r3, r2, -1.0f)};
+    return {MakePlane(r3, r0, 1.0f),  MakePlane(r3, r0, -1.0f), MakePlane(r3, r1, 1.0f),
+            MakePlane(r3, r1, -1.0f), MakePlane(r3, r2, 1.0f),  MakePlane(r3, r2, -1.0f)};
 }
 
 bool GeometryUtility::TestPlanesAABB(const FrustumPlanes& planes, const Bounds& bounds) {

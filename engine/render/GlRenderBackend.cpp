@@ -133,7 +133,8 @@ void main() { vec2 px = _Radius / _ScreenSize; vec4 s = vec4(0.0);
   outColor = s / 25.0; })"},
         {"Filters/MotionBlur", R"(uniform float _Amount;
 void main() { outColor = mix(texture(_MainTex, uv), texture(_PrevTex, uv), _Amount); })"},
-        {"Filters/PixelDither", R"(uniform vec4 bitsPerChannel; uniform sampler2D orderedBayer; uniform int levels; uniform vec4 screenSize;
+        {"Filters/PixelDither",
+         R"(uniform vec4 bitsPerChannel; uniform sampler2D orderedBayer; uniform int levels; uniform vec4 screenSize;
 void main() { vec2 cell = floor(uv * screenSize.xy); vec2 suv = (cell + 0.5) / screenSize.xy;
   vec3 c = texture(_MainTex, suv).rgb;
   float t = _Pass == 0 ? texture(orderedBayer, mod(cell, screenSize.z) / screenSize.z).r - 0.5 : 0.0;
@@ -144,13 +145,15 @@ void main() { vec2 cell = floor(uv * screenSize.xy); vec2 suv = (cell + 0.5) / s
 void main() { vec3 c = floor(texture(_MainTex, uv).rgb * float(_Colors)) / float(_Colors);
   if (_usePalette == 1) c = texture(_Palette, vec2(dot(c, vec3(0.299, 0.587, 0.114)), 0.5)).rgb;
   outColor = vec4(c, 1.0); })"},
-        {"Filters/VHS", R"(uniform sampler2D _VHSTex; uniform float _yScanline; uniform float _xScanline; uniform vec4 _Col;
+        {"Filters/VHS",
+         R"(uniform sampler2D _VHSTex; uniform float _yScanline; uniform float _xScanline; uniform vec4 _Col;
 void main() { float dy = abs(uv.y - _yScanline); float dx = abs(uv.x - _xScanline);
   vec2 p = uv; if (dy < 0.02) p.x += (0.02 - dy) * 0.5;
   vec4 c = texture(_MainTex, p) * _Col; vec4 n = texture(_VHSTex, uv + vec2(0.0, _Time));
   if (dx < 0.01) c.rgb += 0.1;
   outColor = vec4(mix(c.rgb, n.rgb, 0.1 * n.a), 1.0); })"},
-        {"Filters/CRT", R"(uniform float _Distortion; uniform float _Gamma; uniform float _YExtra; uniform float _curvatureSet1;
+        {"Filters/CRT",
+         R"(uniform float _Distortion; uniform float _Gamma; uniform float _YExtra; uniform float _curvatureSet1;
 uniform float _curvatureSet2; uniform float _dotWeight; uniform vec4 _TextureSize;
 uniform float _rgb1R, _rgb1G, _rgb1B, _rgb2R, _rgb2G, _rgb2B;
 void main() { vec2 cc = uv - 0.5; float d = dot(cc, cc) * _Distortion; vec2 p = uv + cc * (_curvatureSet1 + d) * d * _curvatureSet2;
@@ -359,7 +362,8 @@ struct GlRenderBackend::State {
         }
         glBindVertexArray(gpu.vao);
         glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                     GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ebo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->triangles.size() * sizeof(uint32_t)),
                      mesh->triangles.data(), GL_STATIC_DRAW);
@@ -380,7 +384,8 @@ struct GlRenderBackend::State {
         glDisable(GL_CULL_FACE);
         GLbitfield clear = 0;
         if (view.clearFlags == CameraClearFlags::Skybox || view.clearFlags == CameraClearFlags::SolidColor) {
-            const Color c = view.clearFlags == CameraClearFlags::Skybox && view.fog.enabled ? view.fog.color : view.background;
+            const Color c =
+                view.clearFlags == CameraClearFlags::Skybox && view.fog.enabled ? view.fog.color : view.background;
             glClearColor(c.r, c.g, c.b, c.a);
             clear |= GL_COLOR_BUFFER_BIT;
         }
@@ -470,7 +475,8 @@ struct GlRenderBackend::State {
             std::vector<float> data;
             for (size_t i = 0; i < d.points.size(); ++i) {
                 const Color c = i < d.pointColors.size() ? d.pointColors[i] : Color::white();
-                data.insert(data.end(), {d.points[i].x, d.points[i].y, d.points[i].z, d.points[i].w, c.r, c.g, c.b, c.a});
+                data.insert(data.end(),
+                            {d.points[i].x, d.points[i].y, d.points[i].z, d.points[i].w, c.r, c.g, c.b, c.a});
             }
             auto texture = d.material ? d.material->mainTexture() : nullptr;
             glActiveTexture(GL_TEXTURE0);
@@ -478,7 +484,8 @@ struct GlRenderBackend::State {
             glUniform1i(U(points, "uHasTex"), texture ? 1 : 0);
             glBindVertexArray(pointVao);
             glBindBuffer(GL_ARRAY_BUFFER, pointVbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                         GL_STREAM_DRAW);
             glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(d.points.size()));
         }
         glDisable(GL_BLEND);
@@ -510,10 +517,14 @@ struct GlRenderBackend::State {
             for (const auto& [name, value] : material->values()) {
                 const GLint at = U(program, name.c_str());
                 if (at < 0) continue;
-                if (auto* f = std::get_if<float>(&value)) glUniform1f(at, *f);
-                else if (auto* i = std::get_if<int>(&value)) glUniform1i(at, *i);
-                else if (auto* v = std::get_if<Vector4>(&value)) glUniform4f(at, v->x, v->y, v->z, v->w);
-                else if (auto* c = std::get_if<Color>(&value)) glUniform4f(at, c->r, c->g, c->b, c->a);
+                if (auto* f = std::get_if<float>(&value))
+                    glUniform1f(at, *f);
+                else if (auto* i = std::get_if<int>(&value))
+                    glUniform1i(at, *i);
+                else if (auto* v = std::get_if<Vector4>(&value))
+                    glUniform4f(at, v->x, v->y, v->z, v->w);
+                else if (auto* c = std::get_if<Color>(&value))
+                    glUniform4f(at, c->r, c->g, c->b, c->a);
                 else if (auto* t = std::get_if<std::shared_ptr<Texture>>(&value)) {
                     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
                     glBindTexture(GL_TEXTURE_2D, TextureFor(*t));
@@ -579,7 +590,8 @@ struct GlRenderBackend::State {
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * sizeof(uint32_t)),
                          list.indices.data(), GL_STREAM_DRAW);
             for (const OverlayBatch& batch : list.batches) {
-                if (batch.indexCount == 0 || static_cast<size_t>(batch.firstIndex) + batch.indexCount > list.indices.size())
+                if (batch.indexCount == 0 ||
+                    static_cast<size_t>(batch.firstIndex) + batch.indexCount > list.indices.size())
                     continue;
                 glActiveTexture(GL_TEXTURE0);
                 BindOverlayImage(batch.image);

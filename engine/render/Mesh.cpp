@@ -88,7 +88,8 @@ Mesh MakeCylinder() {
             m.normals.push_back({0, y, 0});
             m.uv.push_back({0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
         }
-        for (uint32_t s = 0; s < 24; ++s) m.triangles.insert(m.triangles.end(), {centre, centre + 1 + s, centre + 2 + s});
+        for (uint32_t s = 0; s < 24; ++s)
+            m.triangles.insert(m.triangles.end(), {centre, centre + 1 + s, centre + 2 + s});
     }
     return m;
 }

@@ -19,8 +19,10 @@ void NullRenderBackend::Render(const RenderFrame& frame) {
         }
     }
     hadOverlay_ = frame.overlay != nullptr;
-    if (frame.overlay) overlay_ = *frame.overlay;
-    else overlay_.Clear();
+    if (frame.overlay)
+        overlay_ = *frame.overlay;
+    else
+        overlay_.Clear();
     last_.overlay = hadOverlay_ ? &overlay_ : nullptr;
 }
 

@@ -86,8 +86,8 @@ struct RenderFrame {
     float renderScale = 1.0f;
     Color ambient{0.2f, 0.2f, 0.2f, 1.0f};
     std::vector<DrawLight> lights;
-    float shadowDistance = 0; // 0 when the quality level casts no shadows
-    std::vector<CameraView> cameras; // in drawing order
+    float shadowDistance = 0;                 // 0 when the quality level casts no shadows
+    std::vector<CameraView> cameras;          // in drawing order
     const OverlayDrawList* overlay = nullptr; // drawn last, over everything
 };
 

@@ -101,7 +101,8 @@ void RenderSystem::Prune(std::vector<Ref<T>>& list) {
 }
 
 void RenderSystem::RegisterCamera(Camera& camera) {
-    if (std::find(cameras_.begin(), cameras_.end(), Ref<Camera>(camera)) == cameras_.end()) cameras_.emplace_back(camera);
+    if (std::find(cameras_.begin(), cameras_.end(), Ref<Camera>(camera)) == cameras_.end())
+        cameras_.emplace_back(camera);
 }
 void RenderSystem::RegisterLight(Light& light) {
     if (std::find(lights_.begin(), lights_.end(), Ref<Light>(light)) == lights_.end()) lights_.emplace_back(light);
@@ -194,8 +195,8 @@ void RenderSystem::CollectDraws(const Camera& camera, CameraView& view) {
         draw.material = decal->material;
         draw.texture = decal->material ? decal->material->mainTexture() : nullptr;
         draw.color = decal->color * (decal->material ? decal->material->color() : Color::white());
-        draw.model = Matrix4x4::TRS(t.position() - t.forward() * 0.01f, t.rotation(),
-                                    {decal->size.x, decal->size.y, 1.0f});
+        draw.model =
+            Matrix4x4::TRS(t.position() - t.forward() * 0.01f, t.rotation(), {decal->size.x, decal->size.y, 1.0f});
         const Bounds b = GeometryUtility::TransformBounds(draw.model, draw.mesh->bounds());
         if (!GeometryUtility::TestPlanesAABB(planes, b)) continue;
         view.draws.push_back(std::move(draw));
@@ -311,8 +312,10 @@ void RenderSystem::UpdateVisibility() {
             Component* c = target.Get();
             if (!c || !c->enabled()) continue;
             auto* listener = dynamic_cast<VisibilityListener*>(c);
-            if (seen) listener->OnBecameVisible();
-            else listener->OnBecameInvisible();
+            if (seen)
+                listener->OnBecameVisible();
+            else
+                listener->OnBecameInvisible();
         }
     }
 }

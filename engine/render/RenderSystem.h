@@ -50,7 +50,9 @@ public:
     // Drawn on top of every camera. The UI hands over its list each frame, either once (the list must
     // outlive its use; null removes it) or through a provider asked just before drawing.
     void SetOverlay(const OverlayDrawList* overlay) { overlay_ = overlay; }
-    void SetOverlayProvider(std::function<const OverlayDrawList*()> provider) { overlayProvider_ = std::move(provider); }
+    void SetOverlayProvider(std::function<const OverlayDrawList*()> provider) {
+        overlayProvider_ = std::move(provider);
+    }
     // The list drawn over the picture of a camera that draws into `target` (null: none).
     void SetTargetOverlayProvider(std::function<const OverlayDrawList*(const RenderTexture& target)> provider) {
         targetOverlayProvider_ = std::move(provider);
@@ -124,7 +126,7 @@ private:
     int width_ = 1280, height_ = 720;
     float renderScale_ = 1.0f;
     std::vector<QualityLevel> qualityLevels_{{"Very Low", false, 0.0f, 2},  {"Low", false, 0.0f, 4},
-                                             {"Medium", true, 20.0f, 6},   {"High", true, 40.0f, 8},
+                                             {"Medium", true, 20.0f, 6},    {"High", true, 40.0f, 8},
                                              {"Very High", true, 70.0f, 8}, {"Ultra", true, 150.0f, 8}};
     std::vector<std::string> qualityNames_;
     int qualityLevel_ = 3;

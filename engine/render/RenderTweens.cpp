@@ -55,17 +55,19 @@ Tween TweenColor(Light& light, Color end, float duration) {
 }
 
 Tween TweenColor(const std::shared_ptr<Material>& material, Color end, float duration) {
-    return MaterialTween<Color>(material, end, duration, [](const Material& m) { return m.color(); },
-                                [](Material& m, Color c) { m.SetColor(c); });
+    return MaterialTween<Color>(
+        material, end, duration, [](const Material& m) { return m.color(); },
+        [](Material& m, Color c) { m.SetColor(c); });
 }
 
 Tween TweenFade(const std::shared_ptr<Material>& material, float alpha, float duration) {
-    return MaterialTween<float>(material, alpha, duration, [](const Material& m) { return m.color().a; },
-                                [](Material& m, float a) {
-                                    Color c = m.color();
-                                    c.a = a;
-                                    m.SetColor(c);
-                                });
+    return MaterialTween<float>(
+        material, alpha, duration, [](const Material& m) { return m.color().a; },
+        [](Material& m, float a) {
+            Color c = m.color();
+            c.a = a;
+            m.SetColor(c);
+        });
 }
 
 Tween TweenFloat(const std::shared_ptr<Material>& material, std::string property, float end, float duration) {
@@ -75,8 +77,9 @@ Tween TweenFloat(const std::shared_ptr<Material>& material, std::string property
 }
 
 Tween TweenOffset(const std::shared_ptr<Material>& material, Vector2 end, float duration) {
-    return MaterialTween<Vector2>(material, end, duration, [](const Material& m) { return m.GetTextureOffset(); },
-                                  [](Material& m, Vector2 v) { m.SetTextureOffset(v); });
+    return MaterialTween<Vector2>(
+        material, end, duration, [](const Material& m) { return m.GetTextureOffset(); },
+        [](Material& m, Vector2 v) { m.SetTextureOffset(v); });
 }
 
 } // namespace nh

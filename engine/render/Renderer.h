@@ -86,8 +86,17 @@ public:
     Bounds bounds() const override;
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
-                        LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 struct OverlayDrawList;
 
@@ -101,7 +110,7 @@ public:
     int fontSize = 0;           // 0: the font's own size
     float characterSize = 1.0f; // world units per em at the font's size, times 0.1
     TextAnchor anchor = TextAnchor::UpperLeft;
-    std::string font;           // empty: the default font
+    std::string font; // empty: the default font
     Bounds bounds() const override;
     // The quads of the last layout (null before the first or without a provider).
     const std::shared_ptr<const OverlayDrawList>& glyphs() const { return glyphs_; }

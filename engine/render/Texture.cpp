@@ -10,8 +10,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/data/Resources.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/render/RenderSystem.h"
 
 namespace nh {
 
@@ -73,8 +73,10 @@ std::shared_ptr<Texture2D> Texture2D::Load(const std::string& name, std::string*
         if (texture) texture->name = name;
     }
     if (!texture) {
-        if (error) *error = message;
-        else Log::Error(message);
+        if (error)
+            *error = message;
+        else
+            Log::Error(message);
     }
     return texture;
 }
@@ -138,8 +140,7 @@ bool Texture2D::WritePng(const std::string& path, int width, int height, const s
     return true;
 }
 
-RenderTexture::RenderTexture(int width, int height, int depthBits)
-    : Texture(width, height), depthBits_(depthBits) {
+RenderTexture::RenderTexture(int width, int height, int depthBits) : Texture(width, height), depthBits_(depthBits) {
     wrapMode = TextureWrapMode::Clamp;
 }
 

@@ -37,8 +37,8 @@ class Texture2D final : public Texture {
 public:
     Texture2D(int width, int height);
 
-    Color GetPixel(int x, int y) const; // clamped to the edges
-    void SetPixel(int x, int y, Color color); // outside the texture: ignored
+    Color GetPixel(int x, int y) const;               // clamped to the edges
+    void SetPixel(int x, int y, Color color);         // outside the texture: ignored
     void SetPixels(const std::vector<Color>& colors); // width * height colours, else an error log
     const std::vector<uint8_t>& rgba() const { return rgba_; }
     std::vector<uint8_t>& mutableRgba() { return rgba_; }

@@ -58,8 +58,10 @@ bool VideoPlayer::Prepare(std::string* error) {
         loaded.push_back(std::move(texture));
     }
     if (loaded.size() != files.size() || files.empty()) {
-        if (error) *error = message;
-        else Log::Error(message);
+        if (error)
+            *error = message;
+        else
+            Log::Error(message);
         return false;
     }
     frames_ = std::move(loaded);
@@ -84,9 +86,7 @@ void VideoPlayer::Stop() {
     ShowFrame();
 }
 
-double VideoPlayer::length() const {
-    return frameRate > 0 ? static_cast<double>(frames_.size()) / frameRate : 0.0;
-}
+double VideoPlayer::length() const { return frameRate > 0 ? static_cast<double>(frames_.size()) / frameRate : 0.0; }
 
 void VideoPlayer::SetTime(double seconds) {
     time_ = std::clamp(seconds, 0.0, std::max(0.0, length()));

@@ -91,8 +91,8 @@ void KeyValueFile::Impl::Open() {
     }
     damagedFileInPlace = true;
     if (MoveDamagedAside())
-        Log::Error("Key-value file '", settings.name, "' at ", path, ": ", problem,
-                   "; it was kept as ", backupPath, " and the file starts empty");
+        Log::Error("Key-value file '", settings.name, "' at ", path, ": ", problem, "; it was kept as ", backupPath,
+                   " and the file starts empty");
     else
         Log::Error("Key-value file '", settings.name, "' at ", path, ": ", problem,
                    "; it could not be moved aside and will not be overwritten; the file starts empty");
@@ -166,8 +166,7 @@ std::optional<StoreReader> KeyValueFile::FindValue(std::string_view key, const s
 
 void KeyValueFile::EndRead(std::string_view key, const std::string& typeName, bool ok) const {
     if (!ok)
-        Log::Warning("Key-value file '", name(), "': key '", key, "' is not a valid ", typeName,
-                     "; using the default");
+        Log::Warning("Key-value file '", name(), "': key '", key, "' is not a valid ", typeName, "; using the default");
     impl_->context.Reset({});
 }
 

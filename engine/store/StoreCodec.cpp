@@ -22,25 +22,34 @@ const Json& Node(const void* node) { return *static_cast<const Json*>(node); }
 
 // JSON has no NaN or infinity; they are stored as text so they come back as they went.
 bool NonFiniteText(double value, Json& node) {
-    if (std::isnan(value)) node = "nan";
-    else if (std::isinf(value)) node = value > 0 ? "inf" : "-inf";
-    else return false;
+    if (std::isnan(value))
+        node = "nan";
+    else if (std::isinf(value))
+        node = value > 0 ? "inf" : "-inf";
+    else
+        return false;
     return true;
 }
 
 bool ReadNonFinite(const Json& node, double& out) {
     if (!node.is_string()) return false;
     const auto& text = node.get_ref<const std::string&>();
-    if (text == "nan") out = std::numeric_limits<double>::quiet_NaN();
-    else if (text == "inf") out = std::numeric_limits<double>::infinity();
-    else if (text == "-inf") out = -std::numeric_limits<double>::infinity();
-    else return false;
+    if (text == "nan")
+        out = std::numeric_limits<double>::quiet_NaN();
+    else if (text == "inf")
+        out = std::numeric_limits<double>::infinity();
+    else if (text == "-inf")
+        out = -std::numeric_limits<double>::infinity();
+    else
+        return false;
     return true;
 }
 
 void LogFor(const StoreContext* context, std::string_view message) {
-    if (context) Log::Warning("Key-value file '", context->fileName, "', key '", context->key, "': ", message);
-    else Log::Warning("Key-value file: ", message);
+    if (context)
+        Log::Warning("Key-value file '", context->fileName, "', key '", context->key, "': ", message);
+    else
+        Log::Warning("Key-value file: ", message);
 }
 
 } // namespace
@@ -165,9 +174,7 @@ bool StoreReader::Has(std::string_view name) const {
     return node.is_object() && node.find(name) != node.end();
 }
 
-StoreReader StoreReader::Member(std::string_view name) const {
-    return StoreReader(&*Node(node_).find(name), context_);
-}
+StoreReader StoreReader::Member(std::string_view name) const { return StoreReader(&*Node(node_).find(name), context_); }
 
 bool StoreReader::ForEachMember(const std::function<bool(const std::string&, StoreReader)>& visit) const {
     const Json& node = Node(node_);

@@ -103,7 +103,9 @@ concept StoreRecord = requires {
 };
 
 template <class T>
-concept Storable = requires { StoreCodec<T>::TypeName(); };
+concept Storable = requires {
+    StoreCodec<T>::TypeName();
+};
 
 template <>
 struct StoreCodec<bool> {
@@ -114,8 +116,8 @@ struct StoreCodec<bool> {
 
 // Every integer (and every enum, by its number) is stored as "int"; reading checks the range.
 template <class T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && (sizeof(T) < 8 || std::is_signed_v<T>))
-struct StoreCodec<T> {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool> &&
+         (sizeof(T) < 8 || std::is_signed_v<T>)) struct StoreCodec<T> {
     static std::string TypeName() { return "int"; }
     static void Write(StoreWriter w, T value) { w.Int(int64_t(value)); }
     static bool Read(const StoreReader& r, T& out) {
@@ -127,7 +129,7 @@ struct StoreCodec<T> {
 };
 
 template <class T>
-    requires std::is_enum_v<T>
+requires std::is_enum_v<T>
 struct StoreCodec<T> {
     using Underlying = std::underlying_type_t<T>;
     static std::string TypeName() { return StoreCodec<Underlying>::TypeName(); }
@@ -334,9 +336,9 @@ struct HasOwnCodec<Ref<T>> : std::true_type {};
 // the way scene files write it. A type that was never registered is stored as an empty record and
 // cannot be read back (both with a log line).
 template <class T>
-    requires(std::is_class_v<T> && !StoreRecord<T> && !store_detail::HasOwnCodec<T>::value &&
-             !std::is_base_of_v<Object, T> && std::is_default_constructible_v<T> && std::is_copy_assignable_v<T>)
-struct StoreCodec<T> {
+requires(std::is_class_v<T> && !StoreRecord<T> && !store_detail::HasOwnCodec<T>::value &&
+         !std::is_base_of_v<Object, T> && std::is_default_constructible_v<T> &&
+         std::is_copy_assignable_v<T>) struct StoreCodec<T> {
     static std::string TypeName() { return "record<" + TypeRegistry::NameOf(typeid(T)) + ">"; }
     static void Write(StoreWriter w, const T& record) { w.Registered(*ValueTypeOf<T>(), &record); }
     static bool Read(const StoreReader& r, T& out) { return r.ReadRegistered(*ValueTypeOf<T>(), &out); }
@@ -346,21 +348,24 @@ struct StoreCodec<T> {
 // read, against the scenes loaded at that moment. Objects made at run time have no stable id and are
 // stored as none (with a warning).
 template <class T>
-    requires(std::is_same_v<T, GameObject> || std::is_base_of_v<Component, T>)
-struct StoreCodec<Ref<T>> {
+requires(std::is_same_v<T, GameObject> || std::is_base_of_v<Component, T>) struct StoreCodec<Ref<T>> {
     static std::string TypeName() { return "ref"; }
     static void Write(StoreWriter w, const Ref<T>& ref) {
         const GameObject* object = nullptr;
         if (T* target = ref.Get()) {
-            if constexpr (std::is_same_v<T, GameObject>) object = target;
-            else object = &target->gameObject();
+            if constexpr (std::is_same_v<T, GameObject>)
+                object = target;
+            else
+                object = &target->gameObject();
         }
         if (object && object->stableId().empty()) {
             w.Warn(Str("object '", object->name(), "' has no stable id; stored as none"));
             object = nullptr;
         }
-        if (object) w.String(object->stableId());
-        else w.Null();
+        if (object)
+            w.String(object->stableId());
+        else
+            w.Null();
     }
     static bool Read(const StoreReader& r, Ref<T>& out) {
         if (r.IsNull()) {
@@ -375,9 +380,12 @@ struct StoreCodec<Ref<T>> {
             r.Warn(Str("no loaded object has the stable id '", id, "'"));
             return true;
         }
-        if constexpr (std::is_same_v<T, GameObject>) out = object;
-        else if constexpr (std::is_same_v<T, Transform>) out = &object->transform();
-        else out = object->GetComponent<T>();
+        if constexpr (std::is_same_v<T, GameObject>)
+            out = object;
+        else if constexpr (std::is_same_v<T, Transform>)
+            out = &object->transform();
+        else
+            out = object->GetComponent<T>();
         if (!out) r.Warn(Str("object '", object->name(), "' (", id, ") lacks the referenced component"));
         return true;
     }

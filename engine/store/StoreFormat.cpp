@@ -129,7 +129,8 @@ DecodeStatus Decrypt(std::string_view body, const std::string& password, std::st
                                 reinterpret_cast<const unsigned char*>(cipher.data()), int(cipher.size())) == 1 &&
               EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, int(TagSize), tag) == 1;
     int finalLength = 0;
-    ok = ok && EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(json.data()) + length, &finalLength) == 1;
+    ok =
+        ok && EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(json.data()) + length, &finalLength) == 1;
     if (!ok) {
         // Wrong password and tampering look the same to GCM; either way nothing of the text is kept.
         OPENSSL_cleanse(json.data(), json.size());

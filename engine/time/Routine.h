@@ -121,9 +121,13 @@ inline detail::SimpleWait WaitSeconds(float seconds) { return {WaitKind::Seconds
 inline detail::SimpleWait WaitRealSeconds(float seconds) { return {WaitKind::RealSeconds, seconds}; }
 // Resumes in the first frame (after this one) in which the predicate holds; checked once a frame.
 template <class F>
-detail::PredicateWait<F, true> WaitUntil(F predicate) { return {std::move(predicate)}; }
+detail::PredicateWait<F, true> WaitUntil(F predicate) {
+    return {std::move(predicate)};
+}
 template <class F>
-detail::PredicateWait<F, false> WaitWhile(F predicate) { return {std::move(predicate)}; }
+detail::PredicateWait<F, false> WaitWhile(F predicate) {
+    return {std::move(predicate)};
+}
 
 // co_await on a handle waits until that routine has ended (at once when it is not running).
 struct RoutineEnd {

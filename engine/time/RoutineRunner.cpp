@@ -8,8 +8,8 @@ namespace nh {
 
 // Routine coroutine plumbing -------------------------------------------------------------------
 
-std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
-    std::coroutine_handle<promise_type> self) noexcept {
+std::coroutine_handle<>
+Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> self) noexcept {
     promise_type& promise = self.promise();
     RoutineRecord* record = promise.record;
     if (promise.continuation && record && !record->finished) {
@@ -72,8 +72,7 @@ RoutineRunner::~RoutineRunner() {
 RoutineRecord* RoutineRunner::Find(RoutineHandle handle) const {
     if (handle.index == 0 || handle.index > pool_.size()) return nullptr;
     RoutineRecord* record = const_cast<RoutineRecord*>(&pool_[handle.index - 1]);
-    if (!record->inUse || record->generation != handle.generation || record->finished || record->killed)
-        return nullptr;
+    if (!record->inUse || record->generation != handle.generation || record->finished || record->killed) return nullptr;
     return record;
 }
 
@@ -144,7 +143,7 @@ void RoutineRunner::Finish(RoutineRecord& record) {
 bool RoutineRunner::Ready(const RoutineRecord& r, Pass pass) const {
     if (r.paused) return false;
     const bool laterStep = r.segment == Segment::FixedUpdate ? clocks_.fixedStepCount > r.suspendFixedStep
-                                                            : clocks_.frameCount > r.suspendFrame;
+                                                             : clocks_.frameCount > r.suspendFrame;
     switch (r.wait) {
     case WaitKind::None: return false;
     case WaitKind::EndOfFrame: return true;

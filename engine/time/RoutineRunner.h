@@ -28,7 +28,7 @@ struct RoutineRecord {
     Segment segment = Segment::Update;
     WaitKind wait = WaitKind::None;
     bool inUse = false;
-    bool running = false;  // inside resume() right now
+    bool running = false; // inside resume() right now
     bool finished = false;
     bool killed = false;
     bool paused = false;
@@ -39,8 +39,8 @@ struct RoutineRecord {
     bool (*predicate)(void*) = nullptr;
     void* predicateState = nullptr;
     RoutineHandle waitingFor;
-    ObjectHandle owner;   // the component of a component routine
-    ObjectHandle linked;  // a scheduler routine ends when this object is gone
+    ObjectHandle owner;  // the component of a component routine
+    ObjectHandle linked; // a scheduler routine ends when this object is gone
     std::string tag;
 };
 
@@ -79,8 +79,8 @@ public:
     size_t RunningCount() const { return runningCount_; }
 
     // Called by the frame loop: one pass per segment of the frame.
-    void RunFixedStepPass();   // physics-segment routines and waits for the next fixed step
-    void RunFramePass();       // per-frame and real-time segments, component waits for frames and time
+    void RunFixedStepPass(); // physics-segment routines and waits for the next fixed step
+    void RunFramePass();     // per-frame and real-time segments, component waits for frames and time
     void RunEndOfFramePass();
 
 private:

@@ -15,7 +15,7 @@ Routine Delayed(float seconds, std::function<void()> action) {
 Routine Continuous(float seconds, std::function<void()> action, std::function<void()> done, Segment segment) {
     const Clocks& clocks = World::Current().clocks();
     auto now = [&] {
-        return segment == Segment::FixedUpdate ? clocks.fixedTime
+        return segment == Segment::FixedUpdate      ? clocks.fixedTime
                : segment == Segment::RealtimeUpdate ? clocks.realtime
                                                     : clocks.time;
     };
@@ -36,7 +36,8 @@ RoutineHandle Scheduler::RunLinked(Routine routine, const Object& linked, Segmen
     return Runner().Start(std::move(routine), {segment, tag, {}, linked.handle()});
 }
 
-RoutineHandle Scheduler::CallDelayed(float seconds, std::function<void()> action, Segment segment, std::string_view tag) {
+RoutineHandle Scheduler::CallDelayed(float seconds, std::function<void()> action, Segment segment,
+                                     std::string_view tag) {
     return Run(Delayed(seconds, std::move(action)), segment, tag);
 }
 

@@ -14,7 +14,9 @@ namespace nh {
 // to an object ends at its first step after that object is gone.
 struct Scheduler {
     static RoutineHandle Run(Routine routine, Segment segment = Segment::Update, std::string_view tag = {});
-    static RoutineHandle Run(Routine routine, std::string_view tag) { return Run(std::move(routine), Segment::Update, tag); }
+    static RoutineHandle Run(Routine routine, std::string_view tag) {
+        return Run(std::move(routine), Segment::Update, tag);
+    }
     static RoutineHandle RunLinked(Routine routine, const Object& linked, Segment segment = Segment::Update,
                                    std::string_view tag = {});
 

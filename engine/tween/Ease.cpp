@@ -11,8 +11,14 @@ constexpr float Pi = 3.14159265358979f;
 float OutBounce(float t) {
     constexpr float n = 7.5625f, d = 2.75f;
     if (t < 1.0f / d) return n * t * t;
-    if (t < 2.0f / d) { t -= 1.5f / d; return n * t * t + 0.75f; }
-    if (t < 2.5f / d) { t -= 2.25f / d; return n * t * t + 0.9375f; }
+    if (t < 2.0f / d) {
+        t -= 1.5f / d;
+        return n * t * t + 0.75f;
+    }
+    if (t < 2.5f / d) {
+        t -= 2.25f / d;
+        return n * t * t + 0.9375f;
+    }
     t -= 2.625f / d;
     return n * t * t + 0.984375f;
 }
@@ -23,9 +29,7 @@ float InPow(float t, int p) {
     return r;
 }
 float OutPow(float t, int p) { return 1.0f - InPow(1.0f - t, p); }
-float InOutPow(float t, int p) {
-    return t < 0.5f ? InPow(2 * t, p) / 2 : 1.0f - InPow(2 - 2 * t, p) / 2;
-}
+float InOutPow(float t, int p) { return t < 0.5f ? InPow(2 * t, p) / 2 : 1.0f - InPow(2 - 2 * t, p) / 2; }
 
 } // namespace
 
@@ -54,8 +58,7 @@ float EaseValue(Ease ease, float t, float overshoot, float period) {
     case Ease::InOutQuint: return InOutPow(t, 5);
     case Ease::InExpo: return std::pow(2.0f, 10 * t - 10);
     case Ease::OutExpo: return 1.0f - std::pow(2.0f, -10 * t);
-    case Ease::InOutExpo:
-        return t < 0.5f ? std::pow(2.0f, 20 * t - 10) / 2 : (2 - std::pow(2.0f, -20 * t + 10)) / 2;
+    case Ease::InOutExpo: return t < 0.5f ? std::pow(2.0f, 20 * t - 10) / 2 : (2 - std::pow(2.0f, -20 * t + 10)) / 2;
     case Ease::InCirc: return 1.0f - std::sqrt(1 - t * t);
     case Ease::OutCirc: return std::sqrt(1 - (t - 1) * (t - 1));
     case Ease::InOutCirc:
@@ -93,11 +96,11 @@ float EaseValue(Ease ease, float t, float overshoot, float period) {
 
 bool TryParseEase(const char* name, Ease& out) {
     static const char* const names[] = {
-        "Unset",     "Linear",     "InSine",       "OutSine",   "InOutSine",  "InQuad",       "OutQuad",
-        "InOutQuad", "InCubic",    "OutCubic",     "InOutCubic", "InQuart",   "OutQuart",     "InOutQuart",
-        "InQuint",   "OutQuint",   "InOutQuint",   "InExpo",    "OutExpo",    "InOutExpo",    "InCirc",
-        "OutCirc",   "InOutCirc",  "InBack",       "OutBack",   "InOutBack",  "InElastic",    "OutElastic",
-        "InOutElastic", "InBounce", "OutBounce",   "InOutBounce"};
+        "Unset",        "Linear",    "InSine",     "OutSine",    "InOutSine", "InQuad",    "OutQuad",
+        "InOutQuad",    "InCubic",   "OutCubic",   "InOutCubic", "InQuart",   "OutQuart",  "InOutQuart",
+        "InQuint",      "OutQuint",  "InOutQuint", "InExpo",     "OutExpo",   "InOutExpo", "InCirc",
+        "OutCirc",      "InOutCirc", "InBack",     "OutBack",    "InOutBack", "InElastic", "OutElastic",
+        "InOutElastic", "InBounce",  "OutBounce",  "InOutBounce"};
     for (size_t i = 0; i < sizeof(names) / sizeof(names[0]); ++i)
         if (std::strcmp(names[i], name) == 0) {
             out = static_cast<Ease>(i);

@@ -75,8 +75,8 @@ class ShakePlug final : public detail::TweenPlug {
 public:
     ShakePlug(std::function<Vector3()> get, std::function<void(Vector3)> set, float duration, Vector3 strength,
               int vibrato, float randomness, bool fadeOut)
-        : get_(std::move(get)), set_(std::move(set)), duration_(duration), strength_(strength),
-          vibrato_(vibrato), randomness_(randomness), fadeOut_(fadeOut) {}
+        : get_(std::move(get)), set_(std::move(set)), duration_(duration), strength_(strength), vibrato_(vibrato),
+          randomness_(randomness), fadeOut_(fadeOut) {}
 
     bool Start(bool) override {
         start_ = get_();
@@ -158,9 +158,7 @@ struct TweenCore {
     bool started = false, complete = false, killed = false, paused = false;
     uint32_t parent = 0;
 
-    float TotalLength() const {
-        return delay + duration * float(loops < 0 ? 1 : std::max(loops, 1));
-    }
+    float TotalLength() const { return delay + duration * float(loops < 0 ? 1 : std::max(loops, 1)); }
 };
 
 void Call(const std::function<void()>& fn) {
@@ -344,10 +342,13 @@ private:
             Update(TweenUpdate::Normal, c.deltaTime, c.unscaledDeltaTime);
         });
         // Before the simulation (physics hooks use the default order), so body moves land this step.
-        world.AddHook(FramePhase::PhysicsSimulate, [this] {
-            const Clocks& c = World::Current().clocks();
-            Update(TweenUpdate::Fixed, c.fixedDeltaTime, c.fixedDeltaTime);
-        }, -1000);
+        world.AddHook(
+            FramePhase::PhysicsSimulate,
+            [this] {
+                const Clocks& c = World::Current().clocks();
+                Update(TweenUpdate::Fixed, c.fixedDeltaTime, c.fixedDeltaTime);
+            },
+            -1000);
     }
 
     bool Startup(TweenCore& t) {
@@ -462,26 +463,27 @@ Tween Tween::To(std::function<Vector4()> get, std::function<void(Vector4)> set, 
 Tween Tween::To(std::function<Color()> get, std::function<void(Color)> set, Color end, float duration) {
     return Make(std::make_unique<detail::ValuePlug<Color>>(std::move(get), std::move(set), end), duration);
 }
-Tween Tween::To(std::function<Quaternion()> get, std::function<void(Quaternion)> set, Vector3 endEuler,
-                float duration, RotateMode mode) {
+Tween Tween::To(std::function<Quaternion()> get, std::function<void(Quaternion)> set, Vector3 endEuler, float duration,
+                RotateMode mode) {
     return Make(std::make_unique<RotationPlug>(std::move(get), std::move(set), endEuler, mode), duration);
 }
-Tween Tween::To(std::function<Quaternion()> get, std::function<void(Quaternion)> set, Quaternion end,
-                float duration) {
+Tween Tween::To(std::function<Quaternion()> get, std::function<void(Quaternion)> set, Quaternion end, float duration) {
     return Make(std::make_unique<RotationPlug>(std::move(get), std::move(set), end), duration);
 }
 Tween Tween::Shake(std::function<Vector3()> get, std::function<void(Vector3)> set, float duration, Vector3 strength,
                    int vibrato, float randomness, bool snapping, bool fadeOut) {
-    Tween t = Make(std::make_unique<ShakePlug>(std::move(get), std::move(set), duration, strength, vibrato,
-                                               randomness, fadeOut),
-                   duration);
+    Tween t = Make(
+        std::make_unique<ShakePlug>(std::move(get), std::move(set), duration, strength, vibrato, randomness, fadeOut),
+        duration);
     t.SetSnapping(snapping);
     return t;
 }
 Tween Tween::Delay(float seconds) { return Make(std::make_unique<NothingPlug>(), seconds); }
 
-#define NH_TWEEN_OPTION(body)                                                                      \
-    if (TweenCore* t = Core(index_, generation_)) { body; }                                       \
+#define NH_TWEEN_OPTION(body)                                                                                          \
+    if (TweenCore* t = Core(index_, generation_)) {                                                                    \
+        body;                                                                                                          \
+    }                                                                                                                  \
     return *this
 
 Tween& Tween::SetEase(Ease ease) { NH_TWEEN_OPTION(t->ease = ease; t->curve = nullptr; t->easeParamSet = false); }
@@ -637,7 +639,8 @@ auto ByTarget(const Object& target) {
 } // namespace
 
 int Tweens::Kill(std::string_view id, bool complete) {
-    return TweenManager::Get().ForMatching(ById(id), [complete](TweenCore& t) { TweenManager::Get().Kill(t, complete); });
+    return TweenManager::Get().ForMatching(ById(id),
+                                           [complete](TweenCore& t) { TweenManager::Get().Kill(t, complete); });
 }
 int Tweens::Kill(int id, bool complete) {
     return TweenManager::Get().ForMatching([id](const TweenCore& t) { return t.hasIntId && t.intId == id; },

@@ -118,8 +118,8 @@ private:
 //
 // A tween starts when created: it steps in the tween phase of each frame (that of the frame it was made
 // in, unless made inside the tween phase itself) by the scaled frame time, or the unscaled one with
-// SetUpdate(true); after its delay it reads its start value. At time scale 0 scaled tweens stand still. A tween with a target (every shortcut
-// sets one) ends silently, without callbacks, once its target is destroyed.
+// SetUpdate(true); after its delay it reads its start value. At time scale 0 scaled tweens stand still. A tween with a
+// target (every shortcut sets one) ends silently, without callbacks, once its target is destroyed.
 class Tween {
 public:
     Tween() = default;
@@ -139,9 +139,8 @@ public:
     // Shakes around the start value and comes back to it: `vibrato` movements per second, each turned
     // up to `randomness` degrees away from the opposite of the last; the strength fades to zero over
     // the shake when `fadeOut`.
-    static Tween Shake(std::function<Vector3()> get, std::function<void(Vector3)> set, float duration,
-                       Vector3 strength, int vibrato = 10, float randomness = 90.0f, bool snapping = false,
-                       bool fadeOut = true);
+    static Tween Shake(std::function<Vector3()> get, std::function<void(Vector3)> set, float duration, Vector3 strength,
+                       int vibrato = 10, float randomness = 90.0f, bool snapping = false, bool fadeOut = true);
     // A tween of nothing: only its callbacks and timing (a timer).
     static Tween Delay(float seconds);
 

@@ -50,10 +50,10 @@ enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
 class CanvasScaler final : public Component {
 public:
     ScaleMode uiScaleMode = ScaleMode::ConstantPixelSize;
-    float scaleFactor = 1;                  // constant pixel size
-    Vector2 referenceResolution{800, 600};  // scale with screen size
+    float scaleFactor = 1;                 // constant pixel size
+    Vector2 referenceResolution{800, 600}; // scale with screen size
     ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
-    float matchWidthOrHeight = 0;           // 0: width decides, 1: height decides, between: blended in log space
+    float matchWidthOrHeight = 0; // 0: width decides, 1: height decides, between: blended in log space
 
     float ScaleFor(Vector2 screenSize) const;
 };

@@ -13,7 +13,8 @@ namespace nh {
 
 EventSystem::EventSystem(World& world) : world_(world) {
     // After the input system's own update in the same phase, so this frame's states are read.
-    world.AddHook(FramePhase::Input, [this] { Process(); }, 100);
+    world.AddHook(
+        FramePhase::Input, [this] { Process(); }, 100);
 }
 
 void EventSystem::SetSelectedGameObject(GameObject* object) {
@@ -135,11 +136,14 @@ void EventSystem::ProcessPointer(int pointerId, Vector2 position, bool pressed, 
         // Pressing elsewhere than the selected object (or on nothing) clears the selection.
         GameObject* selectHandler = FindEventHandler<SelectHandler>(hit);
         if (selectHandler != selected_.Get()) SetSelectedGameObject(nullptr);
-        GameObject* press = ExecuteHierarchy<PointerDownHandler>(hit, [&](PointerDownHandler& h) { h.OnPointerDown(d); });
+        GameObject* press =
+            ExecuteHierarchy<PointerDownHandler>(hit, [&](PointerDownHandler& h) { h.OnPointerDown(d); });
         if (!press) press = FindEventHandler<PointerClickHandler>(hit);
         const double now = world_.clocks().unscaledTime;
-        if (press && press == d.pointerPress.Get() && now - d.clickTime < 0.3) ++d.clickCount;
-        else d.clickCount = 1;
+        if (press && press == d.pointerPress.Get() && now - d.clickTime < 0.3)
+            ++d.clickCount;
+        else
+            d.clickCount = 1;
         d.clickTime = now;
         d.pointerPress = press;
         d.rawPointerPress = hit;
@@ -221,8 +225,10 @@ void EventSystem::ProcessNavigation() {
     const float y = has(verticalAxis) ? player.GetAxisRaw(verticalAxis) : 0.0f;
     MoveDirection dir = MoveDirection::None;
     if (std::fabs(x) >= 0.5f || std::fabs(y) >= 0.5f) {
-        if (std::fabs(x) > std::fabs(y)) dir = x > 0 ? MoveDirection::Right : MoveDirection::Left;
-        else dir = y > 0 ? MoveDirection::Up : MoveDirection::Down;
+        if (std::fabs(x) > std::fabs(y))
+            dir = x > 0 ? MoveDirection::Right : MoveDirection::Left;
+        else
+            dir = y > 0 ? MoveDirection::Up : MoveDirection::Down;
     }
     if (dir == MoveDirection::None) {
         heldDirection_ = MoveDirection::None;
@@ -251,8 +257,10 @@ void EventSystem::Process() {
             const bool began = t.phase == TouchPhase::Began;
             const bool ended = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
             ProcessPointer(t.fingerId, t.position, began, ended);
-            if (ended) RemovePointer(t.fingerId);
-            else seen.push_back(t.fingerId);
+            if (ended)
+                RemovePointer(t.fingerId);
+            else
+                seen.push_back(t.fingerId);
         }
         for (int id : activeTouches_)
             if (std::find(seen.begin(), seen.end(), id) == seen.end()) RemovePointer(id);

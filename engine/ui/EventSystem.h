@@ -38,8 +38,8 @@ public:
     std::string verticalAxis = "UIVertical";
     std::string submitButton = "UISubmit";
     std::string cancelButton = "UICancel";
-    float repeatDelay = 0.5f;            // real seconds a held direction waits before repeating
-    float inputActionsPerSecond = 10;    // repeats after that
+    float repeatDelay = 0.5f;         // real seconds a held direction waits before repeating
+    float inputActionsPerSecond = 10; // repeats after that
     // Sends a move to the selected object (what a held direction does once).
     void Move(MoveDirection direction);
     void Submit();

@@ -113,7 +113,8 @@ std::vector<std::string> Font::SearchFolders() {
     folders.emplace_back("/usr/share/fonts/dejavu");
     folders.emplace_back("/usr/share/fonts/TTF");
     folders.emplace_back("/usr/local/share/fonts");
-    if (const char* home = std::getenv("HOME"); home && *home) folders.push_back(std::string(home) + "/.local/share/fonts");
+    if (const char* home = std::getenv("HOME"); home && *home)
+        folders.push_back(std::string(home) + "/.local/share/fonts");
     return folders;
 }
 
@@ -141,8 +142,7 @@ std::shared_ptr<Font> Font::Find(std::string_view family, std::string& error) {
         }
         tried += " (" + loadError + ")";
     }
-    error = "font '" + name + "' not found; looked for " + tried +
-            " (install fonts-dejavu-core or set NH_FONT_DIR)";
+    error = "font '" + name + "' not found; looked for " + tried + " (install fonts-dejavu-core or set NH_FONT_DIR)";
     return nullptr;
 }
 
@@ -172,7 +172,8 @@ GlyphMetrics Font::Glyph(char32_t codepoint, int pixelSize, FontStyle style) {
         m.bearingX = static_cast<int>(std::floor(slot->metrics.horiBearingX / 64.0));
         m.bearingY = static_cast<int>(std::ceil(slot->metrics.horiBearingY / 64.0));
         m.width = static_cast<int>(std::ceil((slot->metrics.horiBearingX + slot->metrics.width) / 64.0)) - m.bearingX;
-        m.height = m.bearingY - static_cast<int>(std::floor((slot->metrics.horiBearingY - slot->metrics.height) / 64.0));
+        m.height =
+            m.bearingY - static_cast<int>(std::floor((slot->metrics.horiBearingY - slot->metrics.height) / 64.0));
     }
     impl_->metrics.emplace(key, m);
     return m;

@@ -52,8 +52,10 @@ const AtlasGlyph& GlyphAtlas::Get(Font& font, char32_t codepoint, int pixelSize,
         for (int row = 0; row < m.height; ++row) {
             const int py = y + (m.height - 1 - row);
             for (int col = 0; col < m.width; ++col) {
-                const size_t at = (static_cast<size_t>(py) * static_cast<size_t>(page.width) + static_cast<size_t>(x + col)) * 4;
-                page.rgba[at + 3] = bitmap[static_cast<size_t>(row) * static_cast<size_t>(m.width) + static_cast<size_t>(col)];
+                const size_t at =
+                    (static_cast<size_t>(py) * static_cast<size_t>(page.width) + static_cast<size_t>(x + col)) * 4;
+                page.rgba[at + 3] =
+                    bitmap[static_cast<size_t>(row) * static_cast<size_t>(m.width) + static_cast<size_t>(col)];
             }
         }
         ++page.version;

@@ -38,7 +38,8 @@ private:
     };
     struct KeyHash {
         size_t operator()(const Key& k) const {
-            return (size_t(k.font) * 1000003u) ^ (size_t(k.codepoint) * 7919u) ^ (size_t(k.size) << 8) ^ size_t(k.style);
+            return (size_t(k.font) * 1000003u) ^ (size_t(k.codepoint) * 7919u) ^ (size_t(k.size) << 8) ^
+                   size_t(k.style);
         }
     };
     bool Place(int width, int height, int& x, int& y);

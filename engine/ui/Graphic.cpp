@@ -88,7 +88,8 @@ void Image::Populate(UiMeshBuilder& mesh) {
     float spriteW = 0, spriteH = 0;
     if (sprite && sprite->texture && sprite->texture->width() > 0 && sprite->texture->height() > 0) {
         pixels = UiSystem::Get().OverlayFor(*sprite->texture);
-        const float tw = static_cast<float>(sprite->texture->width()), th = static_cast<float>(sprite->texture->height());
+        const float tw = static_cast<float>(sprite->texture->width()),
+                    th = static_cast<float>(sprite->texture->height());
         spriteW = sprite->width > 0 ? sprite->width : tw;
         spriteH = sprite->height > 0 ? sprite->height : th;
         u0 = sprite->x / tw;
@@ -180,8 +181,16 @@ int Text::resolvedFontSize() {
     if (!resizeTextForBestFit) return fontSize;
     TextSettings s = Settings(fontSize);
     if (!s.font) return fontSize;
-    FitKey key{text, s.width, s.height, resizeTextMinSize, resizeTextMaxSize, static_cast<int>(fontStyle),
-               static_cast<int>(horizontalOverflow), static_cast<int>(verticalOverflow), lineSpacing, supportRichText};
+    FitKey key{text,
+               s.width,
+               s.height,
+               resizeTextMinSize,
+               resizeTextMaxSize,
+               static_cast<int>(fontStyle),
+               static_cast<int>(horizontalOverflow),
+               static_cast<int>(verticalOverflow),
+               lineSpacing,
+               supportRichText};
     if (!(key == fitKey_)) {
         fitSize_ = BestFitSize(text, s, resizeTextMinSize, resizeTextMaxSize);
         fitKey_ = std::move(key);

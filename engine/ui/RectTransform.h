@@ -31,8 +31,8 @@ public:
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};
-    Vector2 anchoredPosition;     // the pivot, from the point between the anchors that the pivot picks
-    Vector2 sizeDelta{100, 100};  // size beyond the anchors' span
+    Vector2 anchoredPosition;    // the pivot, from the point between the anchors that the pivot picks
+    Vector2 sizeDelta{100, 100}; // size beyond the anchors' span
 
     // The rectangle in its own units, relative to the pivot.
     UiRect rect() const;

@@ -207,7 +207,8 @@ void Selectable::OnDeselect() {
 NH_REGISTER_ENUM(NavigationMode, {"None", NavigationMode::None}, {"Horizontal", NavigationMode::Horizontal},
                  {"Vertical", NavigationMode::Vertical}, {"Automatic", NavigationMode::Automatic},
                  {"Explicit", NavigationMode::Explicit});
-NH_REGISTER_ENUM(SelectionTransition, {"None", SelectionTransition::None}, {"ColorTint", SelectionTransition::ColorTint});
+NH_REGISTER_ENUM(SelectionTransition, {"None", SelectionTransition::None},
+                 {"ColorTint", SelectionTransition::ColorTint});
 
 NH_REGISTER(Navigation, "Navigation")
     .Field("mode", &Navigation::mode)

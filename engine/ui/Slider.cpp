@@ -11,8 +11,10 @@ namespace nh {
 float Slider::ClampValue(float v) const {
     if (std::isnan(v)) v = minValue;
     // In this order, so a reversed range (min above max) still gives a value inside it.
-    if (v < minValue) v = minValue;
-    else if (v > maxValue) v = maxValue;
+    if (v < minValue)
+        v = minValue;
+    else if (v > maxValue)
+        v = maxValue;
     if (wholeNumbers) v = std::nearbyint(v);
     return v;
 }
@@ -64,8 +66,10 @@ void Slider::UpdateVisuals() {
     const float n = normalizedValue();
     if (RectTransform* fill = fillRect.Get()) {
         Vector2 lo{0, 0}, hi{1, 1};
-        if (reversed()) lo[axis] = 1 - n;
-        else hi[axis] = n;
+        if (reversed())
+            lo[axis] = 1 - n;
+        else
+            hi[axis] = n;
         fill->anchorMin = lo;
         fill->anchorMax = hi;
     }

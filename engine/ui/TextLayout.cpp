@@ -19,7 +19,7 @@ struct Item {
 
 struct Line {
     std::vector<Item> items;
-    float width = 0;      // up to the last character that is not a space
+    float width = 0; // up to the last character that is not a space
     float ascent = 0;
     float height = 0;
 };
@@ -40,16 +40,19 @@ TextLayoutResult LayoutText(std::string_view text, const TextSettings& s) {
     auto addRun = [&](const std::u32string& chars, FontStyle style, int size, Color color) {
         for (char32_t c : chars) {
             float advance = 0;
-            if (c == U'\t') advance = font.Glyph(U' ', size, style).advance * 4;
-            else if (c != U'\n' && c != U'\r') advance = font.Glyph(c, size, style).advance;
+            if (c == U'\t')
+                advance = font.Glyph(U' ', size, style).advance * 4;
+            else if (c != U'\n' && c != U'\r')
+                advance = font.Glyph(c, size, style).advance;
             items.push_back({c, size, style, color, advance});
         }
     };
     if (s.richText) {
         for (const TextRun& run : ParseRichText(text)) {
             const FontStyle style = static_cast<FontStyle>(static_cast<int>(run.style) | static_cast<int>(s.style));
-            const int size = run.size > 0 ? std::max(1, static_cast<int>(std::lround(static_cast<float>(run.size) * s.tagSizeScale)))
-                                          : baseSize;
+            const int size =
+                run.size > 0 ? std::max(1, static_cast<int>(std::lround(static_cast<float>(run.size) * s.tagSizeScale)))
+                             : baseSize;
             addRun(run.text, style, size, run.hasColor ? run.color : s.color);
         }
     } else {

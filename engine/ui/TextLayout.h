@@ -24,7 +24,7 @@ struct TextSettings {
     float lineSpacing = 1.0f;
     bool richText = true;
     float tagSizeScale = 1; // <size=N> tags give N times this (the canvas scale when drawing)
-    float width = 0;  // the box, in pixels at `size`
+    float width = 0;        // the box, in pixels at `size`
     float height = 0;
 };
 
@@ -40,10 +40,10 @@ struct PlacedGlyph {
 
 struct TextLayoutResult {
     std::vector<PlacedGlyph> glyphs;
-    int lineCount = 0;          // lines the text breaks into
-    int visibleLineCount = 0;   // those kept after vertical truncation
-    float width = 0;            // the widest line
-    float height = 0;           // all lines
+    int lineCount = 0;        // lines the text breaks into
+    int visibleLineCount = 0; // those kept after vertical truncation
+    float width = 0;          // the widest line
+    float height = 0;         // all lines
     // Every line within the box's width, all lines within its height, and no word broken apart.
     bool fits = false;
 };

@@ -21,8 +21,10 @@ std::u32string DecodeUtf8(std::string_view s) {
         bool ok = i + static_cast<size_t>(extra) < s.size();
         for (int k = 1; ok && k <= extra; ++k) {
             const auto cb = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-            if ((cb >> 6) != 2) ok = false;
-            else c = (c << 6) | (cb & 0x3F);
+            if ((cb >> 6) != 2)
+                ok = false;
+            else
+                c = (c << 6) | (cb & 0x3F);
         }
         static constexpr char32_t minimum[4] = {0, 0x80, 0x800, 0x10000};
         if (!ok || c < minimum[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
@@ -130,10 +132,9 @@ bool ParseColorValue(std::string_view v, Color& out) {
     if (!v.empty() && v.front() == '"' && v.size() >= 2 && v.back() == '"') v = v.substr(1, v.size() - 2);
     if (Color::TryParseHex(v, out)) return true;
     static const std::pair<std::string_view, Color> names[] = {
-        {"white", Color::white()}, {"black", Color::black()}, {"red", Color::red()},
-        {"green", Color::green()}, {"blue", Color::blue()}, {"yellow", Color::yellow()},
-        {"cyan", Color::cyan()}, {"magenta", Color::magenta()}, {"grey", Color::gray()},
-        {"gray", Color::gray()}, {"clear", Color::clear()}};
+        {"white", Color::white()}, {"black", Color::black()},   {"red", Color::red()},    {"green", Color::green()},
+        {"blue", Color::blue()},   {"yellow", Color::yellow()}, {"cyan", Color::cyan()},  {"magenta", Color::magenta()},
+        {"grey", Color::gray()},   {"gray", Color::gray()},     {"clear", Color::clear()}};
     for (const auto& [name, color] : names)
         if (v == name) return out = color, true;
     return false;
@@ -156,11 +157,16 @@ bool ParseTag(std::u32string_view body, Tag& tag) {
     std::string value = eq == std::string::npos ? "" : s.substr(eq + 1);
     if (!value.empty() && value[0] != '#') value = ToLowerText(value);
     if (tag.closing && eq != std::string::npos) return false;
-    if (name == "b") tag.kind = Tag::Bold;
-    else if (name == "i") tag.kind = Tag::Italic;
-    else if (name == "color") tag.kind = Tag::ColorTag;
-    else if (name == "size") tag.kind = Tag::Size;
-    else return false;
+    if (name == "b")
+        tag.kind = Tag::Bold;
+    else if (name == "i")
+        tag.kind = Tag::Italic;
+    else if (name == "color")
+        tag.kind = Tag::ColorTag;
+    else if (name == "size")
+        tag.kind = Tag::Size;
+    else
+        return false;
     if (tag.closing) return true;
     if (tag.kind == Tag::Bold || tag.kind == Tag::Italic) return eq == std::string::npos;
     if (tag.kind == Tag::ColorTag) return ParseColorValue(value, tag.color);
@@ -196,24 +202,33 @@ std::vector<TextRun> ParseRichText(std::string_view text) {
         if (chars[i] == U'<') {
             const size_t close = chars.find(U'>', i + 1);
             Tag tag{};
-            if (close != std::u32string::npos && ParseTag(std::u32string_view(chars).substr(i + 1, close - i - 1), tag)) {
+            if (close != std::u32string::npos &&
+                ParseTag(std::u32string_view(chars).substr(i + 1, close - i - 1), tag)) {
                 bool applied = true;
                 switch (tag.kind) {
                 case Tag::Bold:
-                    if (tag.closing) applied = bold > 0 && (--bold, true);
-                    else ++bold;
+                    if (tag.closing)
+                        applied = bold > 0 && (--bold, true);
+                    else
+                        ++bold;
                     break;
                 case Tag::Italic:
-                    if (tag.closing) applied = italic > 0 && (--italic, true);
-                    else ++italic;
+                    if (tag.closing)
+                        applied = italic > 0 && (--italic, true);
+                    else
+                        ++italic;
                     break;
                 case Tag::ColorTag:
-                    if (tag.closing) applied = !colors.empty() && (colors.pop_back(), true);
-                    else colors.push_back(tag.color);
+                    if (tag.closing)
+                        applied = !colors.empty() && (colors.pop_back(), true);
+                    else
+                        colors.push_back(tag.color);
                     break;
                 case Tag::Size:
-                    if (tag.closing) applied = !sizes.empty() && (sizes.pop_back(), true);
-                    else sizes.push_back(tag.size);
+                    if (tag.closing)
+                        applied = !sizes.empty() && (sizes.pop_back(), true);
+                    else
+                        sizes.push_back(tag.size);
                     break;
                 }
                 if (applied) {

@@ -25,7 +25,8 @@ void Walk(GameObject& go, float alpha, bool clip, UiRect clipRect, F& visitGraph
     RectTransform* rt = go.GetComponent<RectTransform>();
     if (rt) rt->ApplyLayout();
     for (const auto& c : go.components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && c->alive() && g->enabled()) visitGraphic(*g, alpha, clip, clipRect);
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && c->alive() && g->enabled())
+            visitGraphic(*g, alpha, clip, clipRect);
     if (auto* mask = go.GetComponent<RectMask>(); mask && mask->enabled() && rt) {
         const UiRect r = rt->screenRect();
         clipRect = clip ? UiRect::Intersect(clipRect, r) : r;
@@ -41,7 +42,8 @@ UiSystem::UiSystem(World& world) : render_(&world.Service<RenderSystem>()) {
     render_->SetOverlayProvider([this] { return &drawList_; });
     render_->SetWorldTextProvider([this](const TextMesh& mesh) { return WorldTextFor(mesh); });
     // Early in the Render phase, so the renderer's hooks find this frame's list.
-    world.AddHook(FramePhase::Render, [this] { Rebuild(); }, -1000);
+    world.AddHook(
+        FramePhase::Render, [this] { Rebuild(); }, -1000);
 }
 
 // Made after the render system, so destroyed before it: the provider is taken back here.
@@ -55,7 +57,8 @@ void UiSystem::SetScreenSize(Vector2 size) {
 }
 
 Vector2 UiSystem::screenSize() const {
-    return {static_cast<float>(std::max(1, render_->screenWidth())), static_cast<float>(std::max(1, render_->screenHeight()))};
+    return {static_cast<float>(std::max(1, render_->screenWidth())),
+            static_cast<float>(std::max(1, render_->screenHeight()))};
 }
 
 void UiSystem::AddCanvas(Canvas& canvas) {
@@ -112,7 +115,8 @@ void UiSystem::Rebuild() {
     ++frame_;
     // Copies no graphic drew for a while are dropped, so unused textures do not stay in memory.
     std::erase_if(textures_, [&](const auto& entry) { return frame_ - entry.second.lastFrame > 120; });
-    std::erase_if(worldTexts_, [&](const auto& entry) { return !entry.second.mesh || frame_ - entry.second.lastFrame > 1; });
+    std::erase_if(worldTexts_,
+                  [&](const auto& entry) { return !entry.second.mesh || frame_ - entry.second.lastFrame > 1; });
     drawList_.Clear();
     for (auto& [target, list] : targetLists_) list.Clear();
     for (Canvas* c : CanvasesInOrder()) {

@@ -42,8 +42,7 @@ Tween TweenFade(CanvasGroup& group, float alpha, float duration) {
 
 Tween TweenValue(Slider& slider, float end, float duration) {
     return ComponentTween<Slider, float>(
-        slider, end, duration, [](const Slider& s) { return s.value; },
-        [](Slider& s, float v) { s.SetValue(v); });
+        slider, end, duration, [](const Slider& s) { return s.value; }, [](Slider& s, float v) { s.SetValue(v); });
 }
 
 } // namespace nh

@@ -23,7 +23,7 @@ namespace nh {
 class NavMeshAgent;
 class NavMeshObstacle;
 class OffMeshLink;
-}
+} // namespace nh
 
 namespace nh::detail {
 

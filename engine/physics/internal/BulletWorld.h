@@ -23,7 +23,7 @@ class Joint;
 class CharacterController;
 class Collider2D;
 class Rigidbody2D;
-}
+} // namespace nh
 
 namespace nh::detail {
 
@@ -40,8 +40,8 @@ struct ObjectTag {
     BodyProxy* body = nullptr;                // rigid bodies (children found by shape index)
     int layer = 0;
     bool trigger = false;
-    bool moving = false;   // under a rigid body or a character body: takes part in contacts and triggers
-    uint64_t group = 0;    // colliders of one body or one character body never meet each other
+    bool moving = false; // under a rigid body or a character body: takes part in contacts and triggers
+    uint64_t group = 0;  // colliders of one body or one character body never meet each other
 };
 
 class BulletWorld;
@@ -142,7 +142,8 @@ public:
     bool SphereCast(Vector3 from, float radius, Vector3 dir, float maxDistance, QueryFilter f, RaycastHit& hit);
     void OverlapSphere(Vector3 center, float radius, QueryFilter f, std::vector<Collider*>& out);
     // The character body's sweep: blocking (non-trigger) colliders its layer collides with, not its own.
-    bool SweepCapsule(const CharacterController& cc, Vector3 position, Vector3 dir, float distance, CapsuleSweepHit& hit);
+    bool SweepCapsule(const CharacterController& cc, Vector3 position, Vector3 dir, float distance,
+                      CapsuleSweepHit& hit);
     void CharacterMoved(CharacterController& cc);
 
     Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;

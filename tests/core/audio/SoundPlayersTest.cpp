@@ -6,9 +6,9 @@
 
 #include "core/audio/AmbientAudioManager.h"
 #include "core/audio/AudioPitchShifter.h"
-#include "core/audio/CollisionAudio.h"
 #include "core/audio/AudioPlayIfTransformMoving.h"
 #include "core/audio/AudioSourceRandom.h"
+#include "core/audio/CollisionAudio.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/ClipGenerator.h"

@@ -15,7 +15,9 @@ class BleedBehaviorTest : public nh::test::WorldFixture {
 protected:
     BleedBehaviorTest() { Zero(); }
     ~BleedBehaviorTest() override { Zero(); }
-    static void Zero() { BleedBehavior::BloodAmount = BleedBehavior::BleedAmount = BleedBehavior::minBloodAmount = 0.0f; }
+    static void Zero() {
+        BleedBehavior::BloodAmount = BleedBehavior::BleedAmount = BleedBehavior::minBloodAmount = 0.0f;
+    }
 
     BleedBehavior& MakeOverlay() {
         nh::GameObject& go = Make("BloodCamera");

@@ -154,7 +154,8 @@ TEST_F(LanguageControllerTest, MissingDialogFileListsTheAvailableOnes) {
     LanguageController::SetActiveLanguage(Lang(0));
     EXPECT_NE(LanguageController::LoadLanguageDialog("Prompts"), nullptr);
     EXPECT_EQ(LanguageController::LoadLanguageDialog("Nope"), nullptr);
-    EXPECT_TRUE(log.Contains(nh::LogLevel::Error, "--- Unable to find a dialog file named Nope. Available filenames are:"));
+    EXPECT_TRUE(
+        log.Contains(nh::LogLevel::Error, "--- Unable to find a dialog file named Nope. Available filenames are:"));
     EXPECT_TRUE(log.Contains(nh::LogLevel::Error, "Prompts"));
 }
 
@@ -165,8 +166,7 @@ TEST_F(LanguageControllerTest, DialogFileReportsWhatIsMissingForAGuid) {
     LanguageDialogFile* file = LanguageController::LoadLanguageDialog("Prompts");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->GetLanguageForEntryGUID(Key), std::string("NO ENTRY FOUND FOR ") + Key);
-    EXPECT_EQ(file->GetLanguageForEntryGUID(Door),
-              std::string("ERR: NO ENTRY FOR ") + Door + " IN SELECTED LANGUAGE");
+    EXPECT_EQ(file->GetLanguageForEntryGUID(Door), std::string("ERR: NO ENTRY FOR ") + Door + " IN SELECTED LANGUAGE");
 }
 
 TEST_F(LanguageControllerTest, CategoriesAreFoundByName) {

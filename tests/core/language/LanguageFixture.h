@@ -18,9 +18,9 @@ namespace nh::test {
 class LanguageFixture : public WorldFixture {
 protected:
     LanguageFixture() : shippedRoot_(Resources::Root()) {
-        root = std::filesystem::temp_directory_path() /
-               ("nh-lang-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root =
+            std::filesystem::temp_directory_path() / ("nh-lang-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "localization" / "dialogs");
         Resources::SetRoot(root.string());
@@ -32,9 +32,7 @@ protected:
         std::filesystem::remove_all(root);
     }
 
-    void Write(const std::string& relative, const std::string& text) {
-        std::ofstream(root / relative) << text;
-    }
+    void Write(const std::string& relative, const std::string& text) { std::ofstream(root / relative) << text; }
     // Two languages (0 English, 1 Spanish) and the two known categories.
     void WriteMain() {
         Write("localization/main.json", R"({

@@ -26,17 +26,18 @@ TEST_F(LocalizerToolTest, ControllerElementsTranslateThroughTheFirstMatchingRow)
     const std::pair<const char*, const char*> cases[] = {
         {"LEFT STICK X", "Left Stick Horizontal"}, // contains, any case
         {"Cross Button", "Cross"},
-        {"A", "A"},                                // equality rows, either case
+        {"A", "A"}, // equality rows, either case
         {"a", "A"},
         {"Right Shoulder", "Right Bumper"},
         {"rb", "Right Bumper"},
-        {"Backspace", "View"},                     // anything holding "back"
-        {"Share Button", "Share"},                 // rows 5-24 come before 25-40
+        {"Backspace", "View"},     // anything holding "back"
+        {"Share Button", "Share"}, // rows 5-24 come before 25-40
         {"D-Pad Up", "D-Pad Up"},
         {"Right Trigger", "Right Trigger"},
         {"Left Stick Button", "Left Stick Click"},
     };
-    for (const auto& [name, expected] : cases) EXPECT_EQ(LocalizerTool::GetControllerTranslation(name), expected) << name;
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(LocalizerTool::GetControllerTranslation(name), expected) << name;
 }
 
 TEST_F(LocalizerToolTest, ControllerElementsFallBackToXboxTermsThenToTheLoweredName) {

@@ -8,8 +8,8 @@
 #include "core/platform/StoreAndConsoleManagers.h"
 #include "engine/base/Log.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/render/Light.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/render/Light.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/time/Time.h"
 #include "engine/ui/RectTransform.h"
@@ -64,8 +64,8 @@ TEST_F(PlatformSceneControllerTest, StartAppliesTheFirstAndroidEntryThenMobileAn
     EXPECT_TRUE(find("a")->activeSelf());
     EXPECT_FALSE(find("b")->activeSelf());
     EXPECT_TRUE(find("c")->activeSelf());
-    EXPECT_FALSE(find("d")->activeSelf()); // only the first Android entry, never the PC one
-    EXPECT_EQ(log.Count(nh::LogLevel::Error), 2);  // the two missing entries, the rest still handled
+    EXPECT_FALSE(find("d")->activeSelf());        // only the first Android entry, never the PC one
+    EXPECT_EQ(log.Count(nh::LogLevel::Error), 2); // the two missing entries, the rest still handled
     EXPECT_TRUE(PlatformSceneController::PerformanceMode);
     EXPECT_TRUE(PlatformSceneController::isConsole);
     EXPECT_FLOAT_EQ(nh::Time::fixedDeltaTime(), 0.035f);
@@ -76,7 +76,8 @@ TEST_F(PlatformSceneControllerTest, StartAppliesTheFirstAndroidEntryThenMobileAn
 
 TEST_F(PlatformSceneControllerTest, TheDeveloperSwitchKeepsTheLogOnAndTheSwitchesOutliveTheScene) {
     PlatformSceneController::KeepEngineLog = true;
-    ASSERT_TRUE(Load(R"({"version": 1, "objects": [{"id": "c", "components": [{"type": "PlatformSceneController"}]}]})"));
+    ASSERT_TRUE(
+        Load(R"({"version": 1, "objects": [{"id": "c", "components": [{"type": "PlatformSceneController"}]}]})"));
     Step();
     EXPECT_TRUE(nh::Log::Enabled());
     ASSERT_TRUE(Load(R"({"version": 1, "objects": [{"id": "plain"}]})"));

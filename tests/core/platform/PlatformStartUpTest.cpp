@@ -70,7 +70,8 @@ protected:
     }
     static std::string StartUpScene(const std::string& next, const std::string& extra = {}) {
         return R"({"version": 1, "objects": [)" + extra + R"({"id": "startup", "name": "StartUp",
-          "components": [{"type": "PlatformStartUp", "NextScene": ")" + next + R"(", "selectedPlatform": "Itch"}]}]})";
+          "components": [{"type": "PlatformStartUp", "NextScene": ")" +
+               next + R"(", "selectedPlatform": "Itch"}]}]})";
     }
     bool Enabled(std::string_view category) const {
         return input->player().IsMapEnabled(ControllerType::Keyboard, 0, category);
@@ -168,10 +169,12 @@ TEST_F(PlatformStartUpTest, StoreObjectsFollowTheSelectedPlatform) {
         std::string objects;
         if (c.withSteam) objects += R"({"id": "steam", "active": false},)";
         if (c.withGog) objects += R"({"id": "gog", "active": false},)";
-        std::string refs = std::string(c.withSteam ? R"(, "Steam": "steam")" : "") + (c.withGog ? R"(, "GOG": "gog")" : "");
+        std::string refs =
+            std::string(c.withSteam ? R"(, "Steam": "steam")" : "") + (c.withGog ? R"(, "GOG": "gog")" : "");
         scenes->texts["Store"] = R"({"version": 1, "objects": [)" + objects +
                                  R"({"id": "startup", "components": [{"type": "PlatformStartUp", "NextScene": "Store",
-                                   "selectedPlatform": ")" + c.platform + "\"" + refs + "}]}]}";
+                                   "selectedPlatform": ")" +
+                                 c.platform + "\"" + refs + "}]}]}";
         ASSERT_TRUE(world().LoadSceneNow("Store", nh::LoadSceneMode::Single)) << c.platform;
         Step(0.04f);
         GameObject* steam = GameObject::Find("steam");

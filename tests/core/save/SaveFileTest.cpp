@@ -46,8 +46,8 @@ TEST_F(SaveFileTest, GetCacheBeforeAnySlotChoosesSlotZero) {
 }
 
 TEST_F(SaveFileTest, SlotNumbersChooseTheirFilesAndAnyOtherChoosesSlotZero) {
-    const std::pair<int, const char*> cases[] = {{0, "SaveFile"}, {1, "SaveFile1"}, {2, "SaveFile2"},
-                                                 {5, "SaveFile"}, {-1, "SaveFile"}};
+    const std::pair<int, const char*> cases[] = {
+        {0, "SaveFile"}, {1, "SaveFile1"}, {2, "SaveFile2"}, {5, "SaveFile"}, {-1, "SaveFile"}};
     for (const auto& [slot, name] : cases) {
         SaveFile::SetCache(slot);
         EXPECT_EQ(SaveFile::Current, name) << slot;

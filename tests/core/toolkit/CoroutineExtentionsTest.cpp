@@ -14,8 +14,10 @@ TEST_F(CoroutineExtentionsTest, InvokeCallsAfterScaledSecondsAndStopsWithTheObje
     nh::GameObject& a = Make("a");
     nh::GameObject& b = Make("b");
     int calls = 0;
-    CoroutineExtentions::Invoke(a.AddComponent<Host>(), [&] { ++calls; }, 0.2f);
-    CoroutineExtentions::Invoke(b.AddComponent<Host>(), [&] { calls += 10; }, 0.2f);
+    CoroutineExtentions::Invoke(
+        a.AddComponent<Host>(), [&] { ++calls; }, 0.2f);
+    CoroutineExtentions::Invoke(
+        b.AddComponent<Host>(), [&] { calls += 10; }, 0.2f);
     StepSeconds(0.1f);
     EXPECT_EQ(calls, 0);
     b.SetActive(false);

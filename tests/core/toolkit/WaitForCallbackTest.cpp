@@ -49,7 +49,9 @@ TEST_F(WaitForCallbackTest, TheResultVariantKeepsTheReportedValue) {
 
 TEST_F(WaitForCallbackTest, ACompletionAfterTheWaitIsGoneIsHarmless) {
     std::function<void()> finish;
-    { WaitForCallback wait([&](std::function<void()> done) { finish = std::move(done); }); }
+    {
+        WaitForCallback wait([&](std::function<void()> done) { finish = std::move(done); });
+    }
     finish();
     SUCCEED();
 }

@@ -19,8 +19,8 @@ TEST(ProbabilityTest, NeverIsAlwaysFalseAndAlwaysIsAlwaysTrue) {
 
 TEST(ProbabilityTest, PercentRuleFollowsTheDrawnInt) {
     // Replays the private generator to know each draw in advance.
-    for (const auto& [type, percent] : {std::pair{Probability::Type::Low5, 5}, {Probability::Type::High25, 25},
-                                        {Probability::Type::Mid10, 10}}) {
+    for (const auto& [type, percent] :
+         {std::pair{Probability::Type::Low5, 5}, {Probability::Type::High25, 25}, {Probability::Type::Mid10, 10}}) {
         Probability::Seed(99);
         nh::RandomGenerator replay(99);
         for (int i = 0; i < 200; ++i) {

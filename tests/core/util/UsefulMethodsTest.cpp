@@ -8,7 +8,8 @@
 #include "tests/support/WorldFixture.h"
 
 enum class Shade { Dark = 0, Dim = 1, Bright = 2, Blinding = 5 };
-NH_REGISTER_ENUM(Shade, {"Dark", Shade::Dark}, {"Dim", Shade::Dim}, {"Bright", Shade::Bright}, {"Blinding", Shade::Blinding});
+NH_REGISTER_ENUM(Shade, {"Dark", Shade::Dark}, {"Dim", Shade::Dim}, {"Bright", Shade::Bright},
+                 {"Blinding", Shade::Blinding});
 
 namespace {
 
@@ -154,7 +155,8 @@ protected:
     std::vector<std::shared_ptr<nh::AudioClip>> Clips(int count) {
         std::vector<std::shared_ptr<nh::AudioClip>> clips;
         for (int i = 0; i < count; ++i)
-            clips.push_back(nh::AudioClip::Create("clip" + std::to_string(i), 1, 8000, std::vector<float>(80000, 0.1f)));
+            clips.push_back(
+                nh::AudioClip::Create("clip" + std::to_string(i), 1, 8000, std::vector<float>(80000, 0.1f)));
         return clips;
     }
 };

@@ -17,15 +17,14 @@ TEST(Bounds, IntersectRayReportsTheEntryDistance) {
         float distance;
     };
     const Case cases[] = {
-        {{0, 0, 0}, {0, 0, 1}, true, 4.0f},     // head on
-        {{0, 0, 0}, {0, 0, 7}, true, 4.0f},     // direction length does not matter
-        {{0, 0, 0}, {0, 0, -1}, false, 0.0f},   // box behind the ray
-        {{0, 0, 5}, {1, 0, 0}, true, 0.0f},     // starts inside
-        {{0, 2, 0}, {0, 0, 1}, false, 0.0f},    // parallel, passing above
-        {{0, 1, 0}, {0, 0, 1}, true, 4.0f},     // parallel, sliding along the top face
-        {{-3, 0, 5}, {1, 0, 0}, true, 2.0f},    // from the side
-        {{-3, 0, 2}, {1, 0, 1}, true, 2.8284271f},
-        {{-3, 0, -1}, {1, 0, 1}, false, 0.0f},  // passes beside the corner
+        {{0, 0, 0}, {0, 0, 1}, true, 4.0f},   // head on
+        {{0, 0, 0}, {0, 0, 7}, true, 4.0f},   // direction length does not matter
+        {{0, 0, 0}, {0, 0, -1}, false, 0.0f}, // box behind the ray
+        {{0, 0, 5}, {1, 0, 0}, true, 0.0f},   // starts inside
+        {{0, 2, 0}, {0, 0, 1}, false, 0.0f},  // parallel, passing above
+        {{0, 1, 0}, {0, 0, 1}, true, 4.0f},   // parallel, sliding along the top face
+        {{-3, 0, 5}, {1, 0, 0}, true, 2.0f},  // from the side
+        {{-3, 0, 2}, {1, 0, 1}, true, 2.8284271f}, {{-3, 0, -1}, {1, 0, 1}, false, 0.0f}, // passes beside the corner
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Str("origin ", c.origin.x, " ", c.origin.y, " ", c.origin.z));

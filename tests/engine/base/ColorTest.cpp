@@ -10,9 +10,8 @@ TEST(Color, ParsesSixAndEightDigitHex) {
         const char* text;
         Color32 expected;
     };
-    const Case cases[] = {{"#FF0000", {255, 0, 0, 255}},
-                          {"#00ff0080", {0, 255, 0, 128}},
-                          {"#1A2b3C", {26, 43, 60, 255}}};
+    const Case cases[] = {
+        {"#FF0000", {255, 0, 0, 255}}, {"#00ff0080", {0, 255, 0, 128}}, {"#1A2b3C", {26, 43, 60, 255}}};
     for (const auto& c : cases) {
         Color parsed;
         ASSERT_TRUE(Color::TryParseHex(c.text, parsed)) << c.text;

@@ -14,7 +14,7 @@ TEST(Mathf, RoundingSendsHalvesToTheEvenNeighbour) {
         float value;
         int rounded;
     };
-    const Case cases[] = {{0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {3.5f, 4}, {-0.5f, 0}, {-1.5f, -2},
+    const Case cases[] = {{0.5f, 0},   {1.5f, 2},  {2.5f, 2},  {3.5f, 4},    {-0.5f, 0}, {-1.5f, -2},
                           {-2.5f, -2}, {0.49f, 0}, {0.51f, 1}, {-0.51f, -1}, {7.0f, 7}};
     for (const auto& c : cases) {
         SCOPED_TRACE(Str("value ", c.value));

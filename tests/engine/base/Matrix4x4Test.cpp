@@ -15,8 +15,9 @@ TEST(Matrix4x4, TrsAppliesScaleThenRotationThenTranslation) {
     EXPECT_VEC_NEAR(m.MultiplyPoint3x4(Vector3::forward()), Vector3({3, 2, 3}), 1e-5f);
     EXPECT_VEC_NEAR(m.MultiplyPoint(Vector3::forward()), Vector3({3, 2, 3}), 1e-5f);
     EXPECT_VEC_NEAR(m.MultiplyVector(Vector3::forward()), Vector3({2, 0, 0}), 1e-5f);
-    ExpectMatrixNear(m, Matrix4x4::Translate({1, 2, 3}) * Matrix4x4::Rotate(Quaternion::Euler(0, 90, 0)) *
-                            Matrix4x4::Scale({2, 2, 2}),
+    ExpectMatrixNear(m,
+                     Matrix4x4::Translate({1, 2, 3}) * Matrix4x4::Rotate(Quaternion::Euler(0, 90, 0)) *
+                         Matrix4x4::Scale({2, 2, 2}),
                      1e-6f);
 }
 

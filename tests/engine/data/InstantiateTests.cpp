@@ -25,8 +25,8 @@ protected:
 TEST_F(Instantiating, TemplateAwakesAndEnablesBeforeReturningWithItsOwnReferences) {
     GameObject* first = InstantiateTemplate("Lamp", nullptr, Vector3(1, 0, 0), Quaternion::identity());
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"Lamp(Clone).Awake", "Lamp(Clone).OnEnable", "Bulb.Awake",
-                                                   "Bulb.OnEnable"}));
+    EXPECT_EQ(Journal(),
+              (std::vector<std::string>{"Lamp(Clone).Awake", "Lamp(Clone).OnEnable", "Bulb.Awake", "Bulb.OnEnable"}));
     GameObject* second = InstantiateTemplate("Lamp");
     ASSERT_NE(second, nullptr);
     for (GameObject* lamp : {first, second}) {

@@ -31,7 +31,9 @@ TEST(Resources, PathsStayInsideTheRootAndErrorsNameTheFile) {
     assets.Write("bad.json", "{\n  \"a\": tru\n}");
     nlohmann::json json;
     EXPECT_FALSE(Resources::LoadJson("bad.json", json, error));
-    EXPECT_NE(error.find(assets.root() + "/bad.json: invalid JSON at line 2, column 10: syntax error"), std::string::npos) << error;
+    EXPECT_NE(error.find(assets.root() + "/bad.json: invalid JSON at line 2, column 10: syntax error"),
+              std::string::npos)
+        << error;
     EXPECT_FALSE(Resources::LoadText("none.txt", text, error));
     EXPECT_NE(error.find("none.txt: file not found"), std::string::npos) << error;
 }

@@ -24,8 +24,9 @@ protected:
         assets.Write("templates/Room.template.json", RoomTemplate);
         assets.Write("templates/Broken.template.json",
                      R"({"version": 1, "root": {"components": [{"type": "TestLamp", "intensity": "bright"}]}})");
-        assets.Write("scenes/Start.scene.json",
-                     R"({"version": 1, "objects": [{"id": "keeper", "name": "Keeper", "components": [{"type": "TestLamp"}]}]})");
+        assets.Write(
+            "scenes/Start.scene.json",
+            R"({"version": 1, "objects": [{"id": "keeper", "name": "Keeper", "components": [{"type": "TestLamp"}]}]})");
         world().SetSceneSource(std::make_shared<FileSceneSource>(assets.root()));
     }
     AssetFolder assets;
@@ -145,7 +146,9 @@ TEST_F(SceneFiles, AFailedLoadNamesFileObjectAndKeyAndLeavesNothing) {
 TEST_F(SceneFiles, InMemorySceneBuildsLikeAFile) {
     std::string error;
     ASSERT_TRUE(LoadSceneFromJson(world(), R"({"version": 1, "objects": [{"id": "x", "name": "X",
-        "components": [{"type": "TestLamp", "enabled": false, "partner": "x"}]}]})", &error)) << error;
+        "components": [{"type": "TestLamp", "enabled": false, "partner": "x"}]}]})",
+                                  &error))
+        << error;
     GameObject* x = GameObject::Find("X");
     ASSERT_NE(x, nullptr);
     EXPECT_FALSE(x->GetComponent<TestLamp>()->enabled());
@@ -158,9 +161,11 @@ TEST_F(SceneFiles, BuildListNamesTheScenesAndTheStart) {
     const std::pair<const char*, const char*> cases[] = {
         {R"({"version": 1, "scenes": ["Start", "House"], "startScene": "House"})", nullptr},
         {R"({"scenes": ["Start"]})", R"(build.json: key "version": missing)"},
-        {R"({"version": 1, "scenes": ["Start", "Attic"]})", R"(build.json: key "scenes[1]": no scene file for "Attic")"},
+        {R"({"version": 1, "scenes": ["Start", "Attic"]})",
+         R"(build.json: key "scenes[1]": no scene file for "Attic")"},
         {R"({"version": 1, "scenes": ["Start", "Start"]})", R"(build.json: key "scenes[1]": "Start" is listed twice)"},
-        {R"({"version": 1, "scenes": ["Start"], "startScene": "House"})", R"(build.json: key "startScene": expected one of the listed scenes)"},
+        {R"({"version": 1, "scenes": ["Start"], "startScene": "House"})",
+         R"(build.json: key "startScene": expected one of the listed scenes)"},
         {R"({"version": 1, "scenes": ["../Start"]})", R"(build.json: key "scenes[0]": no scene file)"},
     };
     for (const auto& [text, expected] : cases) {

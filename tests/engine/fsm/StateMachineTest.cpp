@@ -16,12 +16,12 @@ struct ModeOwner {
     std::vector<Mode> lastSeenOnEnter;
 
     ModeOwner()
-        : fsm(*this, {
-                         {Mode::Normal, &ModeOwner::Normal_Enter, nullptr, &ModeOwner::Normal_Exit},
-                         {Mode::Menu, &ModeOwner::Menu_Enter, &ModeOwner::Menu_Update, &ModeOwner::Menu_Exit},
-                         {Mode::StandFromHiding, &ModeOwner::StandFromHiding_Enter, nullptr,
-                          &ModeOwner::StandFromHiding_Exit},
-                     }) {}
+        : fsm(*this,
+              {
+                  {Mode::Normal, &ModeOwner::Normal_Enter, nullptr, &ModeOwner::Normal_Exit},
+                  {Mode::Menu, &ModeOwner::Menu_Enter, &ModeOwner::Menu_Update, &ModeOwner::Menu_Exit},
+                  {Mode::StandFromHiding, &ModeOwner::StandFromHiding_Enter, nullptr, &ModeOwner::StandFromHiding_Exit},
+              }) {}
 
     void Normal_Enter() { Record("Normal_Enter"); }
     void Normal_Exit() { Record("Normal_Exit"); }
@@ -87,7 +87,7 @@ TEST(StateMachine, SwitchInsideEnterCompletesThereAndStays) {
 
 TEST(StateMachine, UpdateRunsOnlyTheCurrentStatesUpdateAndUnboundStatesDoNothing) {
     ModeOwner o;
-    o.fsm.Update(); // nothing entered yet
+    o.fsm.Update();                  // nothing entered yet
     o.fsm.ChangeState(Mode::Hiding); // no row at all
     o.fsm.Update();
     EXPECT_TRUE(o.calls.empty());
@@ -96,8 +96,8 @@ TEST(StateMachine, UpdateRunsOnlyTheCurrentStatesUpdateAndUnboundStatesDoNothing
     o.fsm.Update();
     o.fsm.ChangeState(Mode::Normal);
     o.fsm.Update();
-    EXPECT_EQ(o.calls, (std::vector<std::string>{"Menu_Enter", "Menu_Update", "Menu_Update", "Menu_Exit",
-                                                 "Normal_Enter"}));
+    EXPECT_EQ(o.calls,
+              (std::vector<std::string>{"Menu_Enter", "Menu_Update", "Menu_Update", "Menu_Exit", "Normal_Enter"}));
 }
 
 } // namespace

@@ -12,7 +12,8 @@ class BehaviourTreeTest : public GraphFixture {
 protected:
     GraphOwner& Tree(const std::string& root, bool repeat = false) {
         return MakeOwner(R"({"version": 1, "type": "Tree", "repeat": )" + std::string(repeat ? "true" : "false") +
-                             R"(, "variables": [{"name": "flag", "type": "Bool", "value": false}], "root": )" + root + "}",
+                             R"(, "variables": [{"name": "flag", "type": "Bool", "value": false}], "root": )" + root +
+                             "}",
                          UpdateMode::Manual);
     }
     static std::string Probe(const std::string& label, bool hold = false, bool succeed = true) {
@@ -30,25 +31,35 @@ TEST_F(BehaviourTreeTest, CompositesFinishWithTheResultsTheirRulesGive) {
     };
     const Case cases[] = {
         {"sequence stops at failure",
-         R"({"node": "Sequence", "children": [)" + Probe("a") + "," + Probe("b", false, false) + "," + Probe("c") + "]}",
-         Status::Failure, {"a.execute", "a.stop", "b.execute", "b.stop"}},
+         R"({"node": "Sequence", "children": [)" + Probe("a") + "," + Probe("b", false, false) + "," + Probe("c") +
+             "]}",
+         Status::Failure,
+         {"a.execute", "a.stop", "b.execute", "b.stop"}},
         {"selector stops at success",
-         R"({"node": "Selector", "children": [)" + Probe("a", false, false) + "," + Probe("b") + "," + Probe("c") + "]}",
-         Status::Success, {"a.execute", "a.stop", "b.execute", "b.stop"}},
+         R"({"node": "Selector", "children": [)" + Probe("a", false, false) + "," + Probe("b") + "," + Probe("c") +
+             "]}",
+         Status::Success,
+         {"a.execute", "a.stop", "b.execute", "b.stop"}},
         {"inverter", R"({"node": "Inverter", "child": )" + Probe("a") + "}", Status::Failure, {"a.execute", "a.stop"}},
         {"parallel first failure",
          R"({"node": "Parallel", "policy": "FirstFailure", "children": [)" + Probe("a", true) + "," +
              Probe("b", false, false) + "]}",
-         Status::Failure, {"a.execute", "b.execute", "b.stop", "a.interrupted"}},
+         Status::Failure,
+         {"a.execute", "b.execute", "b.stop", "a.interrupted"}},
         {"parallel first success",
          R"({"node": "Parallel", "policy": "FirstSuccess", "children": [)" + Probe("a", false, false) + "," +
              Probe("b", false, false) + "]}",
-         Status::Failure, {"a.execute", "a.stop", "b.execute", "b.stop"}},
+         Status::Failure,
+         {"a.execute", "a.stop", "b.execute", "b.stop"}},
         {"conditional false skips the child",
-         R"({"node": "Conditional", "condition": {"task": "Flag", "params": {"value": false}}, "child": )" + Probe("a") + "}",
-         Status::Failure, {}},
+         R"({"node": "Conditional", "condition": {"task": "Flag", "params": {"value": false}}, "child": )" +
+             Probe("a") + "}",
+         Status::Failure,
+         {}},
         {"inverted condition",
-         R"({"node": "Condition", "task": "Flag", "invert": true, "params": {"value": false}})", Status::Success, {}},
+         R"({"node": "Condition", "task": "Flag", "invert": true, "params": {"value": false}})",
+         Status::Success,
+         {}},
     };
     for (const Case& c : cases) {
         GraphJournal().clear();
@@ -111,7 +122,8 @@ TEST_F(BehaviourTreeTest, RepeatUntilFailureSucceedsWhenTheChildFails) {
 
 TEST_F(BehaviourTreeTest, DynamicSelectorHaltsTheRunningBranchWhenAnEarlierOneSucceeds) {
     GraphOwner& owner = Tree(R"({"node": "Selector", "dynamic": true, "children": [
-        {"node": "Condition", "task": "Flag", "params": {"value": {"var": "flag"}}},)" + Probe("patrol", true) + "]}");
+        {"node": "Condition", "task": "Flag", "params": {"value": {"var": "flag"}}},)" +
+                             Probe("patrol", true) + "]}");
     EXPECT_EQ(TakeJournal(), (Strings{"patrol.execute"}));
     owner.Tick();
     EXPECT_EQ(TakeJournal(), (Strings{"patrol.update"}));
@@ -122,8 +134,10 @@ TEST_F(BehaviourTreeTest, DynamicSelectorHaltsTheRunningBranchWhenAnEarlierOneSu
 }
 
 TEST_F(BehaviourTreeTest, InterruptorHaltsItsChildWhenTheConditionHolds) {
-    GraphOwner& owner = Tree(R"({"node": "Interruptor", "condition": {"task": "Flag", "params": {"value": {"var": "flag"}}},
-        "child": )" + Probe("work", true) + "}");
+    GraphOwner& owner =
+        Tree(R"({"node": "Interruptor", "condition": {"task": "Flag", "params": {"value": {"var": "flag"}}},
+        "child": )" +
+             Probe("work", true) + "}");
     owner.activeBlackboard()->Set("flag", true);
     owner.Tick();
     EXPECT_EQ(TakeJournal(), (Strings{"work.execute", "work.interrupted"}));
@@ -147,7 +161,8 @@ TEST_F(BehaviourTreeTest, WaitTimeoutAndCooldownCountGameTime) {
 
     GraphJournal().clear();
     GraphOwner& cool = MakeOwner(R"({"version": 1, "type": "Tree", "root":
-        {"node": "Cooldown", "seconds": 1, "child": )" + Probe("shout") + "}}",
+        {"node": "Cooldown", "seconds": 1, "child": )" +
+                                     Probe("shout") + "}}",
                                  UpdateMode::Manual);
     for (int i = 0; i < 3; ++i) cool.Tick();
     EXPECT_EQ(GraphJournal().size(), 2u); // one run, then cooling down
@@ -160,7 +175,8 @@ TEST_F(BehaviourTreeTest, RepeatingTreeStartsOverAfterItsRootFinishes) {
     GraphOwner& owner = Tree(Probe("loop"), true);
     owner.Tick();
     owner.Tick();
-    EXPECT_EQ(GraphJournal(), (Strings{"loop.execute", "loop.stop", "loop.execute", "loop.stop", "loop.execute", "loop.stop"}));
+    EXPECT_EQ(GraphJournal(),
+              (Strings{"loop.execute", "loop.stop", "loop.execute", "loop.stop", "loop.execute", "loop.stop"}));
     EXPECT_EQ(owner.status(), Status::Running);
 }
 

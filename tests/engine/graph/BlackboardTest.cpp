@@ -104,13 +104,16 @@ TEST_F(BlackboardTest, UnreadableTextLeavesTheBlackboardAsItWasAndNamesTheKey) {
         const char* key;
     };
     const Case cases[] = {
-        {R"({"version": 1, "variables": [{"name": "a", "type": "Int", "value": 1}, {"name": "b", "type": "Int", "va)", "(root)"},
+        {R"({"version": 1, "variables": [{"name": "a", "type": "Int", "value": 1}, {"name": "b", "type": "Int", "va)",
+         "(root)"},
         {"[1, 2]", "(root)"},
         {R"({"variables": []})", "version"},
         {R"({"version": 2, "variables": []})", "version"},
         {R"({"version": 1, "variables": [{"name": "a", "type": "Banana"}]})", "variables[0].type"},
-        {R"({"version": 1, "variables": [{"name": "a", "type": "Int", "value": 1}, {"name": "b", "type": "Int", "value": "x"}]})", "variables[1].value"},
-        {R"({"version": 1, "variables": [{"name": "a", "type": "Int"}, {"name": "a", "type": "Int"}]})", "variables[1].name"},
+        {R"({"version": 1, "variables": [{"name": "a", "type": "Int", "value": 1}, {"name": "b", "type": "Int", "value": "x"}]})",
+         "variables[1].value"},
+        {R"({"version": 1, "variables": [{"name": "a", "type": "Int"}, {"name": "a", "type": "Int"}]})",
+         "variables[1].name"},
     };
     for (const Case& c : cases) {
         std::string error;

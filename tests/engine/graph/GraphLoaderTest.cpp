@@ -11,8 +11,9 @@ namespace fs = std::filesystem;
 class GraphLoaderTest : public GraphFixture {
 protected:
     GraphLoaderTest() {
-        folder = fs::temp_directory_path() / ("nh-graph-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = fs::temp_directory_path() /
+                 ("nh-graph-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(folder);
     }
     ~GraphLoaderTest() override { fs::remove_all(folder); }
@@ -80,10 +81,11 @@ TEST_F(GraphLoaderTest, CheckReportsEveryErrorOfAFile) {
     const std::string path = Write("many.json", R"({"version": 1, "type": "StateMachine", "states": [
         {"name": "A", "actions": [{"task": "Fly"}, {"task": "Wait", "params": {"seconds": true}}],
          "transitions": [{"to": "Z"}]}]})");
-    EXPECT_EQ(Texts(CheckGraphFile(path)),
-              (std::vector<std::string>{path + ": node 'A': key 'actions[0].task': unknown task 'Fly'",
-                                        path + ": node 'A': key 'actions[1].params.seconds': expected a value of type Float",
-                                        path + ": node 'A': key 'transitions[0].to': no state named 'Z'"}));
+    EXPECT_EQ(
+        Texts(CheckGraphFile(path)),
+        (std::vector<std::string>{path + ": node 'A': key 'actions[0].task': unknown task 'Fly'",
+                                  path + ": node 'A': key 'actions[1].params.seconds': expected a value of type Float",
+                                  path + ": node 'A': key 'transitions[0].to': no state named 'Z'"}));
 }
 
 TEST_F(GraphLoaderTest, NestedFilesLoadAndAFileThatIncludesItselfIsAnError) {

@@ -34,8 +34,10 @@ public:
 protected:
     void OnExecute() override {
         Write("execute");
-        if (!hold.value()) EndAction(succeed.value());
-        else Running()[label.value()] = this;
+        if (!hold.value())
+            EndAction(succeed.value());
+        else
+            Running()[label.value()] = this;
     }
     void OnUpdate() override { Write("update"); }
     void OnStop(bool interrupted) override {

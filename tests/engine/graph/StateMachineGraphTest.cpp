@@ -228,14 +228,16 @@ TEST_F(StateMachineGraphTest, MissingAgentIsAnErrorNamingTheTaskAndItsType) {
     GraphOwner& owner = MakeOwner(R"({
       "version": 1, "type": "StateMachine",
       "states": [{"name": "Light", "actions": [{"task": "LanternAction"}]}]})");
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "node 'Light' task 'LanternAction': agent of type 'Lantern' missing on 'Agent'"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Error, "node 'Light' task 'LanternAction': agent of type 'Lantern' missing on 'Agent'"));
     EXPECT_TRUE(GraphJournal().empty());
     auto* machine = dynamic_cast<StateMachineGraph*>(owner.graph());
     EXPECT_EQ(machine->currentState()->status(), Status::Failure);
 
     GraphOwner& lit = MakeOwner(R"({
       "version": 1, "type": "StateMachine",
-      "states": [{"name": "Light", "actions": [{"task": "LanternAction"}]}]})", UpdateMode::Normal, false, "Lamp");
+      "states": [{"name": "Light", "actions": [{"task": "LanternAction"}]}]})",
+                                UpdateMode::Normal, false, "Lamp");
     lit.gameObject().AddComponent<Lantern>();
     lit.StartGraph();
     EXPECT_EQ(TakeJournal(), (Strings{"lantern.execute"}));

@@ -21,13 +21,45 @@ TEST(InputConfig, DemoConfigurationDefinesEveryGameActionAndCategory) {
     InputConfig config;
     std::string error;
     ASSERT_TRUE(InputConfig::LoadDirectory(AssetsRoot() + "/input", config, error)) << error;
-    for (const char* action :
-         {"Reload", "DebugMode", "Strafe", "Move Vertical", "Run", "Jump", "Crouch", "Flashlight", "Action",
-          "Right Shoulder Look", "Left Shoulder Look", "EquipShuffle", "Drop Item", "Zoom", "Menu", "Inventory",
-          "Item Change", "Command", "PhotoMode", "PhotoPicture", "PhotoHideUI", "UIHorizontal", "UIVertical",
-          "UISubmit", "PhotoModeEnableMouse", "Peak Look", "Look Horizontal", "Look Vertical", "Look Behind",
-          "CameraQuickToggle", "CameraModeNext", "uiSubmit", "uiCancel", "uiHorizontal", "uiVertical",
-          "NextSubtitle", "InventoryUiOff", "MenuOff", "UICancel"})
+    for (const char* action : {"Reload",
+                               "DebugMode",
+                               "Strafe",
+                               "Move Vertical",
+                               "Run",
+                               "Jump",
+                               "Crouch",
+                               "Flashlight",
+                               "Action",
+                               "Right Shoulder Look",
+                               "Left Shoulder Look",
+                               "EquipShuffle",
+                               "Drop Item",
+                               "Zoom",
+                               "Menu",
+                               "Inventory",
+                               "Item Change",
+                               "Command",
+                               "PhotoMode",
+                               "PhotoPicture",
+                               "PhotoHideUI",
+                               "UIHorizontal",
+                               "UIVertical",
+                               "UISubmit",
+                               "PhotoModeEnableMouse",
+                               "Peak Look",
+                               "Look Horizontal",
+                               "Look Vertical",
+                               "Look Behind",
+                               "CameraQuickToggle",
+                               "CameraModeNext",
+                               "uiSubmit",
+                               "uiCancel",
+                               "uiHorizontal",
+                               "uiVertical",
+                               "NextSubtitle",
+                               "InventoryUiOff",
+                               "MenuOff",
+                               "UICancel"})
         EXPECT_GE(config.FindAction(action), 0) << action;
     for (const char* category :
          {"Default", "DefaultSwap", "PhotoMode", "PhotoModeSwap", "Menu", "MenuSwap", "Ui", "Dialogue", "Document"})
@@ -94,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadConfig{R"({"actions": {"name": "Jump"}})", "actions: must be a list"},
         BadConfig{R"({"actions": [{"type": "Button"}]})", "actions[0].name: missing"},
         BadConfig{R"({"actions": [{"name": "Jump", "type": "Trigger"}]})", "actions[0].type: unknown action type"},
-        BadConfig{R"({"actions": [{"name": "Jump"}, {"name": "Jump"}]})", "actions[1].name: action \"Jump\" defined twice"},
+        BadConfig{R"({"actions": [{"name": "Jump"}, {"name": "Jump"}]})",
+                  "actions[1].name: action \"Jump\" defined twice"},
         BadConfig{R"({"actions": [{"name": "Jump"}], "categories": [{"name": "Default"}],
                       "maps": [{"category": "Default", "controller": "Keyboard",
                                 "bindings": [{"element": "Spacebar", "action": "Jump"}]}]})",
@@ -124,7 +157,8 @@ TEST(InputConfig, FilesOfAFolderMergeAndMayBindEachOthersActions) {
     namespace fs = std::filesystem;
     fs::path folder = fs::temp_directory_path() / ("nh-input-merge-" + std::to_string(::getpid()));
     fs::create_directories(folder);
-    std::ofstream(folder / "a.input.json") << R"({"actions": [{"name": "Jump"}], "categories": [{"name": "Default", "enabledAtStart": true}]})";
+    std::ofstream(folder / "a.input.json")
+        << R"({"actions": [{"name": "Jump"}], "categories": [{"name": "Default", "enabledAtStart": true}]})";
     std::ofstream(folder / "b.input.json")
         << R"({"maps": [{"category": "Default", "controller": "Keyboard", "bindings": [{"element": "space", "action": "Jump"}]}]})";
     InputConfig config;

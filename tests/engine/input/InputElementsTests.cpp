@@ -30,11 +30,13 @@ TEST(InputElements, EveryPadElementNameRoundTripsInEachStyle) {
         // PlayStation 4's "Share Button" is its view button but reads back as the standard misc button;
         // maps are written in standard names, so only the prompt side sees it.
         if (element != GamepadElement::View) {
-            EXPECT_EQ(InputElements::FindGamepadElement(InputElements::GamepadElementName(element, JoystickStyle::PlayStation4)),
+            EXPECT_EQ(InputElements::FindGamepadElement(
+                          InputElements::GamepadElementName(element, JoystickStyle::PlayStation4)),
                       element);
         }
-        EXPECT_EQ(InputElements::FindGamepadElement(InputElements::GamepadElementName(element, JoystickStyle::PlayStation5)),
-                  element);
+        EXPECT_EQ(
+            InputElements::FindGamepadElement(InputElements::GamepadElementName(element, JoystickStyle::PlayStation5)),
+            element);
     }
 }
 

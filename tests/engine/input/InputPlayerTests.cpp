@@ -304,7 +304,8 @@ TEST_F(PlayerTest, UserDataKeepsInvertFlagsAndAssignmentsAcrossRuns) {
 
 TEST_F(PlayerTest, MalformedUserDataIsLoggedWithFileAndKeyAndLeavesMapsAlone) {
     MemorySink sink;
-    sink.values["Input.Player0.KeyboardMaps"] = R"([{"category":"Default","bindings":[{"element":"Space","action":"Nope"}]}])";
+    sink.values["Input.Player0.KeyboardMaps"] =
+        R"([{"category":"Default","bindings":[{"element":"Space","action":"Nope"}]}])";
     sink.values["Input.Player0.MouseMaps"] = "{not json";
     sink.values["Input.Player0.Assignments"] = R"({"keyboard":"yes"})";
     EXPECT_FALSE(player().LoadUserData(sink));

@@ -20,9 +20,9 @@ std::string TempPath(const char* name) {
 // What a frame looks like from the game's side, for comparing runs.
 std::string Snapshot(InputSystem& input) {
     InputPlayer& p = input.player();
-    return Str(p.GetButtonDown("Jump"), p.GetButton("Action"), p.GetAxis("Move Vertical"), ",", p.GetAxis("Look Vertical"),
-               ",", input.touchCount(), ",", static_cast<int>(input.lastActiveController().type), ",",
-               input.mousePosition().x);
+    return Str(p.GetButtonDown("Jump"), p.GetButton("Action"), p.GetAxis("Move Vertical"), ",",
+               p.GetAxis("Look Vertical"), ",", input.touchCount(), ",",
+               static_cast<int>(input.lastActiveController().type), ",", input.mousePosition().x);
 }
 
 // Seeded input: the same seed gives the same events on the same frames.
@@ -119,11 +119,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadRecording{"", "run.replay: format"},
         BadRecording{"{\"format\":\"other\",\"version\":1}\n", "line 1: format: not an input recording"},
-        BadRecording{"{\"format\":\"nighthouse-input\",\"version\":1}\n{\"frame\":2,\"events\":[{\"type\":\"Jump\"}]}\n",
-                     "line 2: events[0].type: unknown event type \"Jump\""},
-        BadRecording{"{\"format\":\"nighthouse-input\",\"version\":1}\n{\"frame\":3,\"events\":[]}\n{\"frame\":2,\"events\":[]}\n",
+        BadRecording{
+            "{\"format\":\"nighthouse-input\",\"version\":1}\n{\"frame\":2,\"events\":[{\"type\":\"Jump\"}]}\n",
+            "line 2: events[0].type: unknown event type \"Jump\""},
+        BadRecording{"{\"format\":\"nighthouse-input\",\"version\":1}\n{\"frame\":3,\"events\":[]}\n{\"frame\":2,"
+                     "\"events\":[]}\n",
                      "line 3: frame: frames must increase"},
-        BadRecording{"{\"format\":\"nighthouse-input\",\"version\":1}\n{\"frame\":1,\"events\":[{\"type\":\"KeyDown\",\"x\":\"1\"}]}\n",
+        BadRecording{"{\"format\":\"nighthouse-input\",\"version\":1}\n{\"frame\":1,\"events\":[{\"type\":\"KeyDown\","
+                     "\"x\":\"1\"}]}\n",
                      "line 2: events[0].x: must be a number"},
         BadRecording{"{\"format\":\"nighthouse-input\",\"version\":1}\n{\"frame\":1,\"events\":[]\n",
                      "line 2: not valid JSON"}));

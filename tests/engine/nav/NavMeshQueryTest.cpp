@@ -18,11 +18,13 @@ TEST_F(NavMeshQueryTest, SampleFindsTheNearestPointOnlyWithinTheDistance) {
         bool found;
     };
     const Case cases[] = {
-        {{0, 1, 0}, 2, true}, {{0, 1, 0}, 0.5f, false}, {{8, 0, 0}, 2, false}, {{8, 0, 0}, 4, true}, {{1, 0, 1}, 0, false},
+        {{0, 1, 0}, 2, true}, {{0, 1, 0}, 0.5f, false}, {{8, 0, 0}, 2, false},
+        {{8, 0, 0}, 4, true}, {{1, 0, 1}, 0, false},
     };
     for (const Case& c : cases) {
         NavMeshHit hit;
-        EXPECT_EQ(NavMesh::SamplePosition(c.from, hit, c.distance, NavMesh::AllAreas), c.found) << c.from.x << " " << c.distance;
+        EXPECT_EQ(NavMesh::SamplePosition(c.from, hit, c.distance, NavMesh::AllAreas), c.found)
+            << c.from.x << " " << c.distance;
         EXPECT_EQ(hit.hit, c.found);
         EXPECT_TRUE(std::isfinite(hit.position.x) && std::isfinite(hit.position.y) && std::isfinite(hit.position.z));
         if (c.found) {
@@ -106,8 +108,8 @@ TEST_F(NavMeshQueryTest, VolumesMarkAreasThatMasksAndPathsSee) {
 
     NavBuildSource src;
     Floor(src, -8, 8, -3, 3);
-    src.volumes.push_back({{2, 0, 0}, {1, 1, 4}, 0, crawl});       // a strip under a table, across the room
-    src.volumes.push_back({{-5, 0, 0}, {1, 1, 1}, 0, 1});          // a hole
+    src.volumes.push_back({{2, 0, 0}, {1, 1, 4}, 0, crawl}); // a strip under a table, across the room
+    src.volumes.push_back({{-5, 0, 0}, {1, 1, 1}, 0, 1});    // a hole
     Build(src);
 
     NavMeshHit hit;

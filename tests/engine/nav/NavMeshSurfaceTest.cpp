@@ -46,9 +46,12 @@ TEST_F(NavMeshSurfaceTest, BuildsFromStaticCollidersOnItsLayersAtStart) {
     };
     // The ball's cap is walkable; tile heights are planar per polygon, so a curved top reads a little low.
     const Case cases[] = {
-        {{1, 0, 1}, true, NavMesh::AreaMask(0)},  {{3, 0, 3}, true, NavMesh::AreaMask(3)},
-        {{20, 0, 0}, false, 0},                    {{-20, 0, 0}, false, 0},
-        {{0, 0, 20}, false, 0},                    {{0, 2.6f, -20}, true, NavMesh::AreaMask(0)},
+        {{1, 0, 1}, true, NavMesh::AreaMask(0)},
+        {{3, 0, 3}, true, NavMesh::AreaMask(3)},
+        {{20, 0, 0}, false, 0},
+        {{-20, 0, 0}, false, 0},
+        {{0, 0, 20}, false, 0},
+        {{0, 2.6f, -20}, true, NavMesh::AreaMask(0)},
     };
     for (const Case& c : cases) {
         NavMeshHit hit;
@@ -65,13 +68,14 @@ TEST_F(NavMeshSurfaceTest, BuildsFromStaticCollidersOnItsLayersAtStart) {
 }
 
 TEST_F(NavMeshSurfaceTest, NavigationComponentsAreRegistered) {
-    for (const char* name : {"NavMeshAgent", "NavMeshSurface", "OffMeshLink", "NavMeshObstacle", "NavMeshModifierVolume"})
+    for (const char* name :
+         {"NavMeshAgent", "NavMeshSurface", "OffMeshLink", "NavMeshObstacle", "NavMeshModifierVolume"})
         EXPECT_NE(TypeRegistry::Find(name), nullptr) << name;
     const TypeInfo* agent = TypeRegistry::Find("NavMeshAgent");
     ASSERT_NE(agent, nullptr);
-    for (const char* field : {"speed", "angularSpeed", "acceleration", "radius", "height", "stoppingDistance",
-                              "obstacleAvoidanceType", "avoidancePriority", "autoTraverseOffMeshLink",
-                              "updatePosition", "updateRotation", "areaMask"})
+    for (const char* field :
+         {"speed", "angularSpeed", "acceleration", "radius", "height", "stoppingDistance", "obstacleAvoidanceType",
+          "avoidancePriority", "autoTraverseOffMeshLink", "updatePosition", "updateRotation", "areaMask"})
         EXPECT_NE(agent->FindField(field), nullptr) << field;
 }
 

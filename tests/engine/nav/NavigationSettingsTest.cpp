@@ -47,7 +47,8 @@ TEST(NavigationSettingsTest, BadDataNamesTheFileAndKeyAndChangesNothing) {
     for (const Case& c : cases) {
         NavigationSettings s = NavigationSettings::Defaults();
         std::string error;
-        EXPECT_FALSE(NavigationSettings::FromJson(nlohmann::json::parse(c.json), "navigation.json", s, error)) << c.json;
+        EXPECT_FALSE(NavigationSettings::FromJson(nlohmann::json::parse(c.json), "navigation.json", s, error))
+            << c.json;
         EXPECT_NE(error.find("navigation.json"), std::string::npos) << error;
         EXPECT_NE(error.find(c.key), std::string::npos) << error;
         EXPECT_EQ(s.areas.size(), 5u);

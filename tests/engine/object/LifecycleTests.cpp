@@ -40,9 +40,9 @@ TEST_F(Lifecycle, StartsFollowTheExecutionOrderThenCreationOrder) {
     Make("plain2").AddComponent<CallRecorder>();
     Take();
     Step(0.01f); // no fixed step at this delta
-    EXPECT_EQ(Take(), (Calls{"early.Start", "plain.Start", "plain2.Start", "late.Start", "early.Update",
-                             "plain.Update", "plain2.Update", "late.Update", "early.LateUpdate",
-                             "plain.LateUpdate", "plain2.LateUpdate", "late.LateUpdate"}));
+    EXPECT_EQ(Take(), (Calls{"early.Start", "plain.Start", "plain2.Start", "late.Start", "early.Update", "plain.Update",
+                             "plain2.Update", "late.Update", "early.LateUpdate", "plain.LateUpdate",
+                             "plain2.LateUpdate", "late.LateUpdate"}));
     SetExecutionOrder(typeid(EarlyRecorder), 0);
     SetExecutionOrder(typeid(LateRecorder), 0);
 }

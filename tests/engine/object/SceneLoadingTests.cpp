@@ -43,8 +43,8 @@ protected:
 
 TEST_F(SceneLoading, ObjectsAwakeAndEnableObjectByObjectInSceneOrder) {
     ASSERT_TRUE(world().LoadSceneNow("House", LoadSceneMode::Single));
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"House-a.Awake", "House-a.OnEnable", "House-b.Awake",
-                                                   "House-b.OnEnable"}));
+    EXPECT_EQ(Journal(),
+              (std::vector<std::string>{"House-a.Awake", "House-a.OnEnable", "House-b.Awake", "House-b.OnEnable"}));
     EXPECT_EQ(SceneManager::GetActiveScene()->name(), "House");
     EXPECT_EQ(SceneManager::GetActiveScene()->buildIndex(), 1);
 }
@@ -101,7 +101,8 @@ TEST_F(SceneLoading, LoadedAndUnloadedNotificationsFire) {
     world().OnSceneUnloaded([&](Scene& s) { events.push_back("unloaded " + s.name()); });
     world().LoadSceneNow("House", LoadSceneMode::Single);
     world().LoadSceneNow("Saved", LoadSceneMode::Single);
-    EXPECT_EQ(events, (std::vector<std::string>{"unloaded Untitled", "loaded House", "unloaded House", "loaded Saved"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"unloaded Untitled", "loaded House", "unloaded House", "loaded Saved"}));
 }
 
 TEST_F(SceneLoading, AFailedBuildLeavesTheLoadedSceneAndNothingOfItsOwn) {

@@ -32,7 +32,8 @@ struct PlaneWorld {
         return found;
     }
     CharacterMoveResult Move(Vector3 from, Vector3 motion, CharacterMoveSettings s = {}) const {
-        return MoveCharacter(from, motion, s, [this](Vector3 a, Vector3 b, float c, CapsuleSweepHit& h) { return Sweep(a, b, c, h); });
+        return MoveCharacter(from, motion, s,
+                             [this](Vector3 a, Vector3 b, float c, CapsuleSweepHit& h) { return Sweep(a, b, c, h); });
     }
 };
 
@@ -92,8 +93,10 @@ TEST(CharacterMotion, SteepSlopeIsSlidDownAndWalkableSlopeHolds) {
         for (int i = 0; i < 20; ++i) p = w.Move(p, {0, -0.3f, 0}, s).position;
         const auto last = w.Move(p, {0, -0.3f, 0}, s);
         EXPECT_TRUE(Any(last.flags & CollisionFlags::Below)) << c.slopeDegrees;
-        if (c.slides) EXPECT_LT(last.position.x, p.x - 0.05f) << "slides down the slope";
-        else EXPECT_NEAR(last.position.x, p.x, 1e-3f) << "stands on the slope";
+        if (c.slides)
+            EXPECT_LT(last.position.x, p.x - 0.05f) << "slides down the slope";
+        else
+            EXPECT_NEAR(last.position.x, p.x, 1e-3f) << "stands on the slope";
     }
 }
 

@@ -22,7 +22,10 @@ public:
     void OnTriggerEnter(Collider& other) override { Add("trigger-enter", other); }
     void OnTriggerStay(Collider& other) override { Add("trigger-stay", other); }
     void OnTriggerExit(Collider& other) override { Add("trigger-exit", other); }
-    void OnCollisionEnter(const Collision& c) override { Add("collision-enter", *c.collider); lastCollision = c; }
+    void OnCollisionEnter(const Collision& c) override {
+        Add("collision-enter", *c.collider);
+        lastCollision = c;
+    }
     void OnCollisionStay(const Collision& c) override { Add("collision-stay", *c.collider); }
     void OnCollisionExit(const Collision& c) override { Add("collision-exit", *c.collider); }
     int Count(const std::string& line) const { return int(std::count(events.begin(), events.end(), line)); }

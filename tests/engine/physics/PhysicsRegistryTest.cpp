@@ -24,7 +24,8 @@ TEST_F(PhysicsRegistryTest, ScenesCreateCollidersAndBodiesByName) {
     GameObject& go = Make("Crate");
     go.transform().SetPosition({0, 0, 5});
     auto& box = static_cast<BoxCollider&>(FromData(go, "BoxCollider", R"({"size":[2,2,2],"isTrigger":true})"));
-    auto& rb = static_cast<Rigidbody&>(FromData(go, "Rigidbody", R"({"mass":3,"isKinematic":true,"constraints":"FreezeRotation"})"));
+    auto& rb = static_cast<Rigidbody&>(
+        FromData(go, "Rigidbody", R"({"mass":3,"isKinematic":true,"constraints":"FreezeRotation"})"));
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vector3::forward(), hit));
     EXPECT_EQ(hit.collider, &box);

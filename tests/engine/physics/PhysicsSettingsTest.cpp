@@ -9,7 +9,9 @@ TEST(PhysicsSettings, ReadsGravityIterationsLayersAndIgnoredPairs) {
     std::string error;
     ASSERT_TRUE(PhysicsSettings::Parse(R"({"gravity":[0,-20,0],"solverIterations":6,
         "layers":["Default","","Ignore Raycast","","","","","","Player","Door"],
-        "ignoreCollisions":[["Player","Door"],[0,2]]})", "physics.json", s, error)) << error;
+        "ignoreCollisions":[["Player","Door"],[0,2]]})",
+                                       "physics.json", s, error))
+        << error;
     EXPECT_EQ(s.gravity, (Vector3{0, -20, 0}));
     EXPECT_EQ(s.solverIterations, 6);
     EXPECT_FALSE(s.LayersCollide(8, 9));

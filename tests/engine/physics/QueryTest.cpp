@@ -132,7 +132,8 @@ TEST_F(QueryTest, MeshHitReportsInterpolatedTextureCoordinate) {
     go.transform().SetPosition({0, 0, 5});
     auto& mesh = go.AddComponent<MeshCollider>();
     // A quad facing -Z, uv (0,0) at bottom left and (1,1) at top right.
-    mesh.SetMesh({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {0, 2, 1, 0, 3, 2}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    mesh.SetMesh({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {0, 2, 1, 0, 3, 2},
+                 {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0.5f, -0.5f, 0}, Vector3::forward(), hit));
     EXPECT_EQ(hit.collider, &mesh);

@@ -28,9 +28,9 @@ TEST_F(Operations, EachArgumentKindReachesTheOperation) {
     EXPECT_TRUE(TypeRegistry::Invoke(probe, "Watch", OpArg::ObjectRef(&b)));       // an object gives its component
     EXPECT_TRUE(TypeRegistry::Invoke(probe, "Follow", OpArg::ObjectRef(nullptr)));
     EXPECT_TRUE(TypeRegistry::Invoke(probe, "Reset")); // declared on the base
-    EXPECT_EQ(probe.calls, (std::vector<std::string>{"Ping", "SetFlag true", "SetCount 3", "SetSpeed 0.500000",
-                                                     "SetSpeed 2.000000", "SetLabel on", "Follow b", "Watch b",
-                                                     "Follow null", "Reset"}));
+    EXPECT_EQ(probe.calls,
+              (std::vector<std::string>{"Ping", "SetFlag true", "SetCount 3", "SetSpeed 0.500000", "SetSpeed 2.000000",
+                                        "SetLabel on", "Follow b", "Watch b", "Follow null", "Reset"}));
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 

@@ -11,9 +11,7 @@ NH_REGISTER(ProbeWaypoint, "ProbeWaypoint")
     .Field("at", &ProbeWaypoint::at)
     .Field("marks", &ProbeWaypoint::marks);
 
-NH_REGISTER(ProbeBase, "ProbeBase")
-    .Field("baseValue", &ProbeBase::baseValue)
-    .Op("Reset", &ProbeBase::Reset);
+NH_REGISTER(ProbeBase, "ProbeBase").Field("baseValue", &ProbeBase::baseValue).Op("Reset", &ProbeBase::Reset);
 
 NH_REGISTER(FieldProbe, "FieldProbe")
     .Base<ProbeBase>()

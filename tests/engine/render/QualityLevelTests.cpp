@@ -27,9 +27,10 @@ protected:
     }
     static std::vector<std::string> LitBy(const RenderFrame& frame, const CameraView& view) {
         std::vector<std::string> names;
-        for (int i : view.lights) names.push_back(frame.lights[static_cast<size_t>(i)].type == LightType::Directional
-                                                      ? "sun"
-                                                      : std::to_string(static_cast<int>(frame.lights[static_cast<size_t>(i)].position.z)));
+        for (int i : view.lights)
+            names.push_back(frame.lights[static_cast<size_t>(i)].type == LightType::Directional
+                                ? "sun"
+                                : std::to_string(static_cast<int>(frame.lights[static_cast<size_t>(i)].position.z)));
         return names;
     }
 };
@@ -83,7 +84,8 @@ TEST_F(QualityLevelTest, AShadowDistanceSetByHandLastsUntilTheNextLevelIsSet) {
 
 TEST_F(QualityLevelTest, ALowLevelKeepsTheSunAndTheNearestLightsOfEachCamera) {
     Make("Camera").AddComponent<Camera>();
-    for (int z : {30, 4, 12, 20, 8}) MakeLight(("Lamp" + std::to_string(z)).c_str(), LightType::Point, {0, 0, float(z)});
+    for (int z : {30, 4, 12, 20, 8})
+        MakeLight(("Lamp" + std::to_string(z)).c_str(), LightType::Point, {0, 0, float(z)});
     MakeLight("Sun", LightType::Directional, {0, 50, 0});
     RenderSystem::Get().SetQualityLevel(0);
     const RenderFrame& low = Frame();

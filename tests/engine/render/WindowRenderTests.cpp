@@ -42,8 +42,10 @@ TEST_F(WindowRenderTest, LitBoxAndOverlayQuadShowInTheScreenshot) {
         light.intensity = 2;
         light.color = {1, 0.5f, 0, 1};
         light.transform().SetPosition({0, 0, -2});
-        overlay.vertices = {{{0, 0}, {0, 0}, Color::green()}, {{20, 0}, {1, 0}, Color::green()},
-                            {{20, 20}, {1, 1}, Color::green()}, {{0, 20}, {0, 1}, Color::green()}};
+        overlay.vertices = {{{0, 0}, {0, 0}, Color::green()},
+                            {{20, 0}, {1, 0}, Color::green()},
+                            {{20, 20}, {1, 1}, Color::green()},
+                            {{0, 20}, {0, 1}, Color::green()}};
         overlay.indices = {0, 1, 2, 0, 2, 3};
         overlay.batches.push_back({nullptr, false, 0, 0, 0, 0, 0, 6});
         RenderSystem::Get().SetOverlay(&overlay);

@@ -70,10 +70,10 @@ protected:
 };
 
 TEST_P(KeyValueFileTest, EveryValueKindRoundTripsThroughTheDisk) {
-    const std::vector<float> floats = {0.1f, -0.0f, 1e-45f, std::numeric_limits<float>::max(), 100.0f,
-                                       std::numeric_limits<float>::infinity(), 212.6f};
-    const Reload reload{{BulletState::Full, BulletState::Empty, BulletState::Stale}, 2, true,
-                        Quaternion{0.1f, 0.2f, 0.3f, 0.9f}};
+    const std::vector<float> floats = {
+        0.1f, -0.0f, 1e-45f, std::numeric_limits<float>::max(), 100.0f, std::numeric_limits<float>::infinity(), 212.6f};
+    const Reload reload{
+        {BulletState::Full, BulletState::Empty, BulletState::Stale}, 2, true, Quaternion{0.1f, 0.2f, 0.3f, 0.9f}};
     {
         KeyValueFile file(Settings());
         file.Save("bool", true);
@@ -172,7 +172,8 @@ TEST_F(KeyValueFileBasics, MissingKeysAndWrongTypesGiveTheDefaultAndLogFileAndKe
         {"float read as double", file.Load("Health", -1.0) == -1.0},
         {"int read as bool", file.Load("Bullets", true) == true},
         {"int out of range of int8", file.Load<int8_t>("Bullets", 7) == 7},
-        {"list of strings read as list of ints", file.Load("ReadDocuments", std::vector<int>{4}) == std::vector<int>{4}},
+        {"list of strings read as list of ints",
+         file.Load("ReadDocuments", std::vector<int>{4}) == std::vector<int>{4}},
         {"list of strings read as a string", file.Load("ReadDocuments", "x") == "x"},
         {"record read as another record", file.Load("Markers", std::vector<Reload>{}).empty()},
     };

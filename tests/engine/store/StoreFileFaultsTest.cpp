@@ -167,8 +167,8 @@ TEST_F(StoreFileFaults, AnEncryptedFileHidesItsKeysValuesAndPassword) {
     file.Save("TEMPReadDocuments", std::vector<std::string>{"SecretLetterName"});
     ASSERT_TRUE(file.Sync());
     const std::string first = StoreTestFolder::ReadBytes(folder.File("AchievementProgress"));
-    for (const char* plain : {"cameraPiecesFound", "31337", "SecretLetterName", "TEMPReadDocuments", "list<",
-                              "test_password_0123456"})
+    for (const char* plain :
+         {"cameraPiecesFound", "31337", "SecretLetterName", "TEMPReadDocuments", "list<", "test_password_0123456"})
         EXPECT_EQ(first.find(plain), std::string::npos) << plain;
 
     ASSERT_TRUE(file.Sync());

@@ -55,8 +55,9 @@ TEST_F(StoreReferences, ReferencesResolveByStableIdAgainstTheScenesLoadedWhenRea
     safe.AddComponent<Lockable>();
     {
         KeyValueFile file(folder.Settings());
-        file.Save("Key", SavedItem{Ref<Lockable>(safe.GetComponent<Lockable>()), Ref<Transform>(&shelf.transform()),
-                                   {1, 2, 3}});
+        file.Save(
+            "Key",
+            SavedItem{Ref<Lockable>(safe.GetComponent<Lockable>()), Ref<Transform>(&shelf.transform()), {1, 2, 3}});
         file.Save("Objects", std::vector<Ref<GameObject>>{&shelf, nullptr, &safe});
         ASSERT_TRUE(file.Sync());
     }
@@ -102,7 +103,7 @@ TEST_F(StoreReferences, RegisteredRecordsRoundTripWithTheirReferences) {
     {
         KeyValueFile file(folder.Settings());
         file.Save("Traps", std::vector<StoreTestTrap>{{true, {1, 2, 3}, &hall.transform()},
-                                                       {false, {4, 5, 6}, &cellar.transform()}});
+                                                      {false, {4, 5, 6}, &cellar.transform()}});
         ASSERT_TRUE(file.Sync());
     }
     EXPECT_EQ(KeyValueFile(folder.Settings()).TypeOf("Traps"), "list<record<StoreTestTrap>>");

@@ -35,18 +35,21 @@ TEST_F(FrameLoop, OneFrameRunsItsPhasesInOrder) {
     probe.StartRoutine(Tracer("fixed wait", 1));
     probe.StartRoutine(Tracer("end of frame", 2));
     Scheduler::Run(Tracer("physics routine", 0), Segment::FixedUpdate);
-    const std::pair<FramePhase, const char*> phases[] = {
-        {FramePhase::Input, "Input"},           {FramePhase::PhysicsSimulate, "Simulate"},
-        {FramePhase::PhysicsCallbacks, "Contacts"}, {FramePhase::Navigation, "Navigation"},
-        {FramePhase::Tweens, "Tweens"},         {FramePhase::Animation, "Animation"},
-        {FramePhase::Render, "Render"},         {FramePhase::Visibility, "Visibility"}};
+    const std::pair<FramePhase, const char*> phases[] = {{FramePhase::Input, "Input"},
+                                                         {FramePhase::PhysicsSimulate, "Simulate"},
+                                                         {FramePhase::PhysicsCallbacks, "Contacts"},
+                                                         {FramePhase::Navigation, "Navigation"},
+                                                         {FramePhase::Tweens, "Tweens"},
+                                                         {FramePhase::Animation, "Animation"},
+                                                         {FramePhase::Render, "Render"},
+                                                         {FramePhase::Visibility, "Visibility"}};
     for (const auto& [phase, name] : phases) world().AddHook(phase, [n = std::string(name)] { trace.push_back(n); });
     trace.clear();
     Step(0.035f);
-    EXPECT_EQ(trace, (std::vector<std::string>{"Input", "Start", "FixedUpdate", "physics routine", "fixed wait",
-                                               "Simulate", "Contacts", "Update", "frame routine", "Navigation",
-                                               "Tweens", "Animation", "LateUpdate", "Render", "Visibility",
-                                               "end of frame"}));
+    EXPECT_EQ(trace,
+              (std::vector<std::string>{"Input", "Start", "FixedUpdate", "physics routine", "fixed wait", "Simulate",
+                                        "Contacts", "Update", "frame routine", "Navigation", "Tweens", "Animation",
+                                        "LateUpdate", "Render", "Visibility", "end of frame"}));
 }
 
 TEST_F(FrameLoop, FixedStepsFollowScaledTimeCappedAtTheLargestFrameStep) {

@@ -172,7 +172,7 @@ TEST_F(TweenTest, RelativeSpeedBasedAndSnapping) {
     Tween t = TweenLocalMove(go.transform(), {4, 0, 0}, 2, true).SetRelative().SetSpeedBased().SetEase(Ease::Linear);
     Step(0.1f);
     EXPECT_FLOAT_EQ(t.Duration(), 2.0f); // 4 units at 2 units a second
-    StepFrames(7, 0.1f); // at 2.6 after 0.8 s: snapped to 3
+    StepFrames(7, 0.1f);                 // at 2.6 after 0.8 s: snapped to 3
     EXPECT_FLOAT_EQ(go.transform().localPosition().x, 3);
     StepFrames(20, 0.1f);
     EXPECT_FLOAT_EQ(go.transform().localPosition().x, 5);

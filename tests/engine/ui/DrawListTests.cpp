@@ -124,9 +124,9 @@ TEST_F(DrawList, RectMaskClipsChildrenIntoTheirOwnBatch) {
     Canvas& canvas = MakeCanvas();
     RectTransform& viewport = MakeRect(canvas, {100, 100}, {50, 50});
     viewport.gameObject().AddComponent<RectMask>();
-    MakeGraphic<Image>(viewport, {0, 0}, {10, 10});      // inside
-    MakeGraphic<Image>(viewport, {500, 500}, {10, 10});  // wholly outside: left out
-    MakeGraphic<Image>(canvas, {0, 0}, {10, 10});        // not masked
+    MakeGraphic<Image>(viewport, {0, 0}, {10, 10});     // inside
+    MakeGraphic<Image>(viewport, {500, 500}, {10, 10}); // wholly outside: left out
+    MakeGraphic<Image>(canvas, {0, 0}, {10, 10});       // not masked
 
     const OverlayDrawList& list = Rebuilt();
     ASSERT_EQ(list.batches.size(), 2u);

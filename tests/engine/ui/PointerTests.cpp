@@ -152,7 +152,7 @@ TEST_F(Pointers, WorldObjectsUnderThePointerArePressedDraggedAndReleased) {
     es.ProcessPointer(-1, {600, 50}, false, true);
     // Released over the object it pressed: that is a click too, after the drag.
     EXPECT_EQ(Take(), Lines({"Lever enter -1", "Lever down -1", "Lever begin -1", "Lever drag -1", "Lever up -1",
-                              "Lever click -1", "Lever end -1"}));
+                             "Lever click -1", "Lever end -1"}));
 }
 
 TEST_F(Pointers, MouseAndTouchesComeFromTheInputSystem) {

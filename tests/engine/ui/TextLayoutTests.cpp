@@ -40,11 +40,11 @@ TEST_F(TextLayoutTest, BestFitPicksTheLargestSizeTheFontsMetricsAllow) {
         int minSize, maxSize;
     };
     const Case cases[] = {
-        {U"Continue", 120, 40, 10, 40},   // width decides
-        {U"Continue", 1000, 30, 10, 40},  // height decides
+        {U"Continue", 120, 40, 10, 40},    // width decides
+        {U"Continue", 1000, 30, 10, 40},   // height decides
         {U"Continue", 1000, 1000, 10, 40}, // room to spare: the maximum
-        {U"Continue", 10, 10, 5, 40},     // nothing fits: the minimum
-        {U"Настройки", 90, 50, 5, 30},    // Cyrillic measured the same way
+        {U"Continue", 10, 10, 5, 40},      // nothing fits: the minimum
+        {U"Настройки", 90, 50, 5, 30},     // Cyrillic measured the same way
         {U"OK", 33, 100, 5, 60},
     };
     for (const Case& c : cases) {
@@ -125,8 +125,7 @@ TEST_F(TextLayoutTest, AlignmentPlacesLinesInTheBox) {
     box.alignment = TextAnchor::MiddleCenter;
     const TextLayoutResult centred = LayoutText("Hi", box);
     EXPECT_NEAR(centred.glyphs[0].x, std::round((200 - w) / 2), 0.01f);
-    EXPECT_NEAR(centred.glyphs[0].baseline,
-                std::round((100 - font->LineHeight(20)) / 2 + font->Ascender(20)), 0.01f);
+    EXPECT_NEAR(centred.glyphs[0].baseline, std::round((100 - font->LineHeight(20)) / 2 + font->Ascender(20)), 0.01f);
 }
 
 TEST_F(TextLayoutTest, RichTextTagsStyleRunsAndAreNotMeasured) {
@@ -203,7 +202,9 @@ TEST(TextCase, UpperCaseCoversLatinGreekAndCyrillic) {
 }
 
 TEST(TextCase, InvalidUtf8BecomesReplacementCharacters) {
-    EXPECT_EQ(DecodeUtf8("a\xFF" "b"), U"a\uFFFDb");
+    EXPECT_EQ(DecodeUtf8("a\xFF"
+                         "b"),
+              U"a\uFFFDb");
     EXPECT_EQ(DecodeUtf8("\xE2\x82"), U"\uFFFD\uFFFD");
     EXPECT_EQ(DecodeUtf8("\xC0\x80"), U"\uFFFD\uFFFD"); // overlong
     EXPECT_EQ(EncodeUtf8(DecodeUtf8("€ 𝄞")), "€ 𝄞");

@@ -41,7 +41,7 @@ TEST_F(TextOnScreen, ALabelDrawsItsGlyphsOverTheCameraPicture) {
             const bool inside = x >= 10 && x < 150 && y >= 40 && y < 80;
             if (bright) (inside ? lit : litOutside) += 1;
         }
-    EXPECT_GT(lit, 100);     // strokes of five capital letters at 32 px
+    EXPECT_GT(lit, 100);          // strokes of five capital letters at 32 px
     EXPECT_LT(lit, 140 * 40 / 2); // glyphs, not a filled box
     EXPECT_EQ(litOutside, 0);
 }

@@ -74,9 +74,9 @@ TEST_F(WorldTextTest, TheAnchorPlacesTheTextAroundTheOrigin) {
         TextAnchor anchor;
         int column, row; // where the origin sits: 0 left/top, 1 centre, 2 right/bottom
     };
-    for (const Case& c : {Case{TextAnchor::UpperLeft, 0, 0}, Case{TextAnchor::MiddleCenter, 1, 1},
-                          Case{TextAnchor::LowerRight, 2, 2}, Case{TextAnchor::UpperRight, 2, 0},
-                          Case{TextAnchor::LowerLeft, 0, 2}}) {
+    for (const Case& c :
+         {Case{TextAnchor::UpperLeft, 0, 0}, Case{TextAnchor::MiddleCenter, 1, 1}, Case{TextAnchor::LowerRight, 2, 2},
+          Case{TextAnchor::UpperRight, 2, 0}, Case{TextAnchor::LowerLeft, 0, 2}}) {
         SCOPED_TRACE(static_cast<int>(c.anchor));
         TextMesh& mesh = MakeText("HOUSE", c.anchor);
         Step();
@@ -169,7 +169,7 @@ TEST_F(WorldTextOnScreen, GlyphsShowInFrontOfTheCameraAndAreHiddenBehindABox) {
     for (int y = 0; y < image->height(); ++y)
         for (int x = 0; x < image->width(); ++x)
             if (image->GetPixel(x, y).r > 0.6f) (x < image->width() / 2 ? left : right) += 1;
-    EXPECT_GT(left, 60);  // the strokes of five capitals
+    EXPECT_GT(left, 60);   // the strokes of five capitals
     EXPECT_LT(left, 2000); // glyphs, not a filled box
     EXPECT_EQ(right, 0);
 }
