@@ -80,7 +80,7 @@ BENCHMARK(BM_PathQueryEngine);
 // The same queries straight on Detour: nearest polygons, the corridor and its corners.
 void BM_PathQueryRawDetour(benchmark::State& state) {
     HouseWorld house;
-    detail::NavImpl& m = NavigationSystem::Of(house.world).impl();
+    detail::NavImpl& m = detail::NavImpl::Of(house.world);
     const std::vector<Vector3> points = Points(64);
     dtQueryFilter filter = m.Filter(NavMesh::AllAreas);
     const Vector3 ext = m.PathEndExtents();

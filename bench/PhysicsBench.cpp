@@ -61,7 +61,7 @@ BENCHMARK(BM_Raycast10kWrapper)->Unit(benchmark::kMillisecond);
 
 void BM_Raycast10kRawBullet(benchmark::State& state) {
     StaticScene scene;
-    btDiscreteDynamicsWorld& raw = PhysicsWorld::Of(*scene.world).backend().dynamics();
+    btDiscreteDynamicsWorld& raw = detail::BulletWorld::Of(*scene.world).dynamics();
     for (auto _ : state) {
         int hits = 0;
         for (int i = 0; i < RaysPerFrame; ++i) {
