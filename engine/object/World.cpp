@@ -396,6 +396,7 @@ void World::DestroyComponentNow(Component& c) {
         if (list[i].get() == &c) {
             deadComponents_.push_back(std::move(list[i]));
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            ++c.gameObject().componentsVersion_;
             break;
         }
 }
