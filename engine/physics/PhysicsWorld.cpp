@@ -120,7 +120,7 @@ BulletWorld::~BulletWorld() {
     backend2D_.reset();
 }
 
-BulletWorld& BulletWorld::Current() { return PhysicsWorld::Of(World::Current()).backend(); }
+BulletWorld& BulletWorld::Of(World& world) { return PhysicsWorld::Of(world).backend(); }
 
 void BulletWorld::ApplySettings(const PhysicsSettings& s) {
     settings = s;

@@ -110,7 +110,7 @@ public:
     explicit BulletWorld(World& world);
     ~BulletWorld();
 
-    static BulletWorld& Current();
+    static BulletWorld& Of(World& world);
 
     PhysicsSettings settings;
     bool queriesHitTriggers = true;
