@@ -127,7 +127,6 @@ public:
     explicit BulletWorld(World& world);
     ~BulletWorld();
 
-    static BulletWorld& Current();
     static BulletWorld& Of(World& world);
 
     PhysicsSettings settings;
