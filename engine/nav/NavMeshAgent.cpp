@@ -18,10 +18,10 @@ NavImpl& Nav() { return NavImpl::Of(World::Current()); }
 
 void NavMeshAgent::OnEnable() {
     avoidancePriority = std::clamp(avoidancePriority, 0, 99);
-    NavigationSystem::Current().AddAgent(*this);
+    NavigationSystem::Of(World::Current()).AddAgent(*this);
 }
 
-void NavMeshAgent::OnDisable() { NavigationSystem::Current().RemoveAgent(*this); }
+void NavMeshAgent::OnDisable() { NavigationSystem::Of(World::Current()).RemoveAgent(*this); }
 
 bool NavMeshAgent::SetDestination(Vector3 target) {
     NavImpl& m = Nav();

@@ -44,7 +44,6 @@ enum class NavCache { Off, Use, Refresh };
 class NavigationSystem final : public WorldService {
 public:
     static NavigationSystem& Of(World& world) { return world.Service<NavigationSystem>(); }
-    static NavigationSystem& Current() { return Of(World::Current()); }
     ~NavigationSystem() override;
 
     enum class BuildOrigin { None, Built, Cache };

@@ -109,7 +109,6 @@ BulletWorld::~BulletWorld() {
     backend2D_.reset();
 }
 
-BulletWorld& BulletWorld::Current() { return Of(World::Current()); }
 BulletWorld& BulletWorld::Of(World& world) { return *PhysicsWorld::Of(world).impl_; }
 
 void BulletWorld::ApplySettings(const PhysicsSettings& s) {

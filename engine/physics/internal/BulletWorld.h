@@ -155,7 +155,6 @@ public:
     explicit BulletWorld(World& world);
     ~BulletWorld();
 
-    static BulletWorld& Current();
     static BulletWorld& Of(World& world);
 
     PhysicsSettings settings;
