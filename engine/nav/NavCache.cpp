@@ -51,23 +51,26 @@ bool TileIsSound(const dtTileCacheLayerHeader& h, const unsigned char* grids, co
     const int grid = w * ht;
     const unsigned char* areas = grids + grid;
     const unsigned char* cons = grids + 2 * grid;
-    for (int i = 0; i < grid; ++i) {
-        const unsigned char area = areas[i];
-        if (area > NavigationSettings::MaxAreas && area != DT_TILECACHE_WALKABLE_AREA)
-            return why = Str("area ", int(area), " is not one a build makes"), false;
-        const int x = i % w, y = i / w;
-        for (int dir = 0; dir < 4; ++dir) {
-            if (!(cons[i] & (1 << dir))) continue;
+    for (int y = 0, i = 0; y < ht; ++y)
+        for (int x = 0; x < w; ++x, ++i) {
+            const unsigned char area = areas[i];
+            if (area > NavigationSettings::MaxAreas && area != DT_TILECACHE_WALKABLE_AREA)
+                return why = Str("area ", int(area), " is not one a build makes"), false;
+            const unsigned char links = cons[i] & 0xf;
+            if (!links) continue;
             // Detour's directions: 0 is -x, 1 is +y, 2 is +x, 3 is -y.
-            const int nx = x + (dir == 0 ? -1 : dir == 2 ? 1 : 0);
-            const int ny = y + (dir == 1 ? 1 : dir == 3 ? -1 : 0);
-            if (nx < 0 || ny < 0 || nx >= w || ny >= ht) return why = "a connection leads out of the grid", false;
-            const int n = nx + ny * w;
-            if (area == DT_TILECACHE_NULL_AREA || areas[n] == DT_TILECACHE_NULL_AREA)
-                return why = "a connection joins a cell without ground", false;
-            if (!(cons[n] & (1 << ((dir + 2) & 3)))) return why = "a connection is one-sided", false;
+            if (((links & 1) && x == 0) || ((links & 2) && y == ht - 1) || ((links & 4) && x == w - 1) ||
+                ((links & 8) && y == 0))
+                return why = "a connection leads out of the grid", false;
+            if (area == DT_TILECACHE_NULL_AREA) return why = "a connection joins a cell without ground", false;
+            const int neighbour[4] = {i - 1, i + w, i + 1, i - w};
+            for (int dir = 0; dir < 4; ++dir) {
+                if (!(links & (1 << dir))) continue;
+                const int n = neighbour[dir];
+                if (areas[n] == DT_TILECACHE_NULL_AREA) return why = "a connection joins a cell without ground", false;
+                if (!(cons[n] & (1 << ((dir + 2) & 3)))) return why = "a connection is one-sided", false;
+            }
         }
-    }
     return true;
 }
 
