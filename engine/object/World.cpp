@@ -451,6 +451,7 @@ void World::DetachFromParentOrScene(GameObject& go) {
 void World::SetParent(GameObject& child, GameObject* parent) {
     const bool wasActive = child.live_ && child.activeInHierarchy();
     Scene* scene = child.scene();
+    Transform::NoteParentChange();
     DetachFromParentOrScene(child);
     if (parent) {
         child.transform_->parent_ = parent->transform_;

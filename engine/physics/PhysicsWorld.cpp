@@ -565,6 +565,17 @@ void BulletWorld::SyncPoses(bool movingOnly) {
         for (auto& [rb, bp] : bodies_)
             if (bp->tag.layer != rb->gameObject().layer()) QueueBody(*bp);
     }
+    if (Transform::parentChangeCount() != seenParentChanges_) {
+        // Something was re-parented: a collider may have joined or left a body or a character body.
+        seenParentChanges_ = Transform::parentChangeCount();
+        for (auto& [c, p] : colliders_) {
+            Rigidbody* rb = c->attachedRigidbody();
+            BodyProxy* owner = p->body;
+            if ((owner ? owner->rigidbody : nullptr) != rb || p->tag.moving != IsMoving(*c) ||
+                p->tag.group != GroupOf(*c))
+                QueueCollider(*p);
+        }
+    }
     for (auto& [rb, bp] : bodies_) {
         BodyProxy& b = *bp;
         Transform& t = rb->transform();

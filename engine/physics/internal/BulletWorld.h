@@ -269,6 +269,7 @@ private:
     std::vector<Ref<CharacterController>> characters_; // by serial
     bool structureDirty_ = true;
     uint64_t seenLayerChanges_ = 0;
+    uint64_t seenParentChanges_ = 0;
     uint64_t changeClock_ = 0;
     uint64_t syncStamp_ = ~0ull;
 

@@ -234,4 +234,19 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST_F(TriggerTest, AColliderParentedUnderABodyMovesWithItAndReportsToIt) {
+    auto& item = Box("Item", {10, 0.5f, 0}, {0.2f, 0.2f, 0.2f});
+    Steps(1);
+    item.transform().SetParent(&mover->transform());
+    Steps(1);
+    MoveIn();
+    Steps(1);
+    EXPECT_EQ(volumeLog->Count("trigger-enter Item"), 1) << "the item now moves with the body";
+    EXPECT_EQ(moverLog->Count("trigger-enter Volume"), 2) << "once for the body's own box, once for the item";
+    item.transform().SetParent(nullptr);
+    mover->transform().SetPosition({10, 0, 0});
+    Steps(1);
+    EXPECT_EQ(volumeLog->Count("trigger-exit Item"), 1) << "left behind, a still item no longer meets the volume";
+}
+
 } // namespace nh::test
