@@ -3,7 +3,7 @@
 #include "engine/object/Component.h"
 #include "engine/object/Ref.h"
 #include "engine/physics/ContactListener.h"
-#include "player/DamageType.h"
+#include "player/decl/DamageType.h"
 
 namespace nh {
 class Collider;

@@ -6,6 +6,7 @@
 #include "engine/object/Component.h"
 #include "engine/object/Ref.h"
 #include "engine/time/RoutineHandle.h"
+#include "player/decl/PlayerMode.h"
 
 namespace nh {
 class AudioSource;
@@ -36,28 +37,7 @@ class pReferences;
 //   it, so it never announces Normal over a cut-scene, a trap, dialogue or death.
 class PlayerStates : public nh::Component {
 public:
-    enum class States {
-        Normal = 0,
-        ItemCutscene = 1,
-        Cutscene = 2,
-        MousePuzzle = 3,
-        Hiding = 4,
-        Menu = 5,
-        Inventory = 6,
-        Trapped = 7,
-        StandFromHiding = 8,
-        Dialogue = 9,
-        ArcadeGame = 10,
-        MouseLook = 11,
-        CantMove = 12,
-        PhotoMode = 13,
-        Swimming = 14,
-        Ladder = 15,
-        AimDownSights = 16,
-        GunReload = 17,
-        DocumentReader = 18,
-        LockPick = 19,
-    };
+    using States = PlayerMode;
 
     nh::Ref<pReferences> r;
     States startState = States::Normal;

@@ -4,7 +4,7 @@
 #include "engine/object/Component.h"
 #include "engine/object/Ref.h"
 #include "engine/reflect/SceneEvent.h"
-#include "player/DamageType.h"
+#include "player/decl/DamageType.h"
 
 namespace nh {
 class Transform;

@@ -18,7 +18,7 @@
 #include "player/PoisonGas.h"
 #include "player/SurvivalManager.h"
 #include "player/fpsHealth.h"
-#include "world/PlayerTVLook.h"
+#include "world/decl/PlayerTVLook.h"
 
 namespace OrsolinClone {
 

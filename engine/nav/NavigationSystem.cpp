@@ -30,13 +30,6 @@
 
 namespace nh {
 
-// A scene that makes navigation components only from data still links their registrations.
-NH_REQUIRE_TYPE(NavMeshAgent);
-NH_REQUIRE_TYPE(NavMeshModifierVolume);
-NH_REQUIRE_TYPE(NavMeshObstacle);
-NH_REQUIRE_TYPE(NavMeshSurface);
-NH_REQUIRE_TYPE(OffMeshLink);
-
 using namespace detail;
 
 namespace detail {
