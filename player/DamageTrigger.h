@@ -3,7 +3,7 @@
 #include "engine/object/Component.h"
 #include "engine/object/Ref.h"
 #include "engine/physics/ContactListener.h"
-#include "player/DamageType.h"
+#include "player/decl/DamageType.h"
 
 namespace nh {
 class Collider;
@@ -33,7 +33,7 @@ public:
     void OnTriggerStay(nh::Collider& other) override;
     // A particle of this emitter hit `other`. An emitter without a collider still damages; it just
     // has no collider to switch off.
-    void OnParticleCollision(nh::GameObject* other);
+    void OnParticleCollision(nh::GameObject& other);
 
 protected:
     void Start() override;

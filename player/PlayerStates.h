@@ -125,6 +125,8 @@ protected:
 
 private:
     nh::InputPlayer* input() const;
+    nh::Transform* playerRoot() const;
+    nh::Transform* headTransform() const;
     int Attach(int& slot, const char* action, void (PlayerStates::*handler)());
     void Detach(int& slot);
     void LockDown();
@@ -138,7 +140,6 @@ private:
 
     nh::StateMachine<States, PlayerStates> fsm_;
     nh::InputPlayer* inputPlayer_ = nullptr;
-    bool steamOverlayAttached_ = false;
     int menuOnKey_ = 0, inventoryOnKey_ = 0, photoModeOnKey_ = 0;
     int menuOffKey_ = 0, inventoryOffKey_ = 0, photoModeOffKey_ = 0, documentReaderOffKey_ = 0;
     int exitKey_ = 0;

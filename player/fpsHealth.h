@@ -4,7 +4,7 @@
 #include "engine/object/Component.h"
 #include "engine/object/Ref.h"
 #include "engine/reflect/SceneEvent.h"
-#include "player/DamageType.h"
+#include "player/decl/DamageType.h"
 
 namespace nh {
 class Transform;
@@ -27,8 +27,8 @@ public:
     bool isDying = false;
     float healthMeter = 100.0f;
     nh::Ref<pReferences> r;
-    // Half on Easy, otherwise 1: taken from the difficulty at each hit, so a change of difficulty
-    // during the scene applies to the next hit.
+    // The factor on every damage amount off Easy; Easy halves every hit. The difficulty is read at
+    // each hit, so a change of difficulty during the scene applies to the next hit.
     float DamageMultiplier = 1.0f;
     nh::SceneEvent OnDamageEvent;
     nh::SceneEvent OnDeathEvent;
@@ -56,8 +56,8 @@ public:
     void SetMeltdown(bool meltdown) { isMeltdown = meltdown; }
     void setIsDying(bool dying) { isDying = dying; }
 
-    // The multiplier for the current difficulty.
-    static float MultiplierForDifficulty();
+    // The factor a hit takes now: 0.5 on Easy, else the scene's multiplier.
+    static float MultiplierFor(float sceneMultiplier);
 
 protected:
     bool isMeltdown = false;
@@ -67,7 +67,7 @@ protected:
     void Start() override;
 
 private:
-    void Die(DamageType type, bool fromSmallHit);
+    void Die(DamageType type);
     void ShakeCamera(float duration, float strength);
 };
 
