@@ -507,7 +507,7 @@ void FirstPersonController::GroundCheck() {
     nh::Transform& body = transform();
     // From the capsule's middle, so a ray starting on the floor's surface cannot miss it.
     const nh::Vector3 origin = capsule ? body.position() + body.rotation() * capsule->center() : body.position();
-    static const int groundLayer = nh::LayerMask::NameToLayer("Ground");
+    const int groundLayer = nh::LayerMask::NameToLayer("Ground");
     if (groundLayer < 0) return;
     nh::RaycastHit hit;
     if (nh::Physics::Raycast(origin, -body.up(), hit, nh::Mathf::Infinity, nh::LayerMask::Bit(groundLayer),
