@@ -88,11 +88,11 @@ public:
     bool isCrouching = false;
     bool CrouchToggleHold = true;
     float crouchTransitionDuration = 0.25f;
-    uint32_t crouchingLayers = nh::LayerMask::DefaultRaycastLayers;
+    int crouchingLayers = -1; // layer mask: what blocks standing up
     float peakSpeed = 6;
     float peakDist = 0.5f;
-    uint32_t peakLayers = nh::LayerMask::DefaultRaycastLayers;
-    uint32_t hitGroundLayers = nh::LayerMask::DefaultRaycastLayers;
+    int peakLayers = -1;
+    int hitGroundLayers = -1; // what the fall-height ray hits
 
     using ClipList = std::vector<std::shared_ptr<nh::AudioClip>>;
     ClipList woodSteps, mutedSteps, tileSteps, grassSteps, squishSteps;
