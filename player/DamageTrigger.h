@@ -39,7 +39,7 @@ protected:
     void Start() override;
 
 private:
-    void Hit(nh::Collider* other, bool staying);
+    void Hit(nh::Collider& other, bool staying);
     void WindDown();
 };
 

@@ -15,6 +15,7 @@
 #include "engine/graph/GraphOwner.h"
 #include "engine/input/InputSystem.h"
 #include "engine/object/Transform.h"
+#include "engine/object/World.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Camera.h"
@@ -36,18 +37,17 @@
 
 namespace OrsolinClone {
 
-using States = PlayerStates::States;
+using States = PlayerMode;
 using Tessoral::Tools::Language::LanguageController;
 
-NH_REGISTER_ENUM(PlayerStates::States, {"Normal", States::Normal}, {"ItemCutscene", States::ItemCutscene},
+NH_REGISTER_ENUM(PlayerMode, {"Normal", States::Normal}, {"ItemCutscene", States::ItemCutscene},
                  {"Cutscene", States::Cutscene}, {"MousePuzzle", States::MousePuzzle}, {"Hiding", States::Hiding},
                  {"Menu", States::Menu}, {"Inventory", States::Inventory}, {"Trapped", States::Trapped},
                  {"StandFromHiding", States::StandFromHiding}, {"Dialogue", States::Dialogue},
-                 {"ArcadeGame", States::ArcadeGame}, {"MouseLook", States::MouseLook},
-                 {"CantMove", States::CantMove}, {"PhotoMode", States::PhotoMode}, {"Swimming", States::Swimming},
-                 {"Ladder", States::Ladder}, {"AimDownSights", States::AimDownSights},
-                 {"GunReload", States::GunReload}, {"DocumentReader", States::DocumentReader},
-                 {"LockPick", States::LockPick});
+                 {"ArcadeGame", States::ArcadeGame}, {"MouseLook", States::MouseLook}, {"CantMove", States::CantMove},
+                 {"PhotoMode", States::PhotoMode}, {"Swimming", States::Swimming}, {"Ladder", States::Ladder},
+                 {"AimDownSights", States::AimDownSights}, {"GunReload", States::GunReload},
+                 {"DocumentReader", States::DocumentReader}, {"LockPick", States::LockPick});
 
 NH_REGISTER(PlayerStates, "PlayerStates")
     .Field("r", &PlayerStates::r)
@@ -61,7 +61,6 @@ NH_REGISTER(PlayerStates, "PlayerStates")
     .Field("hidePt", &PlayerStates::hidePt)
     .Field("exitPt", &PlayerStates::exitPt)
     .Field("headHeight", &PlayerStates::headHeight)
-    .Op("ChangeState", &PlayerStates::ChangeState)
     .Op("LastState", &PlayerStates::LastState)
     .Op("ActivateMenu", &PlayerStates::ActivateMenu)
     .Op("SetHeadache", &PlayerStates::SetHeadache)
@@ -105,31 +104,30 @@ const char* ToString(States state) {
 }
 
 PlayerStates::PlayerStates()
-    : fsm_(*this, {
-                      {States::Normal, &PlayerStates::Normal_Enter, nullptr, &PlayerStates::Normal_Exit},
-                      {States::ItemCutscene, &PlayerStates::ItemCutscene_Enter, nullptr,
-                       &PlayerStates::ItemCutscene_Exit},
-                      {States::Cutscene, &PlayerStates::Cutscene_Enter, nullptr, nullptr},
-                      {States::MousePuzzle, &PlayerStates::MousePuzzle_Enter, nullptr, nullptr},
-                      {States::Hiding, &PlayerStates::Hiding_Enter, nullptr, &PlayerStates::Hiding_Exit},
-                      {States::Menu, &PlayerStates::Menu_Enter, &PlayerStates::Menu_Update, &PlayerStates::Menu_Exit},
-                      {States::Inventory, &PlayerStates::Inventory_Enter, nullptr, &PlayerStates::Inventory_Exit},
-                      {States::Trapped, &PlayerStates::Trapped_Enter, nullptr, nullptr},
-                      {States::StandFromHiding, &PlayerStates::StandFromHiding_Enter, nullptr, nullptr},
-                      {States::Dialogue, &PlayerStates::Dialogue_Enter, nullptr, &PlayerStates::Dialogue_Exit},
-                      {States::ArcadeGame, &PlayerStates::ArcadeGame_Enter, nullptr, &PlayerStates::ArcadeGame_Exit},
-                      {States::MouseLook, &PlayerStates::MouseLook_Enter, nullptr, nullptr},
-                      {States::CantMove, &PlayerStates::CantMove_Enter, nullptr, nullptr},
-                      {States::PhotoMode, &PlayerStates::PhotoMode_Enter, nullptr, &PlayerStates::PhotoMode_Exit},
-                      {States::Swimming, &PlayerStates::Swimming_Enter, nullptr, &PlayerStates::Swimming_Exit},
-                      {States::Ladder, &PlayerStates::Ladder_Enter, nullptr, &PlayerStates::Ladder_Exit},
-                      {States::AimDownSights, &PlayerStates::AimDownSights_Enter, nullptr,
-                       &PlayerStates::AimDownSights_Exit},
-                      {States::GunReload, &PlayerStates::GunReload_Enter, nullptr, &PlayerStates::GunReload_Exit},
-                      {States::DocumentReader, &PlayerStates::DocumentReader_Enter, nullptr,
-                       &PlayerStates::DocumentReader_Exit},
-                      // LockPick has no entry or exit: the body keeps the flags of the mode before it.
-                  }) {}
+    : fsm_(*this,
+           {
+               {States::Normal, &PlayerStates::Normal_Enter, nullptr, &PlayerStates::Normal_Exit},
+               {States::ItemCutscene, &PlayerStates::ItemCutscene_Enter, nullptr, &PlayerStates::ItemCutscene_Exit},
+               {States::Cutscene, &PlayerStates::Cutscene_Enter, nullptr, nullptr},
+               {States::MousePuzzle, &PlayerStates::MousePuzzle_Enter, nullptr, nullptr},
+               {States::Hiding, &PlayerStates::Hiding_Enter, nullptr, &PlayerStates::Hiding_Exit},
+               {States::Menu, &PlayerStates::Menu_Enter, &PlayerStates::Menu_Update, &PlayerStates::Menu_Exit},
+               {States::Inventory, &PlayerStates::Inventory_Enter, nullptr, &PlayerStates::Inventory_Exit},
+               {States::Trapped, &PlayerStates::Trapped_Enter, nullptr, nullptr},
+               {States::StandFromHiding, &PlayerStates::StandFromHiding_Enter, nullptr, nullptr},
+               {States::Dialogue, &PlayerStates::Dialogue_Enter, nullptr, &PlayerStates::Dialogue_Exit},
+               {States::ArcadeGame, &PlayerStates::ArcadeGame_Enter, nullptr, &PlayerStates::ArcadeGame_Exit},
+               {States::MouseLook, &PlayerStates::MouseLook_Enter, nullptr, nullptr},
+               {States::CantMove, &PlayerStates::CantMove_Enter, nullptr, nullptr},
+               {States::PhotoMode, &PlayerStates::PhotoMode_Enter, nullptr, &PlayerStates::PhotoMode_Exit},
+               {States::Swimming, &PlayerStates::Swimming_Enter, nullptr, &PlayerStates::Swimming_Exit},
+               {States::Ladder, &PlayerStates::Ladder_Enter, nullptr, &PlayerStates::Ladder_Exit},
+               {States::AimDownSights, &PlayerStates::AimDownSights_Enter, nullptr, &PlayerStates::AimDownSights_Exit},
+               {States::GunReload, &PlayerStates::GunReload_Enter, nullptr, &PlayerStates::GunReload_Exit},
+               {States::DocumentReader, &PlayerStates::DocumentReader_Enter, nullptr,
+                &PlayerStates::DocumentReader_Exit},
+               // LockPick has no entry or exit: the body keeps the flags of the mode before it.
+           }) {}
 
 PlayerStates::~PlayerStates() {
     // Key handlers hold this component; none may outlive it.
@@ -431,12 +429,12 @@ void PlayerStates::Hiding_Enter() {
             return;
         }
         nh::TweenMove(*root, hidePoint->position(), 1.0f).OnComplete([self] {
-            PlayerStates* states = self.Get();
-            if (!states) return;
-            if (nh::AudioSource* rustle = states->hidingAudioSource.Get()) rustle->Stop();
-            SetExamineText(states->r, LocalizerTool::GetStandardCapitalization(
-                                          LanguageController::GetStringForEntryByGUID(HidePromptGuid)));
-            states->Attach(states->exitKey_, "Action", &PlayerStates::exitPressed);
+            PlayerStates* settled = self.Get();
+            if (!settled) return;
+            if (nh::AudioSource* rustle = settled->hidingAudioSource.Get()) rustle->Stop();
+            SetExamineText(settled->r, LocalizerTool::GetStandardCapitalization(
+                                           LanguageController::GetStringForEntryByGUID(HidePromptGuid)));
+            settled->Attach(settled->exitKey_, "Action", &PlayerStates::exitPressed);
         });
     });
 }
@@ -474,11 +472,11 @@ nh::Routine PlayerStates::ClimbOut() {
     co_await nh::WaitSeconds(1.0f);
 
     // Linked to this component, so `this` is alive at every step; the body may have gone.
-    if (FirstPersonController* body = Body(r)) {
-        if (body->isCrouching)
-            body->Crouch();
+    if (FirstPersonController* posture = Body(r)) {
+        if (posture->isCrouching)
+            posture->Crouch();
         else
-            StandOrCrouch(*body);
+            StandOrCrouch(*posture);
     }
     co_await nh::WaitSeconds(0.5f);
 

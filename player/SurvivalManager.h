@@ -3,6 +3,8 @@
 #include "engine/object/Component.h"
 #include "engine/object/Ref.h"
 
+namespace OrsolinClone {
+
 // The Hard-difficulty survival stats, declared ahead of their behaviour: this holds only the pause
 // switch the mode machine throws. The stats themselves (blood, energy, hydration) replace it.
 class SurvivalManager : public nh::Component {
@@ -23,3 +25,5 @@ public:
     void StartUI() { shown = true; }
     void EndUI() { shown = false; }
 };
+
+} // namespace OrsolinClone

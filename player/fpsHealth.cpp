@@ -47,18 +47,16 @@ float fpsHealth::MultiplierFor(float sceneMultiplier) {
 }
 
 void fpsHealth::OnEnable() {
-    Message::HumanoidEvents::DamageEvent.Add(this, static_cast<void (fpsHealth::*)(
-                                                       nh::Transform*, nh::Vector3, nh::Vector3, float)>(
-                                                       &fpsHealth::Damage));
+    Message::HumanoidEvents::DamageEvent.Add(
+        this, static_cast<void (fpsHealth::*)(nh::Transform*, nh::Vector3, nh::Vector3, float)>(&fpsHealth::Damage));
     Message::HumanoidEvents::SmallDamageEvent.Add(this, &fpsHealth::DamageSmall);
     Message::HumanoidEvents::SpecialDamageEvent.Add(this, &fpsHealth::SpecialDamage);
     Message::SetHealthPlayer.Add(this, &fpsHealth::SetHealth);
 }
 
 void fpsHealth::OnDisable() {
-    Message::HumanoidEvents::DamageEvent.Remove(this, static_cast<void (fpsHealth::*)(
-                                                          nh::Transform*, nh::Vector3, nh::Vector3, float)>(
-                                                          &fpsHealth::Damage));
+    Message::HumanoidEvents::DamageEvent.Remove(
+        this, static_cast<void (fpsHealth::*)(nh::Transform*, nh::Vector3, nh::Vector3, float)>(&fpsHealth::Damage));
     Message::HumanoidEvents::SmallDamageEvent.Remove(this, &fpsHealth::DamageSmall);
     Message::HumanoidEvents::SpecialDamageEvent.Remove(this, &fpsHealth::SpecialDamage);
     Message::SetHealthPlayer.Remove(this, &fpsHealth::SetHealth);

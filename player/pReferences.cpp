@@ -1,8 +1,8 @@
 #include "player/pReferences.h"
 
 #include "characters/decl/FollowerSystem.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "engine/physics/CharacterController.h"
