@@ -32,6 +32,7 @@ protected:
     }
     float FallAndLand(float height) {
         health->healthMeter = 100;
+        health->isDying = false; // a fall of 100 kills: the next case starts alive
         HangAt(height);
         for (int i = 0; i < 200 && !capsule->isGrounded(); ++i) Step();
         StepFrames(3);
@@ -118,13 +119,13 @@ TEST_F(FirstPersonControllerTest, FallDamageOnHardIsFiveTimesTheMeasuredHeightFr
         float height, damage;
     } cases[] = {{3.9f, 0}, {4.001f, 20}, {8, 40}, {9.001f, 100}, {12, 100}};
     for (const Case& c : cases) EXPECT_NEAR(FallAndLand(c.height), c.damage, 0.01f) << c.height << " m";
-    EXPECT_TRUE(log.Contains("FALL DAMAGE: 40"));
+    EXPECT_TRUE(log.Contains("FALL DAMAGE: 40")) << (log.lines().empty() ? "" : log.lines().back().text);
 }
 
 TEST_F(FirstPersonControllerTest, NoFallDamageAndNoFallDeathOnOtherDifficulties) {
     int deaths = 0;
     body->fallDeathEvent.AddListener([&] { ++deaths; });
-    body->SetFallTime(0.1f);
+    body->SetFallTime(0.5f); // the fall clock stands still off Hard, so this is never reached
     for (DifficultyLevel level : {DifficultyLevel::Easy, DifficultyLevel::Medium, DifficultyLevel::Explore}) {
         DifficultyManager::CurrentDifficulty = level;
         EXPECT_EQ(FallAndLand(12), 0) << DifficultyLevelName(level);
@@ -197,7 +198,7 @@ TEST_F(FirstPersonControllerTest, ALowCeilingRefusesTheStandAndTheKeyReportsTheB
     EXPECT_EQ(crouchReports, 2);
     EXPECT_TRUE(lastCrouchReport);
 
-    table.Destroy();
+    world().Destroy(table);
     StepFrames(2);
     keys().KeyDown("C");
     Step();
