@@ -157,7 +157,9 @@ void PlayerStates::OnDisable() {
 }
 
 void PlayerStates::Start() {
-    if (nh::InputSystem* system = nh::InputSystem::CurrentOrNull()) inputPlayer_ = system->GetPlayer(0);
+    if (nh::World* world_ = nh::World::CurrentOrNull();
+        nh::InputSystem* system = world_ ? &nh::InputSystem::Of(*world_) : nullptr)
+        inputPlayer_ = system->GetPlayer(0);
     if (nh::GraphOwner* menu = MenuFsm.Get()) menu->SetUpdateMode(nh::UpdateMode::Manual);
     fsm_.ChangeState(startState);
     TickMenu();
@@ -199,7 +201,8 @@ bool PlayerStates::climbingOut() const { return climbOut_ && nh::Scheduler::IsRu
 
 nh::InputPlayer* PlayerStates::input() const {
     if (inputPlayer_) return inputPlayer_;
-    nh::InputSystem* system = nh::InputSystem::CurrentOrNull();
+    nh::World* world_ = nh::World::CurrentOrNull();
+    nh::InputSystem* system = world_ ? &nh::InputSystem::Of(*world_) : nullptr;
     return system ? system->GetPlayer(0) : nullptr;
 }
 
@@ -245,7 +248,8 @@ void PlayerStates::LockDown() {
 void PlayerStates::FreeCursor() {
     if (pReferences* refs = r.Get())
         if (FirstPersonController* body = refs->firstPersonController.Get()) body->mouseLook.SetCursorLock(false);
-    if (nh::InputSystem* system = nh::InputSystem::CurrentOrNull()) {
+    if (nh::World* world_ = nh::World::CurrentOrNull();
+        nh::InputSystem* system = world_ ? &nh::InputSystem::Of(*world_) : nullptr) {
         system->SetCursorLockMode(nh::CursorLockMode::None);
         system->SetCursorVisible(true);
     }
@@ -317,7 +321,8 @@ void SetExamineText(const nh::Ref<pReferences>& r, std::string text) {
     if (InteractionSystem* interaction = Interaction(r)) interaction->SetUiExamineText(std::move(text));
 }
 bool LastControllerIsGamepad() {
-    nh::InputSystem* system = nh::InputSystem::CurrentOrNull();
+    nh::World* world_ = nh::World::CurrentOrNull();
+    nh::InputSystem* system = world_ ? &nh::InputSystem::Of(*world_) : nullptr;
     return system && system->lastActiveController().type == nh::ControllerType::Joystick;
 }
 // Stands up; when a ceiling refuses the stand (after hiding the capsule is still the hiding one),

@@ -55,7 +55,7 @@ protected:
     FootstepsTest() {
         auto backend = std::make_unique<nh::NullAudioBackend>();
         audio = backend.get();
-        nh::AudioSystem::Get().SetBackend(std::move(backend));
+        nh::AudioSystem::Of(world()).SetBackend(std::move(backend));
     }
     int Plays(const std::string& clip) const {
         return int(std::count_if(audio->calls().begin(), audio->calls().end(), [&](const std::string& call) {

@@ -42,18 +42,16 @@ protected:
         const char* assets = std::getenv("NH_ASSETS");
         EXPECT_TRUE(nh::InputConfig::LoadDirectory(std::string(assets ? assets : "assets") + "/input", config, error))
             << error;
-        input = std::make_unique<nh::InputSystem>(std::move(config));
-        input->Attach(world());
+        nh::InputSystem::Of(world()).SetConfig(std::move(config));
     }
     ~PlayerBodyFixture() override {
-        input->Detach();
         DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
         MobileController::isTouchControls = false;
         MobileController::IsRunning = false;
         MobileController::swipex = MobileController::swipey = 0;
     }
 
-    nh::InjectedInputBackend& keys() { return *input->injected(); }
+    nh::InjectedInputBackend& keys() { return *nh::InputSystem::Of(world()).injected(); }
 
     nh::GameObject& Box(nh::Vector3 centre, nh::Vector3 size, int layer = 0, std::string tag = "Untagged") {
         nh::GameObject& box = Make("Box");
@@ -116,7 +114,6 @@ protected:
     }
     float HorizontalSpeed() const { return nh::Vector3{body->moveDir.x, 0, body->moveDir.z}.magnitude(); }
 
-    std::unique_ptr<nh::InputSystem> input;
     nh::CharacterController* capsule = nullptr;
     nh::Transform* head = nullptr;
     nh::Transform* holder = nullptr;
