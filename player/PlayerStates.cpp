@@ -157,9 +157,6 @@ void PlayerStates::OnDisable() {
 }
 
 void PlayerStates::Start() {
-    if (nh::World* world_ = nh::World::CurrentOrNull();
-        nh::InputSystem* system = world_ ? &nh::InputSystem::Of(*world_) : nullptr)
-        inputPlayer_ = system->GetPlayer(0);
     if (nh::GraphOwner* menu = MenuFsm.Get()) menu->SetUpdateMode(nh::UpdateMode::Manual);
     fsm_.ChangeState(startState);
     TickMenu();
@@ -199,8 +196,8 @@ void PlayerStates::SteamOverlay() {
 
 bool PlayerStates::climbingOut() const { return climbOut_ && nh::Scheduler::IsRunning(climbOut_); }
 
+// Looked up at each use, never kept: the input system may go before this component does.
 nh::InputPlayer* PlayerStates::input() const {
-    if (inputPlayer_) return inputPlayer_;
     nh::World* world_ = nh::World::CurrentOrNull();
     nh::InputSystem* system = world_ ? &nh::InputSystem::Of(*world_) : nullptr;
     return system ? system->GetPlayer(0) : nullptr;

@@ -139,7 +139,6 @@ private:
     nh::Routine ClimbOut();
 
     nh::StateMachine<States, PlayerStates> fsm_;
-    nh::InputPlayer* inputPlayer_ = nullptr;
     int menuOnKey_ = 0, inventoryOnKey_ = 0, photoModeOnKey_ = 0;
     int menuOffKey_ = 0, inventoryOffKey_ = 0, photoModeOffKey_ = 0, documentReaderOffKey_ = 0;
     int exitKey_ = 0;
