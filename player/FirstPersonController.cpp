@@ -17,6 +17,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
+#include "engine/object/World.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -119,7 +120,7 @@ FootstepSurface FootstepSurfaceOfTag(std::string_view tag) {
     return FootstepSurface::Muted; // "GroundCarpet", "GroundCement" and every other tag
 }
 
-nh::InputPlayer* FirstPersonController::input() const { return &nh::InputSystem::Current().player(); }
+nh::InputPlayer* FirstPersonController::input() const { return &nh::InputSystem::Of(nh::World::Current()).player(); }
 
 bool FirstPersonController::grounded() const {
     const nh::CharacterController* capsule = characterController.Get();
@@ -158,8 +159,8 @@ void FirstPersonController::OnEnable() {
 }
 
 void FirstPersonController::OnDisable() {
-    if (nh::InputSystem* system = nh::InputSystem::CurrentOrNull())
-        for (int id : keyHandlers_) system->player().RemoveInputEventHandler(id);
+    if (nh::World* world = nh::World::CurrentOrNull())
+        for (int id : keyHandlers_) nh::InputSystem::Of(*world).player().RemoveInputEventHandler(id);
     keyHandlers_.clear();
     Message::MouseLockToggleEvent.Remove(this, &FirstPersonController::MouseToggle);
 }
@@ -507,7 +508,7 @@ void FirstPersonController::GroundCheck() {
     nh::Transform& body = transform();
     // From the capsule's middle, so a ray starting on the floor's surface cannot miss it.
     const nh::Vector3 origin = capsule ? body.position() + body.rotation() * capsule->center() : body.position();
-    static const int groundLayer = nh::LayerMask::NameToLayer("Ground");
+    const int groundLayer = nh::LayerMask::NameToLayer("Ground");
     if (groundLayer < 0) return;
     nh::RaycastHit hit;
     if (nh::Physics::Raycast(origin, -body.up(), hit, nh::Mathf::Infinity, nh::LayerMask::Bit(groundLayer),

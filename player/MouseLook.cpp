@@ -8,10 +8,15 @@
 #include "engine/base/Mathf.h"
 #include "engine/input/InputSystem.h"
 #include "engine/object/Transform.h"
+#include "engine/object/World.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/time/Time.h"
 
 namespace OrsolinClone {
+
+namespace {
+nh::InputSystem& Input() { return nh::InputSystem::Of(nh::World::Current()); }
+} // namespace
 
 NH_REGISTER(MouseLook, "MouseLook")
     .Field("XSensitivity", &MouseLook::XSensitivity)
@@ -35,7 +40,7 @@ void MouseLook::Init(nh::Transform& turned, nh::Transform& pitched) {
 
 void MouseLook::LookRotation(nh::Transform& turned, nh::Transform& pitched, nh::Animator* itemAnimator) {
     if (itemAnimator) {
-        const nh::InputPlayer& input = nh::InputSystem::Current().player();
+        const nh::InputPlayer& input = Input().player();
         const float h = nh::Mathf::Clamp(input.GetAxis(InputNames::LookHorizontal), -1.0f, 1.0f);
         const float v = nh::Mathf::Clamp(input.GetAxis(InputNames::LookVertical), -1.0f, 1.0f);
         itemMove += (nh::Vector3{h, v, 0} - itemMove) * nh::Mathf::Clamp01(nh::Time::deltaTime() * 3);
@@ -52,7 +57,7 @@ void MouseLook::LookRotation(nh::Transform& turned, nh::Transform& pitched) {
         yaw = MobileController::swipex * XSensitivity * 0.1f;
         pitch = MobileController::swipey * YSensitivity * 0.1f;
     } else {
-        const nh::InputPlayer& input = nh::InputSystem::Current().player();
+        const nh::InputPlayer& input = Input().player();
         yaw = input.GetAxis(InputNames::LookHorizontal) * XSensitivity * slowLookMulti;
         pitch = input.GetAxis(InputNames::LookVertical) * YSensitivity * slowLookMulti;
     }
@@ -90,7 +95,7 @@ nh::Quaternion MouseLook::ClampAxis(nh::Quaternion q, int axis, const MinMaxPair
 
 void MouseLook::UpdateCursorLock() {
     if (!LockCursor) return;
-    nh::InputSystem& input = nh::InputSystem::Current();
+    nh::InputSystem& input = Input();
     const bool capture = CaptureCursor && !MobileController::isTouchControls;
     const nh::CursorLockMode mode = capture ? nh::CursorLockMode::Locked : nh::CursorLockMode::None;
     if (input.cursorLockMode() != mode) input.SetCursorLockMode(mode);
@@ -100,7 +105,7 @@ void MouseLook::UpdateCursorLock() {
 void MouseLook::SetCursorLock(bool flag) {
     LockCursor = flag;
     if (flag) return;
-    nh::InputSystem& input = nh::InputSystem::Current();
+    nh::InputSystem& input = Input();
     input.SetCursorLockMode(nh::CursorLockMode::None);
     input.SetCursorVisible(true);
 }

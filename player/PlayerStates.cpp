@@ -198,7 +198,8 @@ bool PlayerStates::climbingOut() const { return climbOut_ && nh::Scheduler::IsRu
 
 // Looked up at each use, never kept: the input system may go before this component does.
 nh::InputPlayer* PlayerStates::input() const {
-    nh::InputSystem* system = nh::InputSystem::CurrentOrNull();
+    nh::World* world_ = nh::World::CurrentOrNull();
+    nh::InputSystem* system = world_ ? &nh::InputSystem::Of(*world_) : nullptr;
     return system ? system->GetPlayer(0) : nullptr;
 }
 
@@ -244,7 +245,8 @@ void PlayerStates::LockDown() {
 void PlayerStates::FreeCursor() {
     if (pReferences* refs = r.Get())
         if (FirstPersonController* body = refs->firstPersonController.Get()) body->mouseLook.SetCursorLock(false);
-    if (nh::InputSystem* system = nh::InputSystem::CurrentOrNull()) {
+    if (nh::World* world_ = nh::World::CurrentOrNull();
+        nh::InputSystem* system = world_ ? &nh::InputSystem::Of(*world_) : nullptr) {
         system->SetCursorLockMode(nh::CursorLockMode::None);
         system->SetCursorVisible(true);
     }
@@ -316,7 +318,8 @@ void SetExamineText(const nh::Ref<pReferences>& r, std::string text) {
     if (InteractionSystem* interaction = Interaction(r)) interaction->SetUiExamineText(std::move(text));
 }
 bool LastControllerIsGamepad() {
-    nh::InputSystem* system = nh::InputSystem::CurrentOrNull();
+    nh::World* world_ = nh::World::CurrentOrNull();
+    nh::InputSystem* system = world_ ? &nh::InputSystem::Of(*world_) : nullptr;
     return system && system->lastActiveController().type == nh::ControllerType::Joystick;
 }
 // Stands up; when a ceiling refuses the stand (after hiding the capsule is still the hiding one),
