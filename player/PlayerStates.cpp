@@ -73,6 +73,13 @@ constexpr float HidingCapsuleHeight = 0.5f;
 constexpr const char* BulletsLabelGuid = "d941a98d-ffb8-4f9c-8078-f576e5a05976";
 constexpr const char* HidePromptGuid = "7bd8e4e5-0bc8-40d2-b774-878382c9e063";
 
+// Looked up at each use, never kept: the input system goes with its world, which may be torn down
+// around this component.
+nh::InputSystem* Input() {
+    nh::World* world = nh::World::CurrentOrNull();
+    return world ? &nh::InputSystem::Of(*world) : nullptr;
+}
+
 float FovSetting() { return SaveFile::GetConfig().Load<float>("fovCam", 70.0f); }
 
 } // namespace
@@ -196,10 +203,8 @@ void PlayerStates::SteamOverlay() {
 
 bool PlayerStates::climbingOut() const { return climbOut_ && nh::Scheduler::IsRunning(climbOut_); }
 
-// Looked up at each use, never kept: the input system may go before this component does.
 nh::InputPlayer* PlayerStates::input() const {
-    nh::World* world_ = nh::World::CurrentOrNull();
-    nh::InputSystem* system = world_ ? &nh::InputSystem::Of(*world_) : nullptr;
+    nh::InputSystem* system = Input();
     return system ? system->GetPlayer(0) : nullptr;
 }
 
@@ -245,8 +250,7 @@ void PlayerStates::LockDown() {
 void PlayerStates::FreeCursor() {
     if (pReferences* refs = r.Get())
         if (FirstPersonController* body = refs->firstPersonController.Get()) body->mouseLook.SetCursorLock(false);
-    if (nh::World* world_ = nh::World::CurrentOrNull();
-        nh::InputSystem* system = world_ ? &nh::InputSystem::Of(*world_) : nullptr) {
+    if (nh::InputSystem* system = Input()) {
         system->SetCursorLockMode(nh::CursorLockMode::None);
         system->SetCursorVisible(true);
     }
@@ -318,8 +322,7 @@ void SetExamineText(const nh::Ref<pReferences>& r, std::string text) {
     if (InteractionSystem* interaction = Interaction(r)) interaction->SetUiExamineText(std::move(text));
 }
 bool LastControllerIsGamepad() {
-    nh::World* world_ = nh::World::CurrentOrNull();
-    nh::InputSystem* system = world_ ? &nh::InputSystem::Of(*world_) : nullptr;
+    nh::InputSystem* system = Input();
     return system && system->lastActiveController().type == nh::ControllerType::Joystick;
 }
 // Stands up; when a ceiling refuses the stand (after hiding the capsule is still the hiding one),

@@ -6,9 +6,7 @@
 
 #include "core/hub/Message.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/audio/ClipGenerator.h"
-#include "engine/audio/NullAudioBackend.h"
 #include "engine/input/InjectedInputBackend.h"
 #include "engine/input/InputConfig.h"
 #include "engine/input/InputSystem.h"
@@ -34,9 +32,8 @@ class ModeRig : public WorldFixture {
 protected:
     using States = OrsolinClone::PlayerStates::States;
 
-    ModeRig() : input(MakeInput()) {
-        input->Attach(world());
-        AudioSystem::Get().SetBackend(std::make_unique<NullAudioBackend>());
+    ModeRig() : input(&InputSystem::Of(world())) {
+        input->SetConfig(LoadInput());
 
         GameObject& floor = Make("Floor");
         floor.transform().SetPosition({0, -0.5f, 0});
@@ -82,10 +79,7 @@ protected:
         states->r = refs;
         states->hidingAudioSource = rustle;
     }
-    ~ModeRig() override {
-        OrsolinClone::SurvivalManager::instance = nullptr;
-        input.reset();
-    }
+    ~ModeRig() override { OrsolinClone::SurvivalManager::instance = nullptr; }
 
     // Wakes the player and lets every part start.
     void Begin(States start = States::Normal) {
@@ -106,16 +100,16 @@ protected:
         return input->player().IsMapEnabled(ControllerType::Keyboard, 0, category);
     }
 
-    static std::unique_ptr<InputSystem> MakeInput() {
+    static InputConfig LoadInput() {
         InputConfig config;
         std::string error;
         const char* assets = std::getenv("NH_ASSETS");
         const std::string folder = std::string(assets ? assets : "assets") + "/input";
         if (!InputConfig::LoadDirectory(folder, config, error)) ADD_FAILURE() << error;
-        return std::make_unique<InputSystem>(std::move(config));
+        return config;
     }
 
-    std::unique_ptr<InputSystem> input;
+    InputSystem* input = nullptr;
     OrsolinClone::SurvivalManager* survival = nullptr;
     GameObject* player = nullptr;
     CharacterController* capsule = nullptr;
