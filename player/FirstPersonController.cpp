@@ -305,12 +305,14 @@ void FirstPersonController::GroundMovement(float strafe, float forward, float& s
 
     nh::Transform& body = transform();
     nh::Vector3 desired = body.forward() * inputDir.y + body.right() * inputDir.x;
-    // Along the ground under the capsule; cast from the capsule's middle so the ground is not missed
-    // by starting inside it.
+    // Along the ground under the capsule. Cast from the capsule's middle so the ground is not missed by
+    // starting inside it, and past the body's own layer: a cast starting inside its own capsule would
+    // report nothing and cost a penetration solve every step.
     nh::RaycastHit hit;
     const float half = capsule.height() * 0.5f;
     const nh::Vector3 middle = body.position() + body.rotation() * capsule.center();
-    if (nh::Physics::SphereCast(middle, capsule.radius(), nh::Vector3::down(), hit, half, nh::LayerMask::All,
+    const uint32_t notSelf = ~nh::LayerMask::Bit(gameObject().layer());
+    if (nh::Physics::SphereCast(middle, capsule.radius(), nh::Vector3::down(), hit, half, notSelf,
                                 nh::QueryTriggerInteraction::Ignore) &&
         hit.collider != &capsule)
         desired = nh::Vector3::ProjectOnPlane(desired, hit.normal);
