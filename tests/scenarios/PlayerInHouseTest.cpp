@@ -15,6 +15,7 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/store/DataFolder.h"
 #include "player/FirstPersonController.h"
+#include "player/PlayerStates.h"
 #include "player/fpsHealth.h"
 #include "tests/support/WorldFixture.h"
 
@@ -136,6 +137,28 @@ TEST_F(PlayerInHouseTest, StepsOffTheStairwellLedgeOnHardTakeFiveTimesTheMeasure
     EXPECT_LT(measured, 6.0f);
     EXPECT_NEAR(100 - health->healthMeter, 5 * measured, 0.01f);
     EXPECT_TRUE(log.Contains("FALL DAMAGE: "));
+}
+
+TEST_F(PlayerInHouseTest, InTheKitchenPoolTheSwimmingModeFloatsThePlayerAndNormalLetsItStand) {
+    EnterHouse();
+    capsule->transform().SetPosition({6.5f, 0.05f, 0}); // into the pool, as the water zones will
+    Play(0.5f);
+    ASSERT_EQ(body->footstepSounds, &body->squishSteps);
+    auto* states = capsule->GetComponent<OrsolinClone::PlayerStates>();
+    ASSERT_NE(states, nullptr);
+    states->ChangeState(OrsolinClone::PlayerStates::States::Swimming);
+    EXPECT_TRUE(body->isSwimming);
+    EXPECT_FALSE(body->canRun);
+    keys().KeyDown("Space");
+    Play(1.0f);
+    keys().KeyUp("Space");
+    EXPECT_GT(Feet().y, 0.5f); // holding jump rises through the water
+    states->ChangeState(OrsolinClone::PlayerStates::States::Normal);
+    EXPECT_FALSE(body->isSwimming);
+    Play(1.5f);
+    EXPECT_TRUE(capsule->isGrounded());
+    EXPECT_NEAR(Feet().y, 0.02f, 0.03f);
+    EXPECT_EQ(health->healthMeter, 100);
 }
 
 } // namespace
