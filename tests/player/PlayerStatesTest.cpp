@@ -1,9 +1,11 @@
 #include <string>
 #include <vector>
 
+#include "characters/decl/FollowerSystem.h"
 #include "engine/graph/Graph.h"
 #include "engine/graph/GraphOwner.h"
 #include "engine/tween/Tween.h"
+#include "flow/decl/PhotoModeManager.h"
 #include "tests/player/ModeRig.h"
 
 namespace nh::test {
@@ -361,6 +363,80 @@ TEST_F(PlayerStatesTest, KeysOfADestroyedMachineDoNothing) {
     Press("Escape");
     Press("Tab");
     EXPECT_FALSE(log.Contains("Menu Pressed"));
+}
+
+class FakePhotoMode final : public PhotoModeManager {
+public:
+    void SetPhotoMode(bool on) override { calls.push_back(on); }
+    std::vector<bool> calls;
+};
+
+class StopCounter final : public FollowerSystem {
+public:
+    void EveryoneStopFollowing() override { ++stops; }
+    int stops = 0;
+};
+
+TEST_F(PlayerStatesTest, PhotoModeKeysNeedAnUnlockedManager) {
+    Begin();
+    Press("P");
+    EXPECT_EQ(states->StateCheck(), PlayerStates::States::Normal) << "no photo mode in the scene";
+    FakePhotoMode& photo = Make("PhotoMode").AddComponent<FakePhotoMode>();
+    PhotoModeManager::instance = &photo;
+    Press("P");
+    EXPECT_EQ(states->StateCheck(), PlayerStates::States::Normal) << "still locked";
+    photo.isUnlocked = true;
+    Journal().clear();
+    Press("P");
+    EXPECT_EQ(states->StateCheck(), PlayerStates::States::PhotoMode);
+    Press("P");
+    EXPECT_EQ(states->StateCheck(), PlayerStates::States::Normal);
+    EXPECT_EQ(photo.calls, (std::vector<bool>{true, false}));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"mobile:Normal@Normal"})) << "both switches are silent";
+    PhotoModeManager::instance = nullptr;
+}
+
+TEST_F(PlayerStatesTest, TheStoreOverlayPausesOnlyFromNormal) {
+    Begin();
+    states->ChangeState(PlayerStates::States::Swimming);
+    Message::SteamOverlayActivatedEvent.Raise();
+    EXPECT_EQ(states->StateCheck(), PlayerStates::States::Swimming) << "heard, but only Normal opens the menu";
+    states->ChangeState(PlayerStates::States::Cutscene);
+    EXPECT_FALSE(Message::SteamOverlayActivatedEvent.HasHandlers());
+    states->ChangeState(PlayerStates::States::Normal);
+    Message::SteamOverlayActivatedEvent.Raise();
+    EXPECT_EQ(states->StateCheck(), PlayerStates::States::Menu);
+    EXPECT_TRUE(log.Contains("Steam Overlay"));
+}
+
+TEST_F(PlayerStatesTest, DialogueSwapsTheMapsOnlyForAGamepad) {
+    Begin();
+    states->ChangeState(PlayerStates::States::Dialogue);
+    EXPECT_TRUE(MapOn("Default"));
+    states->ChangeState(PlayerStates::States::Normal);
+    input->injected()->ConnectJoystick(0);
+    input->injected()->JoystickElement(0, "Y", 1);
+    Step();
+    input->injected()->JoystickElement(0, "Y", 0);
+    Step();
+    ASSERT_EQ(input->lastActiveController().type, ControllerType::Joystick);
+    states->ChangeState(PlayerStates::States::Dialogue);
+    EXPECT_FALSE(input->player().IsMapEnabled(ControllerType::Joystick, 0, "Default"));
+    EXPECT_TRUE(input->player().IsMapEnabled(ControllerType::Joystick, 0, "Menu"));
+    states->ChangeState(PlayerStates::States::Normal);
+    EXPECT_TRUE(input->player().IsMapEnabled(ControllerType::Joystick, 0, "Default"));
+    EXPECT_FALSE(input->player().IsMapEnabled(ControllerType::Joystick, 0, "Menu"));
+}
+
+TEST_F(PlayerStatesTest, HidingSendsTheFollowersAwayAndIsRequestedThroughTheHub) {
+    StopCounter& followers = player->AddComponent<StopCounter>();
+    refs->followerSystem = &followers;
+    Begin();
+    Message::HideEnterEvent.Raise(hidePoint, exitPoint, 0.2f);
+    EXPECT_EQ(states->StateCheck(), PlayerStates::States::Hiding);
+    EXPECT_FLOAT_EQ(states->headHeight, 0.2f);
+    EXPECT_EQ(followers.stops, 1);
+    EXPECT_TRUE(log.Contains("Change State: Hiding"));
 }
 
 } // namespace
