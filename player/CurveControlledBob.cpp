@@ -20,6 +20,7 @@ NH_REGISTER(LandingDip, "LandingDip")
 
 void CurveControlledBob::Setup(const nh::Transform& transform, float bobBaseInterval) {
     m_BobBaseInterval = bobBaseInterval;
+    Bobcurve.SortKeys(); // scene data may list the keys in any order
     m_OriginalCameraPosition = transform.localPosition();
     m_Time = Bobcurve.lastKeyTime();
 }
