@@ -161,4 +161,23 @@ TEST_F(PlayerInHouseTest, InTheKitchenPoolTheSwimmingModeFloatsThePlayerAndNorma
     EXPECT_EQ(health->healthMeter, 100);
 }
 
+TEST_F(PlayerInHouseTest, PlayCapturesTheCursorForMouseLookAndThePauseMenuFreesIt) {
+    EnterHouse();
+    EXPECT_EQ(keys().cursorMode, nh::CursorLockMode::Locked);
+    EXPECT_FALSE(keys().cursorVisible);
+    const float yaw = capsule->transform().eulerAngles().y;
+    keys().MouseMotion({50, 0});
+    Step(1.0f / 30.0f);
+    EXPECT_NEAR(capsule->transform().eulerAngles().y, yaw + 10, 0.01f); // 50 px x 0.1 x sensitivity 2
+
+    Press("Escape");
+    EXPECT_FALSE(body->canMouseLook);
+    EXPECT_EQ(keys().cursorMode, nh::CursorLockMode::None);
+    EXPECT_TRUE(keys().cursorVisible);
+    Press("Escape");
+    Play(0.2f);
+    EXPECT_TRUE(body->canMouseLook);
+    EXPECT_EQ(keys().cursorMode, nh::CursorLockMode::Locked);
+}
+
 } // namespace
