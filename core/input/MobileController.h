@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/Vector2.h"
+#include "engine/input/InputTypes.h"
 #include "engine/object/Component.h"
 #include "engine/object/Ref.h"
 #include "engine/time/RoutineHandle.h"
@@ -194,7 +195,7 @@ public:
     static int getNewTouch() { return newTIndex; }
     static bool hasTTouch(int slot);
     // The frame's touch the slot holds; null when it holds none.
-    static const struct nh::Touch* getTTouch(int slot);
+    static const nh::Touch* getTTouch(int slot);
     static void resetTrackedTouches();
     // One frame of bookkeeping over the world's touches (the component's per-frame call).
     static void Track();
