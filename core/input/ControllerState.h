@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,10 +47,10 @@ public:
 
     // The first element bound to the action in input player 0's maps, upper-cased; "" when none.
     std::string GetInputName(std::string_view action, bool SkipDisabledMaps) const;
-    // Every bound element of the given controller type, upper-cased, in binding order; false (and
-    // `names` untouched) when nothing at all is bound to the action.
-    bool GetAllInputNames(std::string_view action, bool SkipDisabledMaps, nh::ControllerType type,
-                          std::vector<std::string>& names) const;
+    // Every bound element of the given controller type, upper-cased, in binding order (possibly
+    // none); no list at all when nothing is bound to the action.
+    std::optional<std::vector<std::string>> GetAllInputNames(std::string_view action, bool SkipDisabledMaps,
+                                                             nh::ControllerType type) const;
 
     void DefaultMaps();
     void MenuMaps();

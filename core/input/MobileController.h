@@ -4,12 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/base/Vector2.h"
-#include "engine/input/InputTypes.h"
 #include "engine/object/Component.h"
 #include "engine/object/Ref.h"
 #include "engine/time/RoutineHandle.h"
-#include "engine/ui/EventData.h"
 #include "player/decl/PlayerMode.h"
 
 namespace nh {
@@ -143,10 +140,12 @@ public:
 
 protected:
     void Awake() override;
+    void Start() override;
     void Update() override;
     void OnDestroy() override;
 
 private:
+    void FindPlayerParts();
     InputPlayerBody* Body() const;
     InputPlayerHands* Hands() const;
     InputPlayerLook* Look() const;
@@ -155,52 +154,4 @@ private:
     void SetRenderModeCamera();
 
     bool handlersAdded_ = false;
-};
-
-// A look field on the overlay: the drag of the finger that pressed it, frame by frame.
-// The finger is followed by its id, not by its place in the frame's touch list, so another finger
-// lifting never hands the field someone else's drag. When the finger is gone while others stay, the
-// field gives (0, 0) and re-anchors on the first remaining touch. Without touches (desktop mouse play)
-// the drag is the mouse's.
-class FixedTouchField : public nh::Component, public nh::PointerDownHandler, public nh::PointerUpHandler {
-public:
-    nh::Vector2 TouchDist;
-    nh::Vector2 PointerOld;
-    // The finger id followed (the pointer id of the press).
-    int PointerId = 0;
-    bool Pressed = false;
-    int OriginalId = 0;
-    int OriginalTouches = 0;
-    bool UseTracker = true; // nothing reads it
-
-    void OnPointerDown(nh::PointerEventData& data) override;
-    void OnPointerUp(nh::PointerEventData& data) override;
-
-protected:
-    void Update() override;
-    void OnDisable() override;
-};
-
-// Follows touches from their start to their end: 100 slots, each the index of a touch in the
-// frame's touch list or -1. Slots are not reused until the screen is empty; a touch that begins when
-// all 100 slots have been used is not tracked.
-class TouchTracker : public nh::Component {
-public:
-    static constexpr int SlotCount = 100;
-    static inline std::vector<int> TrackedTouches = std::vector<int>(SlotCount, -1);
-    static inline int nextEmptyIndex = 0;
-    static inline int newTIndex = -1;
-    static inline bool isEmpty = true;
-
-    static int getNewTouch() { return newTIndex; }
-    static bool hasTTouch(int slot);
-    // The frame's touch the slot holds; null when it holds none.
-    static const nh::Touch* getTTouch(int slot);
-    static void resetTrackedTouches();
-    // One frame of bookkeeping over the world's touches (the component's per-frame call).
-    static void Track();
-
-protected:
-    void Awake() override;
-    void Update() override;
 };
