@@ -4,7 +4,8 @@
 #include "engine/object/World.h"
 #include "engine/reflect/TypeRegistry.h"
 
-NH_REGISTER(FixedTouchField, "FixedTouchField").Field("UseTracker", &FixedTouchField::UseTracker);
+// Measured before the overlay copies the drag out, so the look gets this frame's drag.
+NH_REGISTER(FixedTouchField, "FixedTouchField").Order(-10).Field("UseTracker", &FixedTouchField::UseTracker);
 
 void FixedTouchField::OnPointerDown(nh::PointerEventData& data) {
     Pressed = true;
