@@ -133,9 +133,11 @@ void MobileController::Awake() {
     Message::UpdateTranslations.Add(this, &MobileController::UpdateTranslations);
     handlersAdded_ = true;
     FindPlayerParts();
-    // The touch state outlives the scene: a new overlay shows (or hides) itself as the last one did,
-    // since no device change will be announced for the same device.
+    // The touch state and the layout outlive the scene: a new overlay shows (or hides) itself and its
+    // layout as the last one did, since no device change will be announced for the same device. The
+    // settings tasks of the game flow apply the saved layout ("TouchControlType") through SetControlMode.
     TouchActive(isTouchControls);
+    SetControlMode(VHSMode);
     ToggleRun(false);
     ToggleGrab(false);
 }
