@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/GameData.h"
@@ -11,6 +12,7 @@
 #include "engine/input/InjectedInputBackend.h"
 #include "engine/input/InputConfig.h"
 #include "engine/input/InputSystem.h"
+#include "engine/object/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiSystem.h"
@@ -109,7 +111,7 @@ TEST_F(TouchControlsInHouseTest, FirstTouchRevealsTheOverlayAndLaterTouchesDrive
     EXPECT_EQ(log.Count(nh::LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines().back().text);
 }
 
-TEST_F(TouchControlsInHouseTest, APadHidesTheOverlayAndTheVhsLayoutLooksThroughItsOwnField) {
+TEST_F(TouchControlsInHouseTest, VhsLayoutLooksThroughItsOwnFieldJumpsOnADoubleTapAndAPadHidesIt) {
     touch().TouchDown(1, LookArea);
     Frames(1);
     touch().TouchUp(1, LookArea);
@@ -134,6 +136,25 @@ TEST_F(TouchControlsInHouseTest, APadHidesTheOverlayAndTheVhsLayoutLooksThroughI
     EXPECT_FLOAT_EQ(MobileController::swipey, 3);
     touch().TouchUp(2, LookArea);
     Frames(2);
+
+    // A double tap in the VHS layout jumps the player.
+    nh::GameObject* player = nh::GameObject::Find("Player");
+    ASSERT_NE(player, nullptr);
+    Frames(30); // settled on the floor, past the double-tap window
+    const float standing = player->transform().position().y;
+    touch().TouchDown(3, LookArea);
+    Frames(1);
+    touch().TouchUp(3, LookArea);
+    Frames(1);
+    touch().TouchDown(4, LookArea);
+    Frames(1);
+    touch().TouchUp(4, LookArea);
+    float highest = standing;
+    for (int i = 0; i < 10; ++i) {
+        Frames(1);
+        highest = std::max(highest, player->transform().position().y);
+    }
+    EXPECT_GT(highest, standing + 0.1f);
 
     touch().ConnectJoystick(0);
     touch().JoystickElement(0, "A", 1);
