@@ -139,10 +139,16 @@ TEST_F(PlayerInHouseTest, StepsOffTheStairwellLedgeOnHardTakeFiveTimesTheMeasure
     EXPECT_TRUE(log.Contains("FALL DAMAGE: "));
 }
 
-TEST_F(PlayerInHouseTest, InTheKitchenPoolTheSwimmingModeFloatsThePlayerAndNormalLetsItStand) {
+TEST_F(PlayerInHouseTest, WalkedIntoTheKitchenPoolTheSwimmingModeFloatsThePlayerAndNormalLetsItStand) {
     EnterHouse();
-    capsule->transform().SetPosition({6.5f, 0.05f, 0}); // into the pool, as the water zones will
+    keys().KeyDown("W");
+    for (int i = 0; i < 200 && Feet().z < 0; ++i) Step(1.0f / 30.0f);
+    keys().KeyUp("W");
+    keys().KeyDown("D"); // east through the kitchen doorway and over the pool's rim
+    for (int i = 0; i < 300 && Feet().x < 6.3f; ++i) Step(1.0f / 30.0f);
+    keys().KeyUp("D");
     Play(0.5f);
+    ASSERT_GT(Feet().x, 6.0f);
     ASSERT_EQ(body->footstepSounds, &body->squishSteps);
     auto* states = capsule->GetComponent<OrsolinClone::PlayerStates>();
     ASSERT_NE(states, nullptr);
