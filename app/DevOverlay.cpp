@@ -57,6 +57,14 @@ DevOverlay::~DevOverlay() {
 bool DevOverlay::ProcessEvent(const SDL_Event& event) {
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F1 && !event.key.repeat) {
         visible_ = !visible_;
+        // The overlay is used with the pointer: play may have captured it for mouse look, so it is
+        // freed while the overlay shows and captured again after.
+        if (visible_) {
+            pointerWasCaptured_ = SDL_GetRelativeMouseMode() == SDL_TRUE;
+            if (pointerWasCaptured_) SDL_SetRelativeMouseMode(SDL_FALSE);
+        } else if (pointerWasCaptured_) {
+            SDL_SetRelativeMouseMode(SDL_TRUE);
+        }
         return true;
     }
     if (!started_ || !visible_) return false;

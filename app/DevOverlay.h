@@ -30,6 +30,7 @@ public:
 
 private:
     bool visible_ = false;
+    bool pointerWasCaptured_ = false;
     bool started_ = false;
 };
 
