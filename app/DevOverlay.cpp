@@ -61,9 +61,12 @@ bool DevOverlay::ProcessEvent(const SDL_Event& event) {
         // freed while the overlay shows and captured again after.
         if (visible_) {
             pointerWasCaptured_ = SDL_GetRelativeMouseMode() == SDL_TRUE;
-            if (pointerWasCaptured_) SDL_SetRelativeMouseMode(SDL_FALSE);
-        } else if (pointerWasCaptured_) {
-            SDL_SetRelativeMouseMode(SDL_TRUE);
+            pointerWasHidden_ = SDL_ShowCursor(SDL_QUERY) == SDL_DISABLE;
+            SDL_SetRelativeMouseMode(SDL_FALSE);
+            SDL_ShowCursor(SDL_ENABLE);
+        } else {
+            if (pointerWasCaptured_) SDL_SetRelativeMouseMode(SDL_TRUE);
+            if (pointerWasHidden_) SDL_ShowCursor(SDL_DISABLE);
         }
         return true;
     }
