@@ -115,6 +115,29 @@ TEST_F(PlayerInHouseTest, CrouchedUnderTheLowTableTheStandIsRefused) {
     EXPECT_LT(Feet().z, 6.6f);
 }
 
+TEST_F(PlayerInHouseTest, AJumpLandsOnTheHallCrateThatWalkingOnlyBumpsInto) {
+    EnterHouse();
+    keys().KeyDown("A");
+    for (int i = 0; i < 200 && Feet().x > -2.0f; ++i) Step(1.0f / 30.0f);
+    keys().KeyUp("A");
+    keys().KeyDown("W");
+    Play(2.5f); // into the crate's side
+    EXPECT_LT(Feet().y, 0.05f);
+    EXPECT_LT(Feet().z, 1.2f);
+    keys().KeyDown("Space");
+    Step(1.0f / 30.0f);
+    keys().KeyUp("Space");
+    bool onTop = false;
+    for (int i = 0; i < 60 && !onTop; ++i) {
+        Step(1.0f / 30.0f);
+        onTop = capsule->isGrounded() && Feet().y > 0.5f;
+    }
+    keys().KeyUp("W");
+    Play(0.5f);
+    EXPECT_NEAR(Feet().y, 0.6f, 0.05f); // standing on top
+    EXPECT_TRUE(capsule->isGrounded());
+}
+
 TEST_F(PlayerInHouseTest, StepsOffTheStairwellLedgeOnHardTakeFiveTimesTheMeasuredHeight) {
     DifficultyManager::CurrentDifficulty = DifficultyLevel::Hard;
     EnterHouse();
