@@ -15,6 +15,7 @@
 #include "app/GameTypes.h"
 #include "app/Window.h"
 #include "core/platform/PlatformSceneController.h"
+#include "core/save/InputUserDataStore.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/OpenALBackend.h"
 #include "engine/base/Clock.h"
@@ -166,6 +167,7 @@ int Run(const AppOptions& options) {
     InputSystem& input = InputSystem::Of(world);
     input.SetConfig(std::move(inputConfig));
     if (window) input.SetBackend(window->CreateInputBackend((assets / "input" / "gamecontrollerdb.txt").string()));
+    InputUserDataStore::Load(world);
 
     const std::string scene = options.scene.empty() ? startScene : options.scene;
     if (!scene.empty() && !world.LoadSceneNow(scene, LoadSceneMode::Single, &error)) return ExitLoadError;
@@ -177,6 +179,8 @@ int Run(const AppOptions& options) {
         RunRealTime(world, options, *window, dataDir);
         if (!options.screenshot.empty()) SaveScreenshot(options.screenshot);
     }
+    // The player's maps (invert flags, assignments) outlive the run.
+    InputUserDataStore::Save(world);
     char played[32];
     std::snprintf(played, sizeof played, "%.2f", world.clocks().unscaledTime);
     Log::Info("nighthouse: ", world.clocks().frameCount, " frames, ", played, " s played");
