@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/GameData.h"
-#include "app/GameTypes.h"
 #include "app/Window.h"
 #include "core/platform/PlatformSceneController.h"
 #include "core/save/InputUserDataStore.h"
@@ -22,10 +21,12 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/graph/GraphLoader.h"
+#include "engine/graph/TaskRegistry.h"
 #include "engine/input/InputBackend.h"
 #include "engine/input/InputConfig.h"
 #include "engine/input/InputSystem.h"
 #include "engine/object/World.h"
+#include "engine/reflect/TypeRegistry.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/store/DataFolder.h"
 
@@ -109,9 +110,20 @@ int CheckGraph(const std::string& path) {
     return errors.empty() ? 0 : ExitLoadError;
 }
 
+// One line a type, "component NAME", "record NAME" or "task NAME", sorted: what scene and graph files can name.
+int ListTypes() {
+    std::vector<std::string> lines;
+    for (const TypeInfo* type : TypeRegistry::All())
+        lines.push_back((type->isComponent() ? "component " : "record ") + type->name());
+    for (const auto& task : TaskRegistry::All()) lines.push_back("task " + task->name);
+    std::sort(lines.begin(), lines.end());
+    for (const std::string& line : lines) std::cout << line << '\n';
+    return ExitOk;
+}
+
 int Run(const AppOptions& options) {
     if (!options.checkGraph.empty()) return CheckGraph(options.checkGraph);
-    RequireGameTypes();
+    if (options.listTypes) return ListTypes();
     PlatformSceneController::KeepEngineLog = options.keepLog;
     std::string error;
     if (!options.dataDir.empty()) DataFolder::Set(options.dataDir);

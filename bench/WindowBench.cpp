@@ -9,7 +9,6 @@
 #include <string>
 
 #include "app/GameData.h"
-#include "app/GameTypes.h"
 #include "engine/object/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlRenderBackend.h"
@@ -28,7 +27,6 @@ using test::Xvfb;
 
 // The data connected as the game connects it.
 bool ConnectData(World& world, std::string& error) {
-    RequireGameTypes();
     std::string startScene;
     return GameData::Connect(world, GameData::AssetsRoot(), startScene, error);
 }

@@ -61,7 +61,7 @@ void NavMeshPath::ClearCorners() {
 
 static NavImpl* Nav() {
     World* world = World::CurrentOrNull();
-    return world ? &NavigationSystem::Of(*world).impl() : nullptr;
+    return world ? &NavImpl::Of(*world) : nullptr;
 }
 
 bool NavMesh::SamplePosition(Vector3 source, NavMeshHit& hit, float maxDistance, int areaMask) {

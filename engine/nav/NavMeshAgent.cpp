@@ -13,7 +13,7 @@ namespace nh {
 using namespace detail;
 
 namespace {
-NavImpl& Nav() { return NavigationSystem::Of(World::Current()).impl(); }
+NavImpl& Nav() { return NavImpl::Of(World::Current()); }
 } // namespace
 
 void NavMeshAgent::OnEnable() {

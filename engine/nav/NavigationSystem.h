@@ -76,10 +76,9 @@ public:
     // One crowd step: re-seat moved agents, steer, move, and handle off-mesh links.
     void Update(float deltaSeconds);
 
-    detail::NavImpl& impl() { return *impl_; }
-
 private:
     friend class World;
+    friend struct detail::NavImpl; // the components and queries reach their world's Detour side through it
     friend class NavMeshAgent;
     friend class OffMeshLink;
     friend class NavMeshObstacle;

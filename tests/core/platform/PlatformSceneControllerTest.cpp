@@ -15,11 +15,9 @@
 #include "engine/ui/RectTransform.h"
 #include "tests/support/SceneJson.h"
 #include "tests/support/WorldFixture.h"
-#include "world/Rotate.h"
+#include "world/decl/Rotate.h"
 
 // Scenes below create these only from data.
-NH_REQUIRE_TYPE(PlatformSceneController);
-NH_REQUIRE_TYPE(ConsoleDevTest);
 
 namespace {
 

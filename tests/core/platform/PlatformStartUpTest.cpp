@@ -22,7 +22,6 @@
 #include "tests/support/SceneJson.h"
 
 // The scenes below create it only from data.
-NH_REQUIRE_TYPE(PlatformStartUp);
 
 namespace {
 
