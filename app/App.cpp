@@ -189,6 +189,11 @@ int Run(const AppOptions& options) {
         RunHeadless(world, HeadlessFrameLimit(options));
     } else {
         RunRealTime(world, options, *window, dataDir);
+        if (window->measuredFrameRate() > 0) {
+            char rate[32];
+            std::snprintf(rate, sizeof rate, "%.1f", window->measuredFrameRate());
+            Log::Info("nighthouse: ", rate, " frames a second in the window");
+        }
         if (!options.screenshot.empty()) SaveScreenshot(options.screenshot);
     }
     // The player's maps (invert flags, assignments) outlive the run.
