@@ -96,8 +96,6 @@ public:
     void OnComponentAttached(Component& component);
     void SetParent(GameObject& child, GameObject* parent);
 
-    std::vector<GameObject*>& RootsOf(Scene& scene) { return scene.roots_; }
-
     template <class F>
     void ForEachObjectInSceneOrder(bool includeInactive, F&& visit) const;
 
@@ -175,6 +173,8 @@ private:
         std::function<void(Scene*, Scene*)> activeChanged;
     };
 
+    // Transform moves a root object among its scene's roots (SetSiblingIndex).
+    std::vector<GameObject*>& RootsOf(Scene& scene) { return scene.roots_; }
     WorldService* FindService(std::type_index type) const;
     void RunHooks(FramePhase phase);
     void FixedStep();
