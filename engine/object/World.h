@@ -36,9 +36,10 @@ enum class LoadSceneMode { Single, Additive };
 
 class AsyncOperation;
 
-// An engine system that lives as long as one world (physics, audio, animation, tweens): made on first
-// use with World::Service<T>(), destroyed with the world after its objects, newest first. Its frame
-// hooks go with it, so a later world starts afresh.
+// An engine system that lives as long as one world (input, physics, navigation, audio, animation,
+// tweens, rendering, UI): made on first use with World::Service<T>(), destroyed with the world after its
+// objects, newest first. Its frame hooks go with it, so a later world starts afresh. Each system offers
+// `X::Of(world)`, the one way to reach it.
 class WorldService {
 public:
     virtual ~WorldService() = default;
