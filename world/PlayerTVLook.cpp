@@ -4,11 +4,14 @@
 #include "engine/graph/GraphOwner.h"
 #include "engine/physics/Collider.h"
 #include "engine/time/Time.h"
+#include "player/PlayerStates.h"
 
 namespace {
 
 // One drain step; true when the amount reached the maximum (it then starts again at 0).
 bool Drain(PlayerTVLook& look) {
+    const OrsolinClone::PlayerStates* states = look.pStates.Get();
+    if (states && states->StateCheck() == OrsolinClone::PlayerStates::States::Cutscene) return false;
     look.lookAmount += nh::Time::deltaTime() * look.rate;
     BleedBehavior::BloodAmount = look.lookAmount;
     if (look.lookAmount < look.lookMax) return false;

@@ -15,6 +15,7 @@
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "player/PlayerStates.h"
 #include "tests/support/WorldFixture.h"
 #include "world/decl/LightRoom.h"
 #include "world/decl/PhysicsAudioMoving.h"
@@ -124,6 +125,23 @@ TEST_F(WorldServicesTest, StaringAtACursedScreenDrainsIntoTheBloodAndStartsAgain
     look.lookAmount = 0.96f;
     look.DrainLookPortal(); // reaches the maximum with no graph to tell: starts again
     EXPECT_FLOAT_EQ(look.lookAmount, 0.0f);
+}
+
+TEST_F(WorldServicesTest, NoScreenDrainsThePlayerInACutScene) {
+    Step(0.1f);
+    auto& states = Make("Player").AddComponent<OrsolinClone::PlayerStates>();
+    Step(0.1f);
+    states.ChangeState(OrsolinClone::PlayerStates::States::Cutscene);
+    auto& look = states.gameObject().AddComponent<PlayerTVLook>();
+    look.pStates = &states;
+    BleedBehavior::BloodAmount = 0.0f;
+    look.DrainLook();
+    look.DrainLookPortal();
+    EXPECT_EQ(look.lookAmount, 0.0f);
+    EXPECT_EQ(BleedBehavior::BloodAmount, 0.0f);
+    states.ChangeState(OrsolinClone::PlayerStates::States::Normal);
+    look.DrainLook();
+    EXPECT_GT(look.lookAmount, 0.0f);
 }
 
 TEST_F(WorldServicesTest, ForceExitTellsTheGameThePlayerIsOutOfTheWater) {
