@@ -245,6 +245,7 @@ void AudioListener::OnEnable() { AudioSystem::Get().SetListener(this, true); }
 void AudioListener::OnDisable() { AudioSystem::Get().SetListener(this, false); }
 
 NH_REGISTER(AudioSource, "AudioSource")
+    .Field("clip", &AudioSource::clip)
     .Field("volume", &AudioSource::volume)
     .Field("pitch", &AudioSource::pitch)
     .Field("loop", &AudioSource::loop)
