@@ -50,7 +50,7 @@ void RunHeadless(World& world, int64_t frames) {
 
 void SaveScreenshot(const std::string& path) {
     std::string error;
-    if (RenderSystem::Get().SaveScreenshot(path, error))
+    if (RenderSystem::Of(World::Current()).SaveScreenshot(path, error))
         Log::Info("Screenshot saved to ", path);
     else
         Log::Error(error);
@@ -166,7 +166,7 @@ int Run(const AppOptions& options) {
     if (window) {
         // Sound plays through the first output device; without one the game plays on, silent.
         if (auto device = OpenALBackend::Open(error))
-            AudioSystem::Get().SetBackend(std::move(device));
+            AudioSystem::Of(World::Current()).SetBackend(std::move(device));
         else
             Log::Info(error, ": no sound");
     }
@@ -175,11 +175,9 @@ int Run(const AppOptions& options) {
         Log::Error(error);
         return ExitLoadError;
     }
-    // Made after the world, so it detaches before the world goes.
-    InputSystem input(std::move(inputConfig),
-                      window ? window->CreateInputBackend((assets / "input" / "gamecontrollerdb.txt").string())
-                             : nullptr);
-    input.Attach(world);
+    InputSystem& input = InputSystem::Of(world);
+    input.SetConfig(std::move(inputConfig));
+    if (window) input.SetBackend(window->CreateInputBackend((assets / "input" / "gamecontrollerdb.txt").string()));
 
     const std::string scene = options.scene.empty() ? startScene : options.scene;
     if (!scene.empty() && !world.LoadSceneNow(scene, LoadSceneMode::Single, &error)) return ExitLoadError;

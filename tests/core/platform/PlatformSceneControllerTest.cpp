@@ -130,9 +130,9 @@ TEST_F(PlatformSceneControllerTest, ChangeResolutionFloorsEachAxisAtItsMinimum) 
     EXPECT_FLOAT_EQ(resolution.CurrentResolution(), 0.4f);
     EXPECT_FLOAT_EQ(resolution.m_widthScale, 0.5f);
     EXPECT_FLOAT_EQ(resolution.m_heightScale, 0.6f);
-    EXPECT_FLOAT_EQ(nh::RenderSystem::Get().renderScale(), 0.6f);
+    EXPECT_FLOAT_EQ(nh::RenderSystem::Of(nh::World::Current()).renderScale(), 0.6f);
     resolution.ChangeResolution(1.0f);
-    EXPECT_FLOAT_EQ(nh::RenderSystem::Get().renderScale(), 1.0f);
+    EXPECT_FLOAT_EQ(nh::RenderSystem::Of(nh::World::Current()).renderScale(), 1.0f);
 }
 
 TEST_F(PlatformSceneControllerTest, StoreAndConsoleManagersDoNothing) {
