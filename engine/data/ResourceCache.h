@@ -8,6 +8,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/data/Resources.h"
+#include "engine/reflect/ResourceKind.h"
 
 namespace nh {
 
@@ -34,6 +35,11 @@ public:
     void SetLoader(Loader loader) {
         loader_ = std::move(loader);
         entries_ = made_;
+        if constexpr (NamedResource<T>)
+            Resources::RegisterKindLoader(ResourceKindOf<std::remove_const_t<T>>::Name,
+                                          [](std::string_view name, std::string& error) -> std::shared_ptr<const void> {
+                                              return Shared().TryGet(name, error);
+                                          });
     }
     bool hasLoader() const { return static_cast<bool>(loader_); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <type_traits>
 
 // Marks a shared resource type as a field kind of the registry: a field holding
 // std::shared_ptr<T> (or std::shared_ptr<const T>, or a list of them) is written in data as the
@@ -18,5 +19,10 @@ namespace nh {
 // Not defined for types that are no resource.
 template <class T>
 struct ResourceKindOf;
+
+template <class T>
+concept NamedResource = requires {
+    ResourceKindOf<std::remove_const_t<T>>::Name;
+};
 
 } // namespace nh

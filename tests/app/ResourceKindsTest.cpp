@@ -8,9 +8,12 @@
 
 #include "engine/anim/AnimatorController.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/data/ResourceCache.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneFiles.h"
 #include "engine/graph/GraphAsset.h"
+#include "engine/graph/GraphLoader.h"
+#include "engine/graph/Value.h"
 #include "engine/object/SceneManager.h"
 #include "engine/reflect/FieldJson.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -133,6 +136,45 @@ TEST_F(ResourceKinds, AMissingResourceOfAnyKindNamesTheObjectAndTheKey) {
     std::string error;
     EXPECT_EQ(Load(R"("clip": "Hum")", error), nullptr);
     EXPECT_NE(error.find(R"(Hum.sound.json: key "hz": expected a number, got a string)"), std::string::npos) << error;
+}
+
+TEST_F(ResourceKinds, GraphDataNamesResourcesAndEnumsToo) {
+    Write("graphs/Alarm.json", R"({"version": 1, "type": "Tree", "root": {"node": "Wait"}, "variables": [
+        {"name": "beep", "type": "Resource", "typeName": "clip", "value": "Beep"},
+        {"name": "none", "type": "Resource", "typeName": "material", "value": null},
+        {"name": "mode", "type": "Enum", "typeName": "UpdateMode", "value": "Manual"}]})");
+    GraphLoadResult result = LoadGraphFile((root_ / "graphs/Alarm.json").string());
+    ASSERT_TRUE(result.errors.empty()) << result.errors.front().ToString();
+    const auto& variables = result.graph->variables;
+    ASSERT_EQ(variables.size(), 3u);
+    std::shared_ptr<AudioClip> clip;
+    ASSERT_TRUE(ValueCodec<std::shared_ptr<AudioClip>>::From(variables[0].value, clip));
+    std::string error;
+    EXPECT_EQ(clip.get(), ResourceCache<AudioClip>::Shared().TryGet("Beep", error).get());
+    std::shared_ptr<Material> material;
+    EXPECT_FALSE(ValueCodec<std::shared_ptr<Material>>::From(variables[0].value, material)); // a clip is no material
+    EXPECT_TRUE(ValueCodec<std::shared_ptr<Material>>::From(variables[1].value, material));
+    EXPECT_EQ(material, nullptr);
+    EXPECT_EQ(variables[2].value, Value(EnumValue{"UpdateMode", 3}));
+    // Written back by name.
+    EXPECT_EQ(ValueCodec<std::shared_ptr<AudioClip>>::To(clip), variables[0].value);
+
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"name": "b", "type": "Resource", "typeName": "clip", "value": "Buzz"})",
+         R"(key "variables[0].value": no clip named "Buzz" ()"},
+        {R"({"name": "b", "type": "Resource", "typeName": "sound", "value": "Beep"})",
+         R"(key "variables[0].typeName": unknown resource kind 'sound')"},
+        {R"({"name": "m", "type": "Enum", "typeName": "UpdateMode", "value": "Sometimes"})",
+         R"(key "variables[0].value": expected one of Normal, LateUpdate, FixedUpdate, Manual, got "Sometimes")"},
+    };
+    for (const auto& [variable, expected] : cases) {
+        Write("graphs/Bad.json",
+              std::string(R"({"version": 1, "type": "Tree", "root": {"node": "Wait"}, "variables": [)") + variable +
+                  "]}");
+        GraphLoadResult bad = LoadGraphFile((root_ / "graphs/Bad.json").string());
+        ASSERT_FALSE(bad.errors.empty()) << variable;
+        EXPECT_NE(bad.errors.front().ToString().find(expected), std::string::npos) << bad.errors.front().ToString();
+    }
 }
 
 } // namespace
