@@ -7,7 +7,8 @@
 
 namespace {
 
-// Scene and graph data name the game's enumerations by these names; the number still reads.
+// Scene and graph data name the game's enumerations (registered beside their declarations in core/
+// and player/) by these names; the number still reads.
 TEST(EnumNames, EveryGameEnumerationHasRegisteredNames) {
     struct Case {
         const char* enumName;
