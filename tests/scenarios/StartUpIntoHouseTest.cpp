@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/GameData.h"
+#include "core/audio/AudioSourceRandom.h"
 #include "core/effects/BleedBehavior.h"
 #include "core/effects/Gamma.h"
 #include "core/modes/DifficultyManager.h"
@@ -10,6 +11,7 @@
 #include "core/platform/PlatformStartUp.h"
 #include "core/tables/Tags.h"
 #include "core/util/InstanceParent.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
 #include "engine/object/SceneManager.h"
 #include "engine/render/Camera.h"
@@ -58,6 +60,13 @@ TEST_F(StartUpIntoHouseTest, TheStartUpSceneHandsOverToTheHouseWithThePlayersSpa
     // Uncensored: the controller put itself away and the gore stays.
     EXPECT_EQ(GameObject::Find("Censorship"), nullptr);
     EXPECT_NE(GameObject::Find("BloodPool"), nullptr);
+    // The kitchen clock's sound player got its clips from the scene data, by name.
+    GameObject* clock = GameObject::Find("KitchenClock");
+    ASSERT_NE(clock, nullptr);
+    auto* ticking = clock->GetComponent<nh::AudioSource>();
+    ASSERT_TRUE(ticking && ticking->clip);
+    EXPECT_TRUE(ticking->isPlaying());
+    EXPECT_EQ(clock->GetComponent<AudioSourceRandom>()->Audio.clips.size(), 2u);
 }
 
 TEST_F(StartUpIntoHouseTest, TheSavedGameSceneLoadsAtBuildIndexTwoOnHard) {
