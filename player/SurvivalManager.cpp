@@ -49,6 +49,14 @@ namespace {
 
 bool OnHard() { return DifficultyManager::CurrentDifficulty == DifficultyLevel::Hard; }
 
+// A meter is its image filled from the left by the stat's share of its maximum.
+void Fill(const nh::Ref<nh::Image>& meter, const SurvivalStatController& stat) {
+    nh::Image* image = meter.Get();
+    if (!image) return;
+    image->type = nh::ImageType::Filled;
+    image->SetFillAmount(stat.GetCurrentAmountPercent());
+}
+
 std::string SaveKey(SurvivalStatTypes type) { return std::string(SurvivalStatTypeName(type)) + "_Stat"; }
 
 } // namespace
@@ -245,9 +253,9 @@ void SurvivalUI::UpdateUI() {
                                manager->energy.currentAmount());
     // A display that stays up (the HUD) keeps the marker and meters current too.
     ShowBleeding();
-    if (nh::Image* meter = bloodMeter.Get()) meter->SetFillAmount(manager->blood.GetCurrentAmountPercent());
-    if (nh::Image* meter = hydrationMeter.Get()) meter->SetFillAmount(manager->hydration.GetCurrentAmountPercent());
-    if (nh::Image* meter = energyMeter.Get()) meter->SetFillAmount(manager->energy.GetCurrentAmountPercent());
+    Fill(bloodMeter, manager->blood);
+    Fill(hydrationMeter, manager->hydration);
+    Fill(energyMeter, manager->energy);
 }
 
 } // namespace OrsolinClone
