@@ -206,10 +206,10 @@ void SurvivalManager::PlayerDrinksWater(float value) { hydration.StatIncrease(va
 std::string SurvivalUI::StatsText(float blood, float hydration, float energy) {
     // nearbyint rounds halves to even under the default rounding mode.
     auto rounded = [](float v) { return std::to_string(static_cast<long long>(std::nearbyint(v))); };
-    return LanguageController::GetStringForEntryByGUID("39993277-ba4f-42f3-ac91-e360da7d70d3") + rounded(blood) +
-           "% | " + LanguageController::GetStringForEntryByGUID("8f654419-a43b-4831-9a28-347af431dad9") +
-           rounded(hydration) + "% | " +
-           LanguageController::GetStringForEntryByGUID("e67dc3d4-649b-445a-bf97-b5e1a9a6ece2") + rounded(energy) + "%";
+    std::string text = LanguageController::GetStringForEntryByGUID(BloodLabelGuid) + rounded(blood) + "% | ";
+    text += LanguageController::GetStringForEntryByGUID(HydrationLabelGuid) + rounded(hydration) + "% | ";
+    text += LanguageController::GetStringForEntryByGUID(EnergyLabelGuid) + rounded(energy) + "%";
+    return text;
 }
 
 void SurvivalUI::OnEnable() {

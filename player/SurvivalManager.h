@@ -95,6 +95,10 @@ public:
     void UpdateUI();
     bool shown() const { return shown_; }
 
+    static constexpr const char* BloodLabelGuid = "39993277-ba4f-42f3-ac91-e360da7d70d3";
+    static constexpr const char* HydrationLabelGuid = "8f654419-a43b-4831-9a28-347af431dad9";
+    static constexpr const char* EnergyLabelGuid = "e67dc3d4-649b-445a-bf97-b5e1a9a6ece2";
+
     // The display's text for the three values (rounded half to even).
     static std::string StatsText(float blood, float hydration, float energy);
 

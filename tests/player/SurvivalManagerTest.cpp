@@ -7,6 +7,7 @@
 #include "core/effects/BleedBehavior.h"
 #include "core/effects/Gamma.h"
 #include "core/hub/Message.h"
+#include "core/language/LanguageController.h"
 #include "core/modes/DifficultyManager.h"
 #include "core/save/SaveFile.h"
 #include "core/tables/GlobalData.h"
@@ -318,7 +319,11 @@ TEST_F(SurvivalTest, HydrationBelowHalfBlursTheSightByThirstAndDrinkingClearsIt)
 }
 
 TEST(SurvivalUITest, TheDisplayRoundsHalvesToEven) {
-    EXPECT_EQ(SurvivalUI::StatsText(12.5f, 13.5f, 99.6f), "12% | 14% | 100%");
+    using Tessoral::Tools::Language::LanguageController;
+    const std::string blood = LanguageController::GetStringForEntryByGUID(SurvivalUI::BloodLabelGuid);
+    const std::string water = LanguageController::GetStringForEntryByGUID(SurvivalUI::HydrationLabelGuid);
+    const std::string energy = LanguageController::GetStringForEntryByGUID(SurvivalUI::EnergyLabelGuid);
+    EXPECT_EQ(SurvivalUI::StatsText(12.5f, 13.5f, 99.6f), blood + "12% | " + water + "14% | " + energy + "100%");
 }
 
 std::vector<bool>& MeterToggles() {
