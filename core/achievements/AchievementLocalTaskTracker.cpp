@@ -13,5 +13,6 @@ NH_REGISTER(AchievementLocalTaskTracker, "AchievementLocalTaskTracker")
 void AchievementLocalTaskTracker::CompletedDuty() {
     ++tasksDone;
     if (tasksDone < totalNeeded) return;
-    if (AchievementManager* manager = AchievementManager::instance.Get()) manager->UnlockAchievement(achievementToUnlock);
+    if (AchievementManager* manager = AchievementManager::instance.Get())
+        manager->UnlockAchievement(achievementToUnlock);
 }

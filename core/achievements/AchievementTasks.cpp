@@ -40,7 +40,8 @@ NH_REGISTER_TASKS(Achievements) {
         .Param("id", &IncrementAchievement::id)
         .Param("incr", &IncrementAchievement::incr);
     nh::TaskRegistry::Action<DifficultyCompleteCheck>("DifficultyCompleteCheck");
-    nh::TaskRegistry::Action<PS5ActivityStart>("PS5ActivityStart").Param("ActivityName", &PS5ActivityStart::ActivityName);
+    nh::TaskRegistry::Action<PS5ActivityStart>("PS5ActivityStart")
+        .Param("ActivityName", &PS5ActivityStart::ActivityName);
     nh::TaskRegistry::Action<PS5ActivityUnlock>("PS5ActivityUnlock")
         .Param("ActivityName", &PS5ActivityUnlock::ActivityName);
     nh::TaskRegistry::Action<PS5ActivityEnd>("PS5ActivityEnd")

@@ -57,11 +57,12 @@ TEST_F(HealthTest, HitFilterTakesTheListedCollidersAndTheSingleOneAndNothingElse
     struct Case {
         const char* what;
         bool listed;
-        BoxCollider* HealthTest::* hit;
+        BoxCollider* HealthTest::*hit;
         bool counts;
     };
     const Case cases[] = {
-        {"listed head", true, &HealthTest::head, true},    {"listed body", true, &HealthTest::body, true},
+        {"listed head", true, &HealthTest::head, true},
+        {"listed body", true, &HealthTest::body, true},
         {"single beside a list", true, &HealthTest::single, true},
         {"another character", true, &HealthTest::other, false},
         {"single, empty list", false, &HealthTest::single, true},
@@ -99,8 +100,8 @@ TEST_F(HealthTest, KnifeAndGunAmountsFollowTheOverrideTable) {
     };
     const Case cases[] = {
         {-1, -1, 100, 100}, // defaults: a revolver round takes what it carries
-        {-1, -1, 20, 20},   {25, -1, 10, 25},  {-1, 50, 100, 50}, {25, 50, 10, 25},
-        {25, 50, 150, 50},  {120, 50, 10, 50}, // a knife value of 100 or more is then a gun hit
+        {-1, -1, 20, 20},   {25, -1, 10, 25},  {-1, 50, 100, 50},
+        {25, 50, 10, 25},   {25, 50, 150, 50}, {120, 50, 10, 50}, // a knife value of 100 or more is then a gun hit
         {120, -1, 10, 120}, {0, 0, 30, 30},
     };
     ListColliders();

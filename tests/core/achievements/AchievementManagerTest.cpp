@@ -23,9 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path FreshFolder(const std::string& what) {
-    fs::path folder = fs::temp_directory_path() /
-                      ("nh-" + what + "-" + std::to_string(::getpid()) + "-" +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path folder = fs::temp_directory_path() / ("nh-" + what + "-" + std::to_string(::getpid()) + "-" +
+                                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder;
@@ -135,9 +134,9 @@ TEST_F(AchievementTest, SetupNamesEveryStoreEntryAfterItsIdAndThePlayStationHook
 
 TEST_F(AchievementTest, DifficultyCompleteCheckUnlocksThePlayedDifficultyAndNothingInExplore) {
     const std::pair<DifficultyLevel, std::optional<std::string>> cases[] = {{DifficultyLevel::Easy, "Easy"},
-                                                                           {DifficultyLevel::Medium, "Medium"},
-                                                                           {DifficultyLevel::Hard, "Hard"},
-                                                                           {DifficultyLevel::Explore, std::nullopt}};
+                                                                            {DifficultyLevel::Medium, "Medium"},
+                                                                            {DifficultyLevel::Hard, "Hard"},
+                                                                            {DifficultyLevel::Explore, std::nullopt}};
     MakeManager();
     for (const auto& [level, expected] : cases) {
         SCOPED_TRACE(int(level));
