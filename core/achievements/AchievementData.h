@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/reflect/ResourceKind.h"
+
 // One achievement of the list: the id code and graphs name it by, its identifiers on the store and
 // console services, and for a counted achievement the number of steps it needs.
 struct AchievementData {
@@ -31,6 +33,10 @@ struct AllAchievements {
     std::vector<AchievementData> achievements;
 };
 
-// Reads a list from its file; errors name the file and the key. Resources::Load<AllAchievements>
-// serves the same through the shared cache.
+namespace nh {
+NH_RESOURCE_KIND(::AllAchievements, "achievement list");
+}
+
+// Reads a list from its file; errors name the file and the key. Scene fields naming a list, and
+// Resources::Load<AllAchievements>, read it through the shared cache.
 std::shared_ptr<AllAchievements> LoadAllAchievements(std::string_view name, std::string& error);

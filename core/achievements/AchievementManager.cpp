@@ -1,7 +1,6 @@
 #include "core/achievements/AchievementManager.h"
 
 #include "engine/base/Log.h"
-#include "engine/data/ResourceCache.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "engine/object/World.h"
@@ -21,8 +20,7 @@ void AchievementManager::Awake() {
     instance = this;
     transform().SetParent(nullptr);
     nh::World::Current().DontDestroyOnLoad(gameObject());
-    if (!allAchievements.empty())
-        if (auto loaded = nh::Resources::Load<AllAchievements>(allAchievements)) list_ = *loaded;
+    if (allAchievements) list_ = *allAchievements;
     SetupAchievements();
 }
 

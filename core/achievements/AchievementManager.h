@@ -15,9 +15,8 @@ class AchievementManager : public nh::Component {
 public:
     static inline nh::Ref<AchievementManager> instance;
 
-    // The list's resource name (assets/achievements/<name>.achievements.json), read when the manager
-    // wakes.
-    std::string allAchievements;
+    // Named in scene data (assets/achievements/<name>.achievements.json).
+    std::shared_ptr<AllAchievements> allAchievements;
 
     void UnlockAchievement(const std::string& id);
     void IncrementAchievementRequirement(int amount, const std::string& id);

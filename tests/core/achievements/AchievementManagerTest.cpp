@@ -221,7 +221,6 @@ TEST_F(AchievementTest, TheShippedListHasTheIdsTheCodeUsesAndACountedOne) {
     auto list = LoadAllAchievements("AllAchievements", error);
     ASSERT_TRUE(list) << error;
     AchievementManager& manager = Make("Achievements").AddComponent<AchievementManager>();
-    manager.allAchievements = "AllAchievements";
     manager.list() = *list;
     for (const char* id : {"Easy", "Medium", "Hard", "Smile", "WTX", "DeathToWTX", "TheNewSlasher", "ToTheRescue",
                            "Gotcha", "Shortcut", "TheZuvrengal"})
