@@ -1,4 +1,3 @@
-#include <gtest/gtest.h>
 #include "characters/Health.h"
 #include "core/achievements/AchievementManager.h"
 #include "core/hub/Message.h"
@@ -6,6 +5,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/ParticleSystem.h"
 #include "tests/scenarios/HouseScenario.h"
+#include <gtest/gtest.h>
 
 namespace nh::test {
 namespace {
