@@ -13,8 +13,6 @@ namespace {
 // Rounds sent at the house's training target through the hub, the way the weapons send them.
 class TrainingTargetTest : public HouseScenario {
 protected:
-    TrainingTargetTest() { AchievementManager::instance = nullptr; }
-    ~TrainingTargetTest() override { AchievementManager::instance = nullptr; }
     void EnterHouse() {
         LoadHouse();
         Play(0.5f);
