@@ -320,6 +320,7 @@ TEST_F(SurvivalTest, HydrationBelowHalfBlursTheSightByThirstAndDrinkingClearsIt)
 
 TEST(SurvivalUITest, TheDisplayRoundsHalvesToEven) {
     using Tessoral::Tools::Language::LanguageController;
+    LanguageController::InitLanguageController(); // as the start-up does, so every label has its language
     const std::string blood = LanguageController::GetStringForEntryByGUID(SurvivalUI::BloodLabelGuid);
     const std::string water = LanguageController::GetStringForEntryByGUID(SurvivalUI::HydrationLabelGuid);
     const std::string energy = LanguageController::GetStringForEntryByGUID(SurvivalUI::EnergyLabelGuid);
