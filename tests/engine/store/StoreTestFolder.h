@@ -80,9 +80,9 @@ public:
     bool failWriteHalfway = false;
     int renames = 0;
 
-    bool WriteAndFlush(const std::string& path, std::string_view bytes, std::string& error) override {
-        if (!failWriteHalfway) return StoreFileSystem::WriteAndFlush(path, bytes, error);
-        StoreFileSystem::WriteAndFlush(path, bytes.substr(0, bytes.size() / 2), error);
+    bool CreateAndFlush(const std::string& path, std::string_view bytes, std::string& error) override {
+        if (!failWriteHalfway) return StoreFileSystem::CreateAndFlush(path, bytes, error);
+        StoreFileSystem::CreateAndFlush(path, bytes.substr(0, bytes.size() / 2), error);
         error = "disk full";
         return false;
     }
