@@ -56,7 +56,7 @@ struct KeyValueFile::Impl {
     bool refuseWrites = false;
     store_format::FileKey key;
     // The document of the last sync, kept for its capacity.
-    std::string document;
+    store_text::TextBuffer document;
     mutable StoreContext context;
 
     const std::string& name() const { return settings.name; }
@@ -186,8 +186,8 @@ bool KeyValueFile::EndValue(std::string_view key, std::string typeName) {
     if (found == impl_->entries.end()) found = impl_->entries.emplace(std::string(key), StoreEntry{}).first;
     StoreEntry& entry = found->second;
     entry.type = std::move(typeName);
-    // Swapped rather than copied: the scratch text keeps the old value's room for the next save.
-    entry.text.swap(context.text);
+    // Copied rather than moved: the scratch text keeps its room for the next save.
+    entry.text.assign(context.text.view());
     entry.tree.reset();
     return true;
 }
@@ -257,20 +257,20 @@ void KeyValueFile::Impl::BuildDocument() {
         size += name.size() + entry.type.size() + entry.text.size() + 20;
     }
     document.clear();
-    document.reserve(size);
-    document += '{';
+    document.Reserve(size);
+    document.Push('{');
     bool first = true;
     for (const auto& [name, entry] : entries) {
-        if (!first) document += ',';
+        if (!first) document.Push(',');
         first = false;
         store_text::AppendString(document, name);
-        document += ":{\"t\":";
+        document.Append(":{\"t\":");
         store_text::AppendString(document, entry.type);
-        document += ",\"v\":";
-        document += entry.text;
-        document += '}';
+        document.Append(",\"v\":");
+        document.Append(entry.text);
+        document.Push('}');
     }
-    document += '}';
+    document.Push('}');
 }
 
 bool KeyValueFile::Sync() {
@@ -311,7 +311,7 @@ bool KeyValueFile::Sync() {
 
     self.BuildDocument();
     std::string bytes;
-    if (!store_format::Encode(self.document, self.Encrypted() ? &self.key : nullptr, bytes, error)) {
+    if (!store_format::Encode(self.document.view(), self.Encrypted() ? &self.key : nullptr, bytes, error)) {
         Log::Error("Key-value file '", settings.name, "' not written: ", error);
         return false;
     }

@@ -69,18 +69,18 @@ std::string UnregisteredRecordIn(const ValueType& type, std::vector<const ValueT
 void StoreWriter::BeforeValue() {
     auto& levels = context_->levels;
     if (levels.empty() || !(levels.back() & StoreContext::InList)) return;
-    if (levels.back() & StoreContext::NotFirst) context_->text += ',';
+    if (levels.back() & StoreContext::NotFirst) context_->text.Push(',');
     levels.back() |= StoreContext::NotFirst;
 }
 
 void StoreWriter::Null() {
     BeforeValue();
-    context_->text += "null";
+    context_->text.Append("null");
 }
 
 void StoreWriter::Bool(bool value) {
     BeforeValue();
-    context_->text += value ? "true" : "false";
+    context_->text.Append(value ? "true" : "false");
 }
 
 void StoreWriter::Int(int64_t value) {
@@ -109,40 +109,40 @@ void StoreWriter::String(std::string_view value) {
 
 void StoreWriter::BeginList() {
     BeforeValue();
-    context_->text += '[';
+    context_->text.Push('[');
     context_->levels.push_back(StoreContext::InList);
 }
 
 void StoreWriter::EndList() {
-    context_->text += ']';
+    context_->text.Push(']');
     context_->levels.pop_back();
 }
 
 void StoreWriter::BeginDict() {
     BeforeValue();
-    context_->text += '{';
+    context_->text.Push('{');
     context_->levels.push_back(StoreContext::InDict);
 }
 
 void StoreWriter::Key(std::string_view name) {
     uint8_t& level = context_->levels.back();
-    if (level & StoreContext::NotFirst) context_->text += ',';
+    if (level & StoreContext::NotFirst) context_->text.Push(',');
     level |= StoreContext::NotFirst;
     store_text::AppendString(context_->text, name);
-    context_->text += ':';
+    context_->text.Push(':');
 }
 
 void StoreWriter::EndDict() {
-    context_->text += '}';
+    context_->text.Push('}');
     context_->levels.pop_back();
 }
 
 void StoreWriter::Registered(const ValueType& type, const void* address) {
     std::vector<const ValueType*> seen;
     if (std::string missing = UnregisteredRecordIn(type, seen); !missing.empty())
-        return Fail(Str("record type ", missing, " is not registered, so its fields are unknown"));
+        return Fail(Str("its record type ", missing, " is not registered, so its fields are unknown"));
     BeforeValue();
-    context_->text += WriteValue(type, address).dump(-1, ' ', false, Json::error_handler_t::replace);
+    context_->text.Append(WriteValue(type, address).dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 void StoreWriter::Warn(std::string_view message) const { LogFor(context_, message); }

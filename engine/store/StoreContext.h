@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/store/StoreText.h"
+
 namespace nh {
 
 class GameObject;
@@ -21,7 +23,7 @@ struct StoreContext {
     std::unordered_map<std::string, GameObject*> byStableId;
 
     // The value being written, as JSON text; one entry per list or dictionary begun and not ended.
-    std::string text;
+    store_text::TextBuffer text;
     enum Level : uint8_t { InDict = 0, InList = 1, NotFirst = 2 };
     std::vector<uint8_t> levels;
     bool failed = false;

@@ -64,8 +64,7 @@ bool Encode(std::string_view json, const std::string& password, std::string& out
 // `password` empty: a plain file is expected; an encrypted one reads as CannotDecrypt, and so does a
 // plain file when a password is given (an encrypted file must not be swapped for a plain one). When
 // an encrypted file decodes and `keyOut` is given, it receives the file's key for later writes.
-DecodeStatus Decode(std::string_view bytes, const std::string& password, std::string& json,
-                    FileKey* keyOut = nullptr);
+DecodeStatus Decode(std::string_view bytes, const std::string& password, std::string& json, FileKey* keyOut = nullptr);
 
 } // namespace store_format
 } // namespace nh

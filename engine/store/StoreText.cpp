@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 namespace nh::store_text {
 
@@ -32,19 +34,54 @@ size_t Utf8SequenceLength(std::string_view text, size_t at) {
     return 0;
 }
 
+// Most floats a game saves have a few decimals (212.6, -3.25): the fewest decimals that read back as
+// the same float, found by scaling, are the shortest text and far cheaper than the general method.
+char* FewDecimals(char* out, float value) {
+    constexpr int64_t Powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    const double v = value;
+    const double magnitude = std::fabs(v);
+    if (!(magnitude >= 1e-3 && magnitude < 1e7)) return nullptr;
+    for (int decimals = 1; decimals <= 7; ++decimals) {
+        const auto power = double(Powers[decimals]);
+        const auto scaled = int64_t(magnitude * power + 0.5);
+        // The reader parses the text to the nearest double and narrows it, which is this division.
+        if (float(double(scaled) / power) != float(magnitude)) continue;
+        if (value < 0) *out++ = '-';
+        out = std::to_chars(out, out + 24, scaled / Powers[decimals]).ptr;
+        *out++ = '.';
+        int64_t fraction = scaled % Powers[decimals];
+        for (int digit = decimals - 1; digit >= 0; --digit) {
+            out[digit] = char('0' + fraction % 10);
+            fraction /= 10;
+        }
+        return out + decimals;
+    }
+    return nullptr;
+}
+
 template <class T>
-void AppendShortest(std::string& out, T value) {
-    char text[64];
-    const auto written = std::to_chars(text, text + sizeof(text), value);
-    out.append(text, written.ptr);
+void AppendShortest(TextBuffer& out, T value) {
+    char* const start = out.Room(48);
+    char* end;
+    // Whole numbers (counts, zeros, grid positions) are common in saves and print faster as integers.
+    if (value > T(-1e7) && value < T(1e7) && value == T(int64_t(value)) && !(value == 0 && std::signbit(value))) {
+        end = std::to_chars(start, start + 24, int64_t(value)).ptr;
+    } else if (std::is_same_v<T, float> && (end = FewDecimals(start, float(value)))) {
+        return out.Commit(end);
+    } else {
+        end = std::to_chars(start, start + 46, value).ptr;
+        if (std::any_of(start, end, [](char c) { return c == '.' || c == 'e'; })) return out.Commit(end);
+    }
     // "3" would read back as an integer.
-    if (std::none_of(text, written.ptr, [](char c) { return c == '.' || c == 'e'; })) out += ".0";
+    *end++ = '.';
+    *end++ = '0';
+    out.Commit(end);
 }
 
 } // namespace
 
-void AppendString(std::string& out, std::string_view value) {
-    out += '"';
+void AppendString(TextBuffer& out, std::string_view value) {
+    out.Push('"');
     size_t run = 0; // start of the bytes that need no escaping
     for (size_t i = 0; i < value.size();) {
         const auto c = uint8_t(value[i]);
@@ -58,38 +95,45 @@ void AppendString(std::string& out, std::string_view value) {
                 continue;
             }
         }
-        out.append(value.data() + run, i - run);
+        out.Append(value.substr(run, i - run));
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"': out.Append("\\\""); break;
+        case '\\': out.Append("\\\\"); break;
+        case '\b': out.Append("\\b"); break;
+        case '\f': out.Append("\\f"); break;
+        case '\n': out.Append("\\n"); break;
+        case '\r': out.Append("\\r"); break;
+        case '\t': out.Append("\\t"); break;
         default:
             if (c < 0x20) {
                 constexpr char Hex[] = "0123456789abcdef";
-                out += "\\u00";
-                out += Hex[c >> 4];
-                out += Hex[c & 15];
+                out.Append("\\u00");
+                out.Push(Hex[c >> 4]);
+                out.Push(Hex[c & 15]);
             } else {
-                out += Replacement;
+                out.Append(Replacement);
             }
         }
         run = ++i;
     }
-    out.append(value.data() + run, value.size() - run);
-    out += '"';
+    out.Append(value.substr(run));
+    out.Push('"');
 }
 
-void AppendFloat(std::string& out, float value) { AppendShortest(out, value); }
-void AppendDouble(std::string& out, double value) { AppendShortest(out, value); }
+void TextBuffer::Grow(size_t needed) {
+    const size_t capacity = std::max({needed, capacity_ * 2, size_t(256)});
+    auto data = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+}
 
-void AppendInt(std::string& out, int64_t value) {
-    char text[24];
-    const auto written = std::to_chars(text, text + sizeof(text), value);
-    out.append(text, written.ptr);
+void AppendFloat(TextBuffer& out, float value) { AppendShortest(out, value); }
+void AppendDouble(TextBuffer& out, double value) { AppendShortest(out, value); }
+
+void AppendInt(TextBuffer& out, int64_t value) {
+    char* start = out.Room(24);
+    out.Commit(std::to_chars(start, start + 24, value).ptr);
 }
 
 } // namespace nh::store_text

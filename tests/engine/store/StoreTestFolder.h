@@ -78,7 +78,16 @@ class FaultyFileSystem : public StoreFileSystem {
 public:
     bool failRename = false;
     bool failWriteHalfway = false;
+    // As a file on a failing device reads (an I/O error), which permissions cannot show when the
+    // tests run as root.
+    bool failRead = false;
     int renames = 0;
+
+    bool ReadAll(const std::string& path, std::string& out, std::string& error) override {
+        if (!failRead) return StoreFileSystem::ReadAll(path, out, error);
+        error = "read: Input/output error";
+        return false;
+    }
 
     bool CreateAndFlush(const std::string& path, std::string_view bytes, std::string& error) override {
         if (!failWriteHalfway) return StoreFileSystem::CreateAndFlush(path, bytes, error);
