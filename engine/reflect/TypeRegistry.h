@@ -35,18 +35,10 @@
 //       .Op("Open", &Door::Open)
 //       .Op("SetLocked", &Door::SetLocked);
 //
-// The macro also defines the link anchor NhTypeAnchor(Type*) in the namespace it is written in. A
-// program that creates the type only from data keeps its object file linked either with
-// NH_REQUIRE_TYPE(Type), written in that same namespace in any file that is linked, or by linking
-// the library whole ($<LINK_LIBRARY:WHOLE_ARCHIVE,...>).
+// Every module is linked whole into the programs (cmake/Modules.cmake), so a type that only data creates
+// still has its registration in the program.
 #define NH_REGISTER(Type, Name)                                                                                        \
-    int NhTypeAnchor(Type*) { return 0; }                                                                              \
     [[maybe_unused]] static const ::nh::TypeRegistration nhTypeRegistration_##Type = ::nh::TypeBuilder<Type>(Name)
-
-// Makes the linker keep the object file that registers Type (see NH_REGISTER).
-#define NH_REQUIRE_TYPE(Type)                                                                                          \
-    int NhTypeAnchor(Type*);                                                                                           \
-    [[maybe_unused, gnu::used]] static int (*const nhTypeUse_##Type)(Type*) = &NhTypeAnchor
 
 // Names the enumerators of an enum type once, for scene files (which may also give the number):
 //   NH_REGISTER_ENUM(DoorState, {"Closed", DoorState::Closed}, {"Open", DoorState::Open});

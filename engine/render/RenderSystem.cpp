@@ -31,8 +31,6 @@ bool ActiveAndEnabled(const Component* c) { return c && c->isActiveAndEnabled();
 
 } // namespace
 
-RenderSystem& RenderSystem::Get() { return World::Current().Service<RenderSystem>(); }
-
 RenderSystem::RenderSystem(World& world) : world_(world), backend_(std::make_unique<NullRenderBackend>()) {
     world.AddHook(FramePhase::Render, [this] { Render(); });
     world.AddHook(FramePhase::Visibility, [this] { UpdateVisibility(); });

@@ -65,7 +65,9 @@ TEST(InputConfig, DemoConfigurationDefinesEveryGameActionAndCategory) {
          {"Default", "DefaultSwap", "PhotoMode", "PhotoModeSwap", "Menu", "MenuSwap", "Ui", "Dialogue", "Document"})
         EXPECT_GE(config.FindCategory(category), 0) << category;
 
-    InputSystem input(config);
+    World world;
+    InputSystem& input = InputSystem::Of(world);
+    input.SetConfig(config);
     InputPlayer& player = input.player();
     EXPECT_TRUE(player.IsMapEnabled(ControllerType::Keyboard, 0, "Default"));
     EXPECT_FALSE(player.IsMapEnabled(ControllerType::Keyboard, 0, "DefaultSwap"));
@@ -90,7 +92,9 @@ TEST(InputConfig, SwapCategoriesExchangeTheConfirmAndBackButtons) {
     InputConfig config;
     std::string error;
     ASSERT_TRUE(InputConfig::LoadDirectory(AssetsRoot() + "/input", config, error)) << error;
-    InputSystem input(config);
+    World world;
+    InputSystem& input = InputSystem::Of(world);
+    input.SetConfig(config);
     auto& inject = *input.injected();
     inject.ConnectJoystick(0);
     input.player().SetAllMapsEnabled(false);
