@@ -137,8 +137,7 @@ TEST_F(RenderResourceTest, AScreenshotNeverWritesThroughALinkPlantedInItsFolder)
     std::string error;
     ASSERT_TRUE(Texture2D::WritePng(shot.string(), 2, 2, std::vector<uint8_t>(16, 128), error)) << error;
     std::ifstream in(outside);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
-              "the user's own file");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "the user's own file");
     EXPECT_FALSE(fs::is_symlink(shot));
     EXPECT_TRUE(Texture2D::LoadPng(shot.string(), error)) << error;
     for (const auto& entry : fs::directory_iterator(root))

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/App.h"
+#include "app/DataFolderGuard.h"
+#include "app/GameData.h"
+#include "engine/base/Log.h"
+#include "engine/store/DataFolder.h"
+
+namespace nh {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AppFailures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("nh-appfail-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "data");
+        options.headless = true;
+        options.dataDir = (root / "data").string();
+        if (const char* assets = std::getenv("NH_ASSETS")) oldAssets = assets;
+    }
+    void TearDown() override {
+        DataFolder::Reset();
+        if (oldAssets.empty())
+            ::unsetenv("NH_ASSETS");
+        else
+            ::setenv("NH_ASSETS", oldAssets.c_str(), 1);
+        fs::remove_all(root);
+    }
+
+    std::string oldAssets;
+    fs::path root;
+    AppOptions options;
+    LogCapture log;
+};
+
+TEST_F(AppFailures, ASecondGameOnTheSameDataFolderStopsAndNamesTheFolder) {
+    std::string error;
+    const auto firstGame = DataFolderLock::Take((root / "data").string(), error);
+    ASSERT_TRUE(firstGame) << error;
+    options.frames = 3;
+    EXPECT_EQ(RunApp(options), ExitLoadError);
+    EXPECT_TRUE(log.Contains(LogLevel::Error,
+                             "Another nighthouse is running on the data folder '" + (root / "data").string() + "'"));
+}
+
+TEST_F(AppFailures, TheDataFolderIsFreeAgainOnceAGameEnds) {
+    options.frames = 2;
+    EXPECT_EQ(RunApp(options), ExitOk);
+    std::string error;
+    EXPECT_TRUE(DataFolderLock::Take((root / "data").string(), error)) << error;
+}
+
+TEST_F(AppFailures, AReadOnlyDataFolderIsReportedAtStartAndPlayGoesOn) {
+    // Root writes through permission bits, so as root a folder of a file system that takes no files is used.
+    std::string folder = "/proc/self";
+    if (::geteuid() != 0) {
+        folder = (root / "readonly").string();
+        fs::create_directories(folder);
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    options.dataDir = folder;
+    options.frames = 30;
+    EXPECT_EQ(RunApp(options), ExitOk);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "The data folder '" + folder + "' can't be written"));
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "30 frames"));
+    if (::geteuid() != 0) fs::permissions(folder, fs::perms::owner_all);
+}
+
+TEST_F(AppFailures, ADamagedSceneTheGameMovesToStopsAHeadlessRunNamingTheFile) {
+    fs::copy(GameData::AssetsRoot(), root / "assets", fs::copy_options::recursive);
+    std::ofstream(root / "assets" / "scenes" / "House.scene.json", std::ios::trunc)
+        << "{\"version\": 1, \"objects\": [";
+    ::setenv("NH_ASSETS", (root / "assets").c_str(), 1);
+    options.frames = 90; // the start-up scene moves on to the house after 0.6 s
+    EXPECT_EQ(RunApp(options), ExitLoadError);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "House.scene.json"));
+    EXPECT_FALSE(log.Contains(LogLevel::Info, "90 frames")) << "the run stops at the failure";
+}
+
+} // namespace
+} // namespace nh
