@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@ std::string Folder() {
     static const std::string folder = [] {
         auto path = std::filesystem::temp_directory_path() / ("nh-store-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(Folder(), ignored);
+        });
         return path.string();
     }();
     return folder;
