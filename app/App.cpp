@@ -145,6 +145,7 @@ int Run(const AppOptions& options) {
         Log::Error(error);
         return ExitLoadError;
     }
+    RemoveLeftoverTemporaries(dataDir);
     if (!DataFolderIsWritable(dataDir, error))
         Log::Warning("The data folder '", dataDir, "' can't be written (", error,
                      "): the game plays on, but settings and progress won't be saved");

@@ -35,6 +35,27 @@ std::unique_ptr<DataFolderLock> DataFolderLock::Take(const std::string& folder, 
 
 DataFolderLock::~DataFolderLock() { ::close(fd_); }
 
+namespace {
+
+bool IsLeftoverTemporary(const std::string& name) {
+    const size_t at = name.rfind(".tmp-");
+    if (at == std::string::npos || at == 0 || name.size() - at != 5 + 16) return false;
+    return name.find_first_not_of("0123456789abcdef", at + 5) == std::string::npos;
+}
+
+} // namespace
+
+void RemoveLeftoverTemporaries(const std::string& folder) {
+    for (const auto& inside : {std::filesystem::path(folder), std::filesystem::path(folder) / "navcache"}) {
+        std::error_code code;
+        for (const auto& entry : std::filesystem::directory_iterator(inside, code)) {
+            if (!IsLeftoverTemporary(entry.path().filename().string())) continue;
+            // A link is removed as a link: nothing it points at is touched.
+            if (entry.is_symlink(code) || entry.is_regular_file(code)) std::filesystem::remove(entry.path(), code);
+        }
+    }
+}
+
 bool DataFolderIsWritable(const std::string& folder, std::string& why) {
     const std::string probe = TemporaryNameFor((std::filesystem::path(folder) / ".write-check").string());
     if (!WriteNewFile(probe, {}, false, why)) return false;

@@ -21,6 +21,11 @@ private:
     int fd_;
 };
 
+// Removes the temporary files a game killed in the middle of a write left in the folder (and its
+// navigation cache folder): "<name>.tmp-<16 hex digits>". Only while holding the folder's lock, so no
+// running game is writing them.
+void RemoveLeftoverTemporaries(const std::string& folder);
+
 // False with `why` when no file can be made in the folder (read-only, full, not ours): the game
 // still plays, but it says so at start rather than at the first save.
 bool DataFolderIsWritable(const std::string& folder, std::string& why);

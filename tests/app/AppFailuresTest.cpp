@@ -62,6 +62,25 @@ TEST_F(AppFailures, TheDataFolderIsFreeAgainOnceAGameEnds) {
     EXPECT_TRUE(DataFolderLock::Take((root / "data").string(), error)) << error;
 }
 
+TEST_F(AppFailures, TemporaryFilesLeftByAKilledGameAreRemovedAtStart) {
+    const fs::path data = root / "data";
+    std::ofstream(data / "SaveFile.tmp-0123456789abcdef") << "half a save";
+    std::ofstream(data / "SaveFile") << "the slot";
+    std::ofstream(data / "notes.tmp-mine") << "not ours";
+    fs::create_directories(data / "navcache");
+    std::ofstream(data / "navcache" / "00ff.navcache.tmp-fedcba9876543210") << "half a cache";
+    std::ofstream(root / "outside") << "the user's own file";
+    fs::create_symlink(root / "outside", data / "Config.tmp-00000000000000aa");
+    options.frames = 1;
+    EXPECT_EQ(RunApp(options), ExitOk);
+    EXPECT_FALSE(fs::exists(data / "SaveFile.tmp-0123456789abcdef"));
+    EXPECT_FALSE(fs::exists(data / "navcache" / "00ff.navcache.tmp-fedcba9876543210"));
+    EXPECT_FALSE(fs::is_symlink(data / "Config.tmp-00000000000000aa"));
+    EXPECT_TRUE(fs::exists(root / "outside")) << "a link is removed, not what it points at";
+    EXPECT_TRUE(fs::exists(data / "SaveFile"));
+    EXPECT_TRUE(fs::exists(data / "notes.tmp-mine"));
+}
+
 TEST_F(AppFailures, AReadOnlyDataFolderIsReportedAtStartAndPlayGoesOn) {
     // Root writes through permission bits, so as root a folder of a file system that takes no files is used.
     std::string folder = "/proc/self";
