@@ -55,8 +55,9 @@ struct KeyValueFile::Impl {
     // The file on disk could not be read: nothing this object holds may replace it.
     bool refuseWrites = false;
     store_format::FileKey key;
-    // The document of the last sync, kept for its capacity.
+    // The document and the file bytes of the last sync, kept for their room.
     store_text::TextBuffer document;
+    std::string encoded;
     mutable StoreContext context;
 
     const std::string& name() const { return settings.name; }
@@ -310,7 +311,7 @@ bool KeyValueFile::Sync() {
     }
 
     self.BuildDocument();
-    std::string bytes;
+    std::string& bytes = self.encoded;
     if (!store_format::Encode(self.document.view(), self.Encrypted() ? &self.key : nullptr, bytes, error)) {
         Log::Error("Key-value file '", settings.name, "' not written: ", error);
         return false;

@@ -161,7 +161,8 @@ void FileKey::Forget() {
 bool Encode(std::string_view json, const FileKey* key, std::string& out, std::string& error) {
     const uint16_t flags = key ? FlagEncrypted : 0;
     const uint64_t bodySize = key ? CryptoPrefix + json.size() + TagSize : json.size();
-    out = Header(flags, bodySize);
+    // Assigned rather than replaced, so a buffer kept from the last write keeps its room.
+    out.assign(Header(flags, bodySize));
     out.reserve(HeaderSize + bodySize);
     // The digest goes here once the body is known.
     out.append(HeaderSize - AadSize, '\0');
