@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include "app/GameData.h"
 #include "engine/base/Log.h"
 #include "engine/store/DataFolder.h"
+#include "tests/support/Xvfb.h"
 
 namespace nh {
 namespace {
@@ -60,6 +63,38 @@ TEST_F(AppFailures, TheDataFolderIsFreeAgainOnceAGameEnds) {
     EXPECT_EQ(RunApp(options), ExitOk);
     std::string error;
     EXPECT_TRUE(DataFolderLock::Take((root / "data").string(), error)) << error;
+}
+
+// The window runs in a child process, as the window tests do: the GL driver keeps allocations for
+// the life of its process, which would fail this program's leak check.
+TEST_F(AppFailures, ADamagedSceneTheGameMovesToIsShownInTheWindowAndEndsTheRunAsALoadError) {
+    test::Xvfb display;
+    std::string why;
+    if (!display.Start(why)) GTEST_SKIP() << why;
+    fs::copy(GameData::AssetsRoot(), root / "assets", fs::copy_options::recursive);
+    std::ofstream(root / "assets" / "scenes" / "House.scene.json", std::ios::trunc) << "[1, 2";
+    options.headless = false;
+    options.seconds = 1.5;
+    options.screenshot = (root / "shown.png").string();
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv("DISPLAY", display.display().c_str(), 1);
+        ::setenv("NH_ASSETS", (root / "assets").c_str(), 1);
+        const int exit = RunApp(options);
+        const bool named = log.Contains(LogLevel::Error, "House.scene.json");
+        const bool windowed = !log.Contains(LogLevel::Info, "running headless");
+        ::_exit(exit * 4 + (named ? 2 : 0) + (windowed ? 1 : 0));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int code = WEXITSTATUS(status);
+    if (!(code & 1)) GTEST_SKIP() << "no window could be opened";
+    EXPECT_EQ(code / 4, ExitLoadError);
+    EXPECT_TRUE(code & 2) << "the error names the file";
+    EXPECT_TRUE(fs::exists(root / "shown.png")) << "the window played on to the end, showing the error";
 }
 
 TEST_F(AppFailures, TemporaryFilesLeftByAKilledGameAreRemovedAtStart) {
