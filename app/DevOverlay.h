@@ -35,6 +35,8 @@ private:
     bool visible_ = false;
     std::string messageTitle_;
     std::string message_;
+    bool pointerWasCaptured_ = false;
+    bool pointerWasHidden_ = false;
     bool started_ = false;
 };
 

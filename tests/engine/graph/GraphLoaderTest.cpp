@@ -151,5 +151,45 @@ TEST_F(GraphLoaderTest, ExamplePatrolAndChaseGraphRunsFromItsAsset) {
     EXPECT_EQ(owner.status(), Status::Failure);
 }
 
+TEST_F(GraphLoaderTest, SetActiveShowsAndHidesANamedDescendantOfTheAgent) {
+    GraphOwner& owner = MakeOwner(R"({"version": 1, "type": "StateMachine", "anyState": [
+        {"to": "Show", "event": "On"}, {"to": "Hide", "event": "Off"}, {"to": "Missing", "event": "Bad"}],
+        "states": [{"name": "Hide", "actions": [{"task": "SetActive", "params": {"child": "Panel", "active": false}}]},
+                   {"name": "Show", "actions": [{"task": "SetActive", "params": {"child": "Panel"}}]},
+                   {"name": "Missing", "actions": [{"task": "SetActive", "params": {"child": "Nope"}}]}]})",
+                                  UpdateMode::Manual, false);
+    GameObject& holder = Make("Holder", &owner.transform());
+    GameObject& panel = Make("Panel", &holder.transform());
+    owner.StartGraph();
+    EXPECT_FALSE(panel.activeSelf());
+    owner.SendEvent("On");
+    EXPECT_TRUE(panel.activeSelf());
+    owner.SendEvent("Off");
+    EXPECT_FALSE(panel.activeSelf());
+    owner.SendEvent("Bad");
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "no object named 'Nope' under the agent"));
+}
+
+TEST_F(GraphLoaderTest, PauseMenuGraphShowsThePanelOnMenuOnAndHidesItOnMenuOff) {
+    EXPECT_TRUE(CheckGraphFile(GraphsRoot() + "/PauseMenu.json").empty());
+    GameObject& menu = Make("PauseMenu");
+    menu.SetActive(false);
+    GraphOwner& owner = menu.AddComponent<GraphOwner>();
+    owner.graphFile = "PauseMenu.json";
+    owner.startOnEnable = false;
+    owner.updateMode = UpdateMode::Manual;
+    GameObject& panel = Make("PausedPanel", &menu.transform());
+    menu.SetActive(true);
+    owner.StartGraph();
+    EXPECT_FALSE(panel.activeSelf());
+    owner.SendEvent("MenuOn");
+    EXPECT_TRUE(panel.activeSelf());
+    owner.SendEvent("MenuOff");
+    owner.SendEvent("MenuOff"); // the mode machine sends it twice
+    EXPECT_FALSE(panel.activeSelf());
+    owner.SendEvent("MenuOn");
+    EXPECT_TRUE(panel.activeSelf());
+}
+
 } // namespace
 } // namespace nh::test
