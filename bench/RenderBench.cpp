@@ -67,5 +67,21 @@ void BM_HeadlessRenderFrame3Cameras(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessRenderFrame3Cameras)->Arg(1'000)->Arg(3'000)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
+// The same through the frame loop, whose visibility phase follows its render phase.
+void BM_HeadlessWorldFrame3Cameras(benchmark::State& state) {
+    const auto renderers = static_cast<int>(state.range(0));
+    World world;
+    Populate(world, renderers);
+    world.Service<RenderSystem>().nullBackend()->keepFrames = false;
+    world.Step(1.0f / 30.0f);
+    const uint64_t before = AllocationCount();
+    for (auto _ : state) {
+        world.Step(1.0f / 30.0f);
+        benchmark::ClobberMemory();
+    }
+    ReportPerFrame(state, renderers, before);
+}
+BENCHMARK(BM_HeadlessWorldFrame3Cameras)->Arg(1'000)->Arg(3'000)->Arg(10'000)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 } // namespace nh::bench
