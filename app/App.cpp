@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/GameData.h"
-#include "app/GameTypes.h"
 #include "app/Window.h"
 #include "core/platform/PlatformSceneController.h"
 #include "engine/audio/AudioSystem.h"
@@ -21,10 +20,12 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/graph/GraphLoader.h"
+#include "engine/graph/TaskRegistry.h"
 #include "engine/input/InputBackend.h"
 #include "engine/input/InputConfig.h"
 #include "engine/input/InputSystem.h"
 #include "engine/object/World.h"
+#include "engine/reflect/TypeRegistry.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/store/DataFolder.h"
 
@@ -49,7 +50,7 @@ void RunHeadless(World& world, int64_t frames) {
 
 void SaveScreenshot(const std::string& path) {
     std::string error;
-    if (RenderSystem::Get().SaveScreenshot(path, error))
+    if (RenderSystem::Of(World::Current()).SaveScreenshot(path, error))
         Log::Info("Screenshot saved to ", path);
     else
         Log::Error(error);
@@ -108,9 +109,20 @@ int CheckGraph(const std::string& path) {
     return errors.empty() ? 0 : ExitLoadError;
 }
 
+// One line a type, "component NAME", "record NAME" or "task NAME", sorted: what scene and graph files can name.
+int ListTypes() {
+    std::vector<std::string> lines;
+    for (const TypeInfo* type : TypeRegistry::All())
+        lines.push_back((type->isComponent() ? "component " : "record ") + type->name());
+    for (const auto& task : TaskRegistry::All()) lines.push_back("task " + task->name);
+    std::sort(lines.begin(), lines.end());
+    for (const std::string& line : lines) std::cout << line << '\n';
+    return ExitOk;
+}
+
 int Run(const AppOptions& options) {
     if (!options.checkGraph.empty()) return CheckGraph(options.checkGraph);
-    RequireGameTypes();
+    if (options.listTypes) return ListTypes();
     PlatformSceneController::KeepEngineLog = options.keepLog;
     std::string error;
     if (!options.dataDir.empty()) DataFolder::Set(options.dataDir);
@@ -154,7 +166,7 @@ int Run(const AppOptions& options) {
     if (window) {
         // Sound plays through the first output device; without one the game plays on, silent.
         if (auto device = OpenALBackend::Open(error))
-            AudioSystem::Get().SetBackend(std::move(device));
+            AudioSystem::Of(World::Current()).SetBackend(std::move(device));
         else
             Log::Info(error, ": no sound");
     }
@@ -163,11 +175,9 @@ int Run(const AppOptions& options) {
         Log::Error(error);
         return ExitLoadError;
     }
-    // Made after the world, so it detaches before the world goes.
-    InputSystem input(std::move(inputConfig),
-                      window ? window->CreateInputBackend((assets / "input" / "gamecontrollerdb.txt").string())
-                             : nullptr);
-    input.Attach(world);
+    InputSystem& input = InputSystem::Of(world);
+    input.SetConfig(std::move(inputConfig));
+    if (window) input.SetBackend(window->CreateInputBackend((assets / "input" / "gamecontrollerdb.txt").string()));
 
     const std::string scene = options.scene.empty() ? startScene : options.scene;
     if (!scene.empty() && !world.LoadSceneNow(scene, LoadSceneMode::Single, &error)) return ExitLoadError;

@@ -61,10 +61,13 @@ AppOptionsResult ParseAppOptions(std::span<const std::string_view> args) {
                                 name == "--data-dir" || name == "--seed" || name == "--check-graph" ||
                                 name == "--screenshot";
         if (!takesValue) {
-            if (name != "--headless" && name != "--help" && name != "--keep-log")
+            if (name != "--headless" && name != "--help" && name != "--keep-log" && name != "--list-types")
                 return fail("unknown option " + Quoted(name));
             if (inlineValue) return fail("option " + std::string(name) + " takes no value");
-            (name == "--headless" ? o.headless : name == "--keep-log" ? o.keepLog : o.help) = true;
+            (name == "--headless"     ? o.headless
+             : name == "--keep-log"   ? o.keepLog
+             : name == "--list-types" ? o.listTypes
+                                      : o.help) = true;
             continue;
         }
 
@@ -119,6 +122,7 @@ std::string AppUsage() {
            "  --seed N          seed the random generator with N (0 to 4294967295)\n"
            "  --check-graph F   check the graph file F, print every error, exit 1 if there are any\n"
            "  --keep-log        keep the engine log on in gameplay scenes (they switch it off)\n"
+           "  --list-types      print every component, record and graph task type that data can name\n"
            "  --screenshot F    write the last frame played (frame N with --frames N) to the PNG file F;\n"
            "                    needs a window (F12 in the window saves one to the data folder)\n"
            "  --help            show this text\n";

@@ -19,6 +19,7 @@ struct AppOptions {
     std::string checkGraph; // non-empty: only check this graph file and report its errors
     std::string screenshot; // non-empty: write the last frame played to this PNG file (needs a window)
     bool keepLog = false;   // keep the engine log on in gameplay scenes (developers)
+    bool listTypes = false; // only print every type and graph task that data can name
     bool help = false;
 };
 

@@ -30,7 +30,7 @@ bool GameData::Connect(World& world, const std::filesystem::path& assetsRoot, st
     if (!Physics::LoadSettings((assetsRoot / "physics.json").string(), &error)) return false;
     NavigationSystem::SetDefaultCacheFolder((std::filesystem::path(DataFolder::Path()) / "navcache").string());
     // World text meshes are laid out by the UI system: make sure every world has one.
-    UiSystem::Get();
+    UiSystem::Of(World::Current());
     world.SetSceneSource(std::make_shared<FileSceneSource>(root));
     return LoadBuildList(world, root, startScene, error);
 }

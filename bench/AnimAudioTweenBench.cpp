@@ -86,7 +86,7 @@ BENCHMARK(BM_Animators20x3Layers);
 
 void BM_NullMixer64Sources(benchmark::State& state) {
     World world;
-    AudioSystem::Get().SetBackend(std::make_unique<NullAudioBackend>());
+    AudioSystem::Of(World::Current()).SetBackend(std::make_unique<NullAudioBackend>());
     auto mixer = AudioMixer::Create("Main");
     AudioMixerGroup& sfx = mixer->AddGroup("SFX");
     mixer->ExposeVolume("fxAudio", sfx);
@@ -106,10 +106,10 @@ void BM_NullMixer64Sources(benchmark::State& state) {
         s.Play();
     }
     quiet.TransitionTo(1000);
-    AudioSystem::Get().Update(FrameDelta); // every source has reached the back end
+    AudioSystem::Of(World::Current()).Update(FrameDelta); // every source has reached the back end
     const uint64_t before = AllocationCount();
     for (auto _ : state) {
-        AudioSystem::Get().Update(FrameDelta);
+        AudioSystem::Of(World::Current()).Update(FrameDelta);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 64);

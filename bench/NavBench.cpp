@@ -2,6 +2,7 @@
 
 #include <DetourNavMeshQuery.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -80,7 +81,7 @@ BENCHMARK(BM_PathQueryEngine);
 // The same queries straight on Detour: nearest polygons, the corridor and its corners.
 void BM_PathQueryRawDetour(benchmark::State& state) {
     HouseWorld house;
-    detail::NavImpl& m = NavigationSystem::Of(house.world).impl();
+    detail::NavImpl& m = detail::NavImpl::Of(house.world);
     const std::vector<Vector3> points = Points(64);
     dtQueryFilter filter = m.Filter(NavMesh::AllAreas);
     const Vector3 ext = m.PathEndExtents();
@@ -129,6 +130,36 @@ void BM_Crowd20AgentsPerFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] = double(AllocationCount() - before) / double(state.iterations());
 }
 BENCHMARK(BM_Crowd20AgentsPerFrame);
+
+// Agents chasing a target that moves a little every frame: each agent is sent to the target's new
+// place and reads its remaining distance, as a chasing character does every frame.
+void BM_CrowdChase(benchmark::State& state) {
+    HouseWorld house;
+    NavigationSystem& nav = NavigationSystem::Of(house.world);
+    const std::vector<Vector3> points = Points(64);
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < int(state.range(0)); ++i) {
+        GameObject& go = house.world.CreateObject("Agent");
+        go.transform().SetPosition(points[size_t(i)]);
+        agents.push_back(&go.AddComponent<NavMeshAgent>());
+        agents.back()->radius = 0.26f;
+        agents.back()->stoppingDistance = 0.5f;
+    }
+    int frame = 0;
+    float sum = 0;
+    const uint64_t before = AllocationCount();
+    for (auto _ : state) {
+        // The target walks around the middle room's ring of doorways.
+        const float a = float(frame++) * 0.02f;
+        const Vector3 target{15 + std::cos(a) * 3.5f, 0, 10 + std::sin(a) * 2.5f};
+        for (NavMeshAgent* agent : agents) agent->SetDestination(target);
+        nav.Update(FrameDelta);
+        for (NavMeshAgent* agent : agents) sum += agent->remainingDistance();
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["allocs_per_frame"] = double(AllocationCount() - before) / double(state.iterations());
+}
+BENCHMARK(BM_CrowdChase)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 void BM_ObstacleCarve(benchmark::State& state) {
     HouseWorld house;

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "app/GameData.h"
-#include "app/GameTypes.h"
 #include "engine/object/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlRenderBackend.h"
@@ -28,7 +27,6 @@ using test::Xvfb;
 
 // The data connected as the game connects it.
 bool ConnectData(World& world, std::string& error) {
-    RequireGameTypes();
     std::string startScene;
     return GameData::Connect(world, GameData::AssetsRoot(), startScene, error);
 }
@@ -36,7 +34,7 @@ bool ConnectData(World& world, std::string& error) {
 // What the cameras drew in the frame before, to show the house was really on screen.
 size_t DrawsOfLastFrame() {
     size_t draws = 0;
-    for (const CameraView& view : RenderSystem::Get().BuildFrame().cameras) draws += view.draws.size();
+    for (const CameraView& view : RenderSystem::Of(World::Current()).BuildFrame().cameras) draws += view.draws.size();
     return draws;
 }
 
@@ -59,7 +57,7 @@ void BM_HouseFrameInXvfbWindow(benchmark::State& state) {
     }
     {
         World world;
-        UiSystem::Get();
+        UiSystem::Of(World::Current());
         if (!ConnectData(world, why) || !world.LoadSceneNow("House", LoadSceneMode::Single, &why)) {
             state.SkipWithError(("The house did not load: " + why).c_str());
             return;
@@ -69,8 +67,8 @@ void BM_HouseFrameInXvfbWindow(benchmark::State& state) {
             state.SkipWithError(("No OpenGL back end: " + why).c_str());
             return;
         }
-        RenderSystem::Get().SetBackend(std::move(backend));
-        RenderSystem::Get().SetScreenSize(Width, Height);
+        RenderSystem::Of(World::Current()).SetBackend(std::move(backend));
+        RenderSystem::Of(World::Current()).SetScreenSize(Width, Height);
         constexpr float Dt = 1.0f / 60.0f;
         world.Step(Dt); // first frame: shaders, meshes and textures go to the GPU
         double totalMs = 0;
@@ -83,7 +81,7 @@ void BM_HouseFrameInXvfbWindow(benchmark::State& state) {
         }
         state.counters["ms_per_frame"] = totalMs / static_cast<double>(std::max<int64_t>(1, state.iterations()));
         state.counters["renderers_drawn"] = static_cast<double>(DrawsOfLastFrame());
-        RenderSystem::Get().SetBackend(nullptr);
+        RenderSystem::Of(World::Current()).SetBackend(nullptr);
     }
 }
 

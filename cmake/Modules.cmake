@@ -13,7 +13,10 @@ if(NH_SANITIZE)
 endif()
 
 # nh_module(<name> <folders> DEPS <targets...>)
-# Builds every .cpp under the given folders into the static library nh_<name>.
+# Builds every .cpp under the given folders into the static library nh_<name>_lib, and offers it as nh_<name>:
+# an interface that links the archive whole, so every type and graph task registered from a static initialiser
+# reaches each program that links the module, with no list of names kept by hand. Link nh_<name>, never the
+# _lib target (mixing a whole and a plain link of one archive is refused by CMake).
 function(nh_module name folders)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   set(sources)
@@ -21,11 +24,12 @@ function(nh_module name folders)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
     list(APPEND sources ${found})
   endforeach()
+  add_library(nh_${name} INTERFACE)
   if(sources)
-    add_library(nh_${name} STATIC ${sources})
-    target_link_libraries(nh_${name} PUBLIC nh_options ${ARG_DEPS})
+    add_library(nh_${name}_lib STATIC ${sources})
+    target_link_libraries(nh_${name}_lib PUBLIC nh_options ${ARG_DEPS})
+    target_link_libraries(nh_${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,nh_${name}_lib>")
   else()
-    add_library(nh_${name} INTERFACE)
     target_link_libraries(nh_${name} INTERFACE nh_options ${ARG_DEPS})
   endif()
 endfunction()

@@ -27,32 +27,29 @@ NH_REGISTER(VibrationManager, "VibrationManager")
 void VibrationManager::Awake() {
     instance = this;
     UpdateController();
-    if (nh::InputSystem* system = nh::InputSystem::CurrentOrNull()) {
-        callbackSystem_ = system;
-        nh::Ref<VibrationManager> self(this);
-        connectedCallback_ = system->OnControllerConnected([self](const nh::ControllerInfo& info) {
-            if (VibrationManager* manager = self.Get()) manager->ControllerConnected(info);
-        });
-    }
+    // The input system outlives every object of its world, so the callback can be removed at destroy.
+    callbackSystem_ = &nh::InputSystem::Of(nh::World::Current());
+    nh::Ref<VibrationManager> self(this);
+    connectedCallback_ = callbackSystem_->OnControllerConnected([self](const nh::ControllerInfo& info) {
+        if (VibrationManager* manager = self.Get()) manager->ControllerConnected(info);
+    });
 }
 
 void VibrationManager::OnDestroy() {
-    if (callbackSystem_ && callbackSystem_ == nh::InputSystem::CurrentOrNull())
-        callbackSystem_->RemoveControllerCallback(connectedCallback_);
+    if (callbackSystem_) callbackSystem_->RemoveControllerCallback(connectedCallback_);
     callbackSystem_ = nullptr;
     if (instance.Get() == this) instance = nullptr;
 }
 
-// Rumble always goes to player 0 of the living input system (see player()), so a new controller
+// Rumble always goes to player 0 of the world's input system (see player()), so a new controller
 // needs nothing re-taken.
 void VibrationManager::UpdateController() {}
 
 void VibrationManager::ControllerConnected(const nh::ControllerInfo&) { UpdateController(); }
 
 nh::InputPlayer* VibrationManager::player() const {
-    // Asked every time rather than kept: the input system may be replaced while the manager lives.
-    nh::InputSystem* current = nh::InputSystem::CurrentOrNull();
-    return current ? &current->player() : nullptr;
+    nh::World* world = nh::World::CurrentOrNull();
+    return world ? &nh::InputSystem::Of(*world).player() : nullptr;
 }
 
 void VibrationManager::Vibrate(float value, float duration) {

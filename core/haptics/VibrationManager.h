@@ -62,6 +62,3 @@ struct TouchHaptics {
     // True when a clip would have played (rumble is on).
     static bool PlayButtonClip(const char* clipName);
 };
-
-// Declares the rumble graph tasks ("VibrationTask", "PlayAudioHaptic").
-void RegisterVibrationTasks();

@@ -15,10 +15,7 @@ void PlayAudioHaptic::OnExecute() {
     EndAction(true);
 }
 
-void RegisterVibrationTasks() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+NH_REGISTER_TASKS(Vibration) {
     nh::TaskRegistry::Action<VibrationTask>("VibrationTask")
         .Param("value", &VibrationTask::value)
         .Param("duration", &VibrationTask::duration);

@@ -4,21 +4,21 @@
 #include <string>
 #include <vector>
 
-#include "characters/InCameraView.h"
-#include "characters/NavigationController.h"
-#include "characters/SightDetectable.h"
-#include "characters/VictimBindData.h"
+#include "characters/decl/InCameraView.h"
+#include "characters/decl/NavigationSpeed.h"
+#include "characters/decl/SightDetectable.h"
+#include "characters/decl/VictimBindData.h"
 #include "core/hub/Event.h"
 #include "core/tables/InputNames.h"
 #include "core/util/Probability.h"
 #include "engine/base/Vector3.h"
 #include "engine/input/InputTypes.h"
-#include "interactables/Document.h"
-#include "interactables/Interactable.h"
-#include "interactables/ItemInteractable.h"
-#include "interactables/LightSwitch.h"
-#include "player/DamageType.h"
-#include "player/PlayerStates.h"
+#include "interactables/decl/Document.h"
+#include "interactables/decl/Interactable.h"
+#include "interactables/decl/ItemInteractable.h"
+#include "interactables/decl/LightSwitch.h"
+#include "player/decl/DamageType.h"
+#include "player/decl/PlayerMode.h"
 
 namespace nh {
 class GameObject;
@@ -34,7 +34,7 @@ struct AnimatorStateInfo;
 // shrink when handlers remove themselves. Components and graph tasks pass their handlers' targets as
 // `this`; scene objects and components travel as non-owning pointers (null for "none").
 struct Message {
-    using PlayerState = OrsolinClone::PlayerStates::States;
+    using PlayerState = OrsolinClone::PlayerMode;
 
     struct Input {
         static inline Event<bool> TouchControls;
@@ -88,7 +88,7 @@ struct Message {
     };
 
     struct Enemy {
-        static inline Event<nh::Transform*, ::Humanoid::Agent::NavigationController::SpeedNav, bool> SpawnToEvent;
+        static inline Event<nh::Transform*, ::Humanoid::Agent::NavigationSpeed, bool> SpawnToEvent;
         static inline Event<> DespawnEvent;
         static inline Event<> AttackStartedEvent;
         static inline Event<> AttackStoppedEvent;

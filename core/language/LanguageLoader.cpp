@@ -4,109 +4,76 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "engine/base/Format.h"
 #include "engine/base/Log.h"
+#include "engine/data/DataReader.h"
 #include "engine/data/Resources.h"
 
 namespace Tessoral::Tools::Language {
 
 namespace {
 
-using nlohmann::json;
-
-bool GetString(const json& object, const char* key, std::string& out, bool required, std::string& error) {
-    auto it = object.find(key);
-    if (it == object.end()) {
-        if (required) error = std::string("'") + key + "' is missing";
-        return !required;
-    }
-    if (!it->is_string()) {
-        error = std::string("'") + key + "' is not a string";
-        return false;
-    }
-    out = it->get<std::string>();
-    return true;
-}
-
-bool GetInt(const json& object, const char* key, int& out, bool required, std::string& error) {
-    auto it = object.find(key);
-    if (it == object.end()) {
-        if (required) error = std::string("'") + key + "' is missing";
-        return !required;
-    }
-    if (!it->is_number_integer()) {
-        error = std::string("'") + key + "' is not a whole number";
-        return false;
-    }
-    out = it->get<int>();
-    return true;
-}
-
 std::string& ValueOf(LocalizedTextElement& e) { return e.DisplayText; }
 std::string& ValueOf(LocalizedSpriteElement& e) { return e.DisplaySprite; }
 std::string& ValueOf(LocalizedFontElement& e) { return e.DisplayFont; }
 
-// Reads a per-language value list; a missing key leaves the list missing.
-template <class Element>
-bool ReadElements(const json& entry, const char* listKey, const char* valueKey,
-                  std::optional<std::vector<Element>>& out, std::string& error) {
-    auto it = entry.find(listKey);
-    if (it == entry.end()) {
-        out.reset();
-        return true;
-    }
-    if (!it->is_array()) {
-        error = std::string("'") + listKey + "' is not a list";
-        return false;
-    }
-    std::vector<Element> elements;
-    for (size_t i = 0; i < it->size(); ++i) {
-        const json& value = (*it)[i];
-        std::string why;
-        Element element;
-        if (!value.is_object())
-            why = "is not an object";
-        else if (GetInt(value, "LanguageID", element.LanguageID, true, why))
-            GetString(value, valueKey, ValueOf(element), false, why);
-        if (!why.empty()) {
-            error = std::string("'") + listKey + "' element " + std::to_string(i) + ": " + why;
-            return false;
-        }
-        elements.push_back(std::move(element));
-    }
-    out = std::move(elements);
-    return true;
+void ReadString(const nh::JsonReader& object, const char* key, std::string& out, bool required) {
+    if (auto value = required ? std::optional<nh::JsonReader>(object[key]) : object.Find(key)) out = value->String();
 }
 
-std::unique_ptr<LanguageEntry> ReadEntry(const json& value, std::string& error) {
-    if (!value.is_object()) {
-        error = "is not an object";
-        return nullptr;
+void ReadInt(const nh::JsonReader& object, const char* key, int& out, bool required) {
+    if (auto value = required ? std::optional<nh::JsonReader>(object[key]) : object.Find(key)) out = value->Int();
+}
+
+// Reads a per-language value list; a missing key leaves the list missing.
+template <class Element>
+void ReadElements(const nh::JsonReader& entry, const char* listKey, const char* valueKey,
+                  std::optional<std::vector<Element>>& out) {
+    auto list = entry.Find(listKey);
+    if (!list) {
+        out.reset();
+        return;
     }
-    std::string type;
-    if (!GetString(value, "type", type, true, error)) return nullptr;
+    std::vector<Element> elements;
+    list->ForEach([&](size_t, const nh::JsonReader& value) {
+        value.ExpectObject();
+        Element element;
+        ReadInt(value, "LanguageID", element.LanguageID, true);
+        ReadString(value, valueKey, ValueOf(element), false);
+        elements.push_back(std::move(element));
+    });
+    out = std::move(elements);
+}
+
+std::unique_ptr<LanguageEntry> ReadEntry(const nh::JsonReader& value) {
+    value.ExpectObject();
     std::unique_ptr<LanguageEntry> entry;
-    if (type == "Text") {
+    switch (value["type"].Choice({"Text", "Sprite", "Font"})) {
+    case 0: {
         auto text = std::make_unique<LanguageTextEntry>();
-        if (!ReadElements(value, "displayText", "DisplayText", text->displayText, error)) return nullptr;
+        ReadElements(value, "displayText", "DisplayText", text->displayText);
         entry = std::move(text);
-    } else if (type == "Sprite") {
-        auto sprite = std::make_unique<LanguageSpriteEntry>();
-        if (!GetString(value, "editorSpriteName", sprite->editorSpriteName, false, error)) return nullptr;
-        if (!ReadElements(value, "displaySprites", "DisplaySprite", sprite->displaySprites, error)) return nullptr;
-        entry = std::move(sprite);
-    } else if (type == "Font") {
-        auto font = std::make_unique<LanguageFontEntry>();
-        if (!GetString(value, "editorFontName", font->editorFontName, false, error)) return nullptr;
-        if (!ReadElements(value, "fontList", "DisplayFont", font->fontList, error)) return nullptr;
-        entry = std::move(font);
-    } else {
-        error = "'type' must be \"Text\", \"Sprite\" or \"Font\", not \"" + type + "\"";
-        return nullptr;
+        break;
     }
-    if (!GetString(value, "entryGuid", entry->entryGuid, true, error)) return nullptr;
-    if (!GetInt(value, "entryId", entry->entryId, false, error)) return nullptr;
-    if (!GetInt(value, "myCategoryIdx", entry->myCategoryIdx, false, error)) return nullptr;
-    if (!GetString(value, "EntryNotes", entry->EntryNotes, false, error)) return nullptr;
+    case 1: {
+        auto sprite = std::make_unique<LanguageSpriteEntry>();
+        ReadString(value, "editorSpriteName", sprite->editorSpriteName, false);
+        ReadElements(value, "displaySprites", "DisplaySprite", sprite->displaySprites);
+        entry = std::move(sprite);
+        break;
+    }
+    default: {
+        auto font = std::make_unique<LanguageFontEntry>();
+        ReadString(value, "editorFontName", font->editorFontName, false);
+        ReadElements(value, "fontList", "DisplayFont", font->fontList);
+        entry = std::move(font);
+        break;
+    }
+    }
+    ReadString(value, "entryGuid", entry->entryGuid, true);
+    ReadInt(value, "entryId", entry->entryId, false);
+    ReadInt(value, "myCategoryIdx", entry->myCategoryIdx, false);
+    ReadString(value, "EntryNotes", entry->EntryNotes, false);
     return entry;
 }
 
@@ -118,97 +85,72 @@ bool LanguageLoader::LoadMainData(LanguageControllerMainData& out, std::string& 
         error.clear(); // no main data at all is not an error of the file
         return false;
     }
-    json root;
-    if (!nh::Resources::LoadJson(MainDataPath, root, error)) return false;
-    const std::string file = MainDataPath;
-    if (!root.is_object()) {
-        error = file + ": the file must hold an object";
-        return false;
-    }
+    std::string text;
+    if (!nh::Resources::LoadText(MainDataPath, text, error)) return false;
     LanguageControllerMainData data;
-    auto readList = [&](const char* key, auto&& readOne) {
-        auto it = root.find(key);
-        if (it == root.end()) return true;
-        if (!it->is_array()) {
-            error = file + ": '" + key + "' is not a list";
-            return false;
-        }
-        for (size_t i = 0; i < it->size(); ++i) {
-            std::string why;
-            if (!(*it)[i].is_object())
-                why = "is not an object";
-            else
-                readOne((*it)[i], why);
-            if (!why.empty()) {
-                error = file + ": " + key + " entry " + std::to_string(i) + ": " + why;
-                return false;
-            }
-        }
-        return true;
-    };
-    if (!readList("languageCategories", [&](const json& v, std::string& why) {
-            LanguageCategory c;
-            if (GetString(v, "CategoryName", c.CategoryName, true, why) &&
-                GetInt(v, "CategoryIdx", c.CategoryIdx, true, why))
-                data.languageCategories.push_back(std::move(c));
-        }))
-        return false;
-    if (!readList("translationList", [&](const json& v, std::string& why) {
-            LanguageTranslation t;
-            if (GetString(v, "LanguageName", t.LanguageName, true, why) &&
-                GetInt(v, "TranslationIdx", t.TranslationIdx, true, why))
-                data.translationList.push_back(std::move(t));
-        }))
+    if (!nh::ReadJsonDocument(
+            text, MainDataPath,
+            [&](const nh::JsonReader& root) {
+                root.ExpectObject();
+                if (auto list = root.Find("languageCategories"))
+                    list->ForEach([&](size_t, const nh::JsonReader& v) {
+                        v.ExpectObject();
+                        LanguageCategory c;
+                        ReadString(v, "CategoryName", c.CategoryName, true);
+                        ReadInt(v, "CategoryIdx", c.CategoryIdx, true);
+                        data.languageCategories.push_back(std::move(c));
+                    });
+                if (auto list = root.Find("translationList"))
+                    list->ForEach([&](size_t, const nh::JsonReader& v) {
+                        v.ExpectObject();
+                        LanguageTranslation t;
+                        ReadString(v, "LanguageName", t.LanguageName, true);
+                        ReadInt(v, "TranslationIdx", t.TranslationIdx, true);
+                        data.translationList.push_back(std::move(t));
+                    });
+            },
+            error))
         return false;
     out = std::move(data);
     return true;
 }
 
 std::unique_ptr<LanguageDialogFile> LanguageLoader::ParseDialogFile(const std::string& text, const std::string& label) {
-    json root;
+    auto file = std::make_unique<LanguageDialogFile>();
     std::string error;
-    if (!nh::Resources::ParseJson(text, label, root, error)) {
+    const bool read = nh::ReadJsonDocument(
+        text, label,
+        [&](const nh::JsonReader& root) {
+            root.ExpectObject();
+            ReadString(root, "FileName", file->FileName, true);
+            ReadInt(root, "DialogFileVersion", file->DialogFileVersion, false);
+            auto list = root.Find("dialogList");
+            if (!list) return;
+            list->ExpectObject();
+            ReadString(*list, "DialogName", file->dialogList.DialogName, false);
+            ReadInt(*list, "DialogListIdx", file->dialogList.DialogListIdx, false);
+            auto entries = list->Find("entries");
+            if (!entries) return;
+            // A bad entry is skipped with its own error; the rest of the file is kept.
+            entries->ForEach([&](size_t i, const nh::JsonReader& item) {
+                std::string guid = nh::Str("entries[", i, "]");
+                if (item.IsObject())
+                    if (auto g = item.Find("entryGuid"); g && g->IsString()) guid = g->String();
+                try {
+                    std::unique_ptr<LanguageEntry> entry = ReadEntry(item);
+                    entry->owningDialogFile = file.get();
+                    file->dialogList.entries.push_back(std::move(entry));
+                } catch (nh::DataError& e) {
+                    e.object = guid;
+                    e.objectKind = "entry";
+                    nh::Log::Error(e.ToString(), "; entry skipped");
+                }
+            });
+        },
+        error);
+    if (!read) {
         nh::Log::Error(error);
         return nullptr;
-    }
-    if (!root.is_object()) {
-        nh::Log::Error(label, ": a dialog file must hold an object");
-        return nullptr;
-    }
-    auto file = std::make_unique<LanguageDialogFile>();
-    std::string why;
-    if (!GetString(root, "FileName", file->FileName, true, why) ||
-        !GetInt(root, "DialogFileVersion", file->DialogFileVersion, false, why)) {
-        nh::Log::Error(label, ": ", why);
-        return nullptr;
-    }
-    auto list = root.find("dialogList");
-    if (list == root.end()) return file;
-    if (!list->is_object() || !GetString(*list, "DialogName", file->dialogList.DialogName, false, why) ||
-        !GetInt(*list, "DialogListIdx", file->dialogList.DialogListIdx, false, why)) {
-        nh::Log::Error(label, ": 'dialogList' ", why.empty() ? "is not an object" : why);
-        return nullptr;
-    }
-    auto entries = list->find("entries");
-    if (entries == list->end()) return file;
-    if (!entries->is_array()) {
-        nh::Log::Error(label, ": 'dialogList.entries' is not a list");
-        return nullptr;
-    }
-    for (size_t i = 0; i < entries->size(); ++i) {
-        std::string entryError;
-        std::unique_ptr<LanguageEntry> entry = ReadEntry((*entries)[i], entryError);
-        if (!entry) {
-            std::string guid;
-            if ((*entries)[i].is_object()) {
-                auto g = (*entries)[i].find("entryGuid");
-                if (g != (*entries)[i].end() && g->is_string()) guid = " (" + g->get<std::string>() + ")";
-            }
-            nh::Log::Error(label, ": entry ", i, guid, ": ", entryError, "; entry skipped");
-            continue;
-        }
-        entry->owningDialogFile = file.get();
-        file->dialogList.entries.push_back(std::move(entry));
     }
     return file;
 }

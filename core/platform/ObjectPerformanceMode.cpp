@@ -4,7 +4,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Light.h"
-#include "world/Rotate.h"
+#include "world/decl/Rotate.h"
 
 NH_REGISTER(ObjectPerformanceMode, "ObjectPerformanceMode")
     .Field("skinnedMeshDynamicOcclusion", &ObjectPerformanceMode::skinnedMeshDynamicOcclusion)

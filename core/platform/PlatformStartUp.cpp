@@ -78,7 +78,7 @@ void PlatformStartUp::SetupSwapInput() {
     Tags::DefaultMaps = "Default";
     Tags::PhotoModeMaps = "PhotoMode";
     Tags::MenuMaps = "Menu";
-    nh::InputPlayer& player = nh::InputSystem::Current().player();
+    nh::InputPlayer& player = nh::InputSystem::Of(nh::World::Current()).player();
     player.SetMapsEnabled(true, "Default");
     player.SetMapsEnabled(false, "DefaultSwap");
     player.SetMapsEnabled(false, "PhotoModeSwap");

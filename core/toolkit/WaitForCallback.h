@@ -20,13 +20,18 @@ struct CallbackState<void> {
 };
 
 template <class State>
+struct IsDone {
+    const State* state = nullptr;
+    bool operator()() const { return state->done; }
+};
+
+// A wait that is over at once when the callback has already come, else the routine's own wait-until.
+template <class State>
 struct CallbackAwait {
     std::shared_ptr<State> state;
-    static bool Test(void* s) { return static_cast<State*>(s)->done; }
+    decltype(nh::WaitUntil(IsDone<State>{})) wait = nh::WaitUntil(IsDone<State>{state.get()});
     bool await_ready() const noexcept { return state->done; }
-    void await_suspend(std::coroutine_handle<nh::RoutinePromise> h) const noexcept {
-        nh::detail::SetPredicateWait(*h.promise().record, &Test, state.get());
-    }
+    void await_suspend(std::coroutine_handle<nh::RoutinePromise> h) noexcept { wait.await_suspend(h); }
     void await_resume() const noexcept {}
 };
 

@@ -12,7 +12,7 @@
 
 namespace nh {
 
-void Animation::Awake() { AnimationSystem::Get().Register(*this); }
+void Animation::Awake() { AnimationSystem::Of(World::Current()).Register(*this); }
 
 void Animation::OnEnable() {
     if (playAutomatically && !defaultClip.empty() && GetState(defaultClip)) Play(defaultClip);

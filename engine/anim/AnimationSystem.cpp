@@ -6,8 +6,6 @@
 
 namespace nh {
 
-AnimationSystem& AnimationSystem::Get() { return World::Current().Service<AnimationSystem>(); }
-
 AnimationSystem::AnimationSystem(World& world) {
     world.AddHook(FramePhase::Animation, [this] { Run(false); });
     world.AddHook(

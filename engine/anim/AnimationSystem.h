@@ -16,7 +16,7 @@ class Animation;
 class AnimationSystem final : public WorldService {
 public:
     // The current world's system.
-    static AnimationSystem& Get();
+    static AnimationSystem& Of(World& world) { return world.Service<AnimationSystem>(); }
     void Register(Animator& animator);
     void Register(Animation& player);
 

@@ -59,7 +59,7 @@ float Frac(float x) { return x - std::floor(x); }
 // Set-up
 
 void Animator::Awake() {
-    AnimationSystem::Get().Register(*this);
+    AnimationSystem::Of(World::Current()).Register(*this);
     if (controller_ && layers_.empty()) ResetState();
 }
 

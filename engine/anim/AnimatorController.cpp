@@ -6,6 +6,7 @@
 
 #include "engine/base/Format.h"
 #include "engine/base/StringHash.h"
+#include "engine/data/DataReader.h"
 #include "engine/data/Resources.h"
 
 namespace nh {
@@ -13,28 +14,21 @@ namespace {
 
 using json = nlohmann::json;
 
-// Thrown inside the parser only; turned into the error string at the top.
-struct ParseError {
-    std::string key;
-    std::string what;
-};
-
-[[noreturn]] void Fail(const std::string& key, std::string what) { throw ParseError{key, std::move(what)}; }
-
-std::string Describe(const json& j) {
-    switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
-    default: return "a number";
-    }
-}
+// Thrown inside the parser only; turned into the reader's error at the top.
+[[noreturn]] void Fail(const std::string& key, std::string what) { throw DataError{{}, {}, key, std::move(what)}; }
 
 const json* Get(const json& obj, const char* name) {
     auto it = obj.find(name);
     return it == obj.end() ? nullptr : &*it;
+}
+
+// Reads a member with the data reader's encoding of its type, or fails naming the key.
+template <class T, class F>
+T Member(const json& j, const std::string& key, F read) {
+    T value{};
+    std::string error;
+    if (!read(j, value, error)) Fail(key, error);
+    return value;
 }
 
 float Number(const json& obj, const char* name, const std::string& at, float fallback, bool required = false) {
@@ -43,17 +37,21 @@ float Number(const json& obj, const char* name, const std::string& at, float fal
         if (required) Fail(at + name, "missing");
         return fallback;
     }
-    if (!j->is_number()) Fail(at + name, "expected a number, got " + Describe(*j));
-    const float v = j->get<float>();
-    if (!std::isfinite(v)) Fail(at + name, "not a finite number");
-    return v;
+    return Member<float>(*j, at + name, JsonToFloat);
+}
+
+int Integer(const json& obj, const char* name, const std::string& at, int fallback) {
+    const json* j = Get(obj, name);
+    if (!j) return fallback;
+    int64_t value = 0;
+    std::string error;
+    if (!JsonToInt(*j, INT32_MIN, INT32_MAX, value, error)) Fail(at + name, error);
+    return static_cast<int>(value);
 }
 
 bool Bool(const json& obj, const char* name, const std::string& at, bool fallback) {
     const json* j = Get(obj, name);
-    if (!j) return fallback;
-    if (!j->is_boolean()) Fail(at + name, "expected true or false, got " + Describe(*j));
-    return j->get<bool>();
+    return j ? Member<bool>(*j, at + name, JsonToBool) : fallback;
 }
 
 std::string String(const json& obj, const char* name, const std::string& at, bool required = false) {
@@ -62,8 +60,7 @@ std::string String(const json& obj, const char* name, const std::string& at, boo
         if (required) Fail(at + name, "missing");
         return {};
     }
-    if (!j->is_string()) Fail(at + name, "expected a string, got " + Describe(*j));
-    return j->get<std::string>();
+    return Member<std::string>(*j, at + name, JsonToString);
 }
 
 const json& Array(const json& obj, const char* name, const std::string& at, bool required = false) {
@@ -73,28 +70,23 @@ const json& Array(const json& obj, const char* name, const std::string& at, bool
         if (required) Fail(at + name, "missing");
         return empty;
     }
-    if (!j->is_array()) Fail(at + name, "expected an array, got " + Describe(*j));
+    if (!j->is_array()) Fail(at + name, "expected an array, got " + std::string(DescribeJson(*j)));
     return *j;
 }
 
 void RequireObject(const json& j, const std::string& key) {
-    if (!j.is_object()) Fail(key, "expected an object, got " + Describe(j));
+    if (!j.is_object()) Fail(key, "expected an object, got " + std::string(DescribeJson(j)));
 }
 
 Vector3 Vec3(const json& obj, const char* name, const std::string& at, Vector3 fallback) {
     const json* j = Get(obj, name);
-    if (!j) return fallback;
-    if (!j->is_array() || j->size() != 3 || !(*j)[0].is_number() || !(*j)[1].is_number() || !(*j)[2].is_number())
-        Fail(at + name, "expected [x, y, z], got " + Describe(*j));
-    return {(*j)[0].get<float>(), (*j)[1].get<float>(), (*j)[2].get<float>()};
+    return j ? Member<Vector3>(*j, at + name, JsonToVector3) : fallback;
 }
 
 Vector2 Vec2(const json& obj, const char* name, const std::string& at) {
     const json* j = Get(obj, name);
     if (!j) Fail(at + name, "missing");
-    if (!j->is_array() || j->size() != 2 || !(*j)[0].is_number() || !(*j)[1].is_number())
-        Fail(at + name, "expected [x, y], got " + Describe(*j));
-    return {(*j)[0].get<float>(), (*j)[1].get<float>()};
+    return Member<Vector2>(*j, at + name, JsonToVector2);
 }
 
 std::string Index(const std::string& at, const char* list, size_t i) { return Str(at, list, "[", i, "]."); }
@@ -120,7 +112,8 @@ void ParseMotion(const json& j, const std::string& at, AnimationMotion& m) {
             key.time = Number(keys[k], "time", kat, 0, true);
             if (Get(keys[k], "position")) key.hasPosition = true, key.position = Vec3(keys[k], "position", kat, {});
             if (Get(keys[k], "rotation"))
-                key.hasRotation = true, key.rotation = Quaternion::Euler(Vec3(keys[k], "rotation", kat, {}));
+                key.hasRotation = true,
+                key.rotation = Member<Quaternion>(*Get(keys[k], "rotation"), kat + "rotation", JsonToQuaternion);
             if (Get(keys[k], "scale")) key.hasScale = true, key.scale = Vec3(keys[k], "scale", kat, {1, 1, 1});
             if (!track.keys.empty() && key.time < track.keys.back().time)
                 Fail(kat + "time", "keys must come in time order");
@@ -132,11 +125,16 @@ void ParseMotion(const json& j, const std::string& at, AnimationMotion& m) {
 
 OpArg ParseArg(const json& j, const std::string& key) {
     if (j.is_boolean()) return OpArg::Bool(j.get<bool>());
-    if (j.is_number_integer()) return OpArg::Int(j.get<int>());
-    if (j.is_number()) return OpArg::Float(j.get<float>());
+    if (j.is_number_integer()) {
+        int64_t value = 0;
+        std::string error;
+        if (!JsonToInt(j, INT32_MIN, INT32_MAX, value, error)) Fail(key, error);
+        return OpArg::Int(static_cast<int>(value));
+    }
+    if (j.is_number()) return OpArg::Float(Member<float>(j, key, JsonToFloat));
     if (j.is_string()) return OpArg::String(j.get<std::string>());
     if (j.is_null()) return OpArg::None();
-    Fail(key, "expected a boolean, number or string, got " + Describe(j));
+    Fail(key, "expected a boolean, number or string, got " + std::string(DescribeJson(j)));
 }
 
 struct PendingTransition {
@@ -220,7 +218,7 @@ std::shared_ptr<AnimatorController> Build(const json& root, std::string_view lab
         if (type == "float")
             p.type = AnimatorParameterType::Float, p.defaultFloat = Number(params[i], "default", at, 0);
         else if (type == "int")
-            p.type = AnimatorParameterType::Int, p.defaultInt = int(Number(params[i], "default", at, 0));
+            p.type = AnimatorParameterType::Int, p.defaultInt = Integer(params[i], "default", at, 0);
         else if (type == "bool")
             p.type = AnimatorParameterType::Bool, p.defaultBool = Bool(params[i], "default", at, false);
         else if (type == "trigger")
@@ -368,8 +366,9 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(std::string_
     if (!Resources::ParseJson(text, label, root, error)) return nullptr;
     try {
         return Build(root, label);
-    } catch (const ParseError& e) {
-        error = Str(label, ": key \"", e.key, "\": ", e.what);
+    } catch (DataError& e) {
+        e.file = std::string(label);
+        error = e.ToString();
     } catch (const json::exception& e) {
         error = Str(label, ": ", e.what());
     }

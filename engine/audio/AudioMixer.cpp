@@ -56,7 +56,7 @@ std::shared_ptr<AudioMixer> AudioMixer::Create(std::string name) {
     master->name_ = "Master";
     master->mixer_ = mixer.get();
     mixer->groups_.push_back(std::move(master));
-    AudioSystem::Get().RegisterMixer(mixer);
+    AudioSystem::Of(World::Current()).RegisterMixer(mixer);
     return mixer;
 }
 

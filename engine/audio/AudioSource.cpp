@@ -22,7 +22,7 @@ void AudioSource::SetClip(std::shared_ptr<AudioClip> newClip) {
     if (state_ != State::Stopped) {
         state_ = State::Stopped;
         time_ = 0;
-        if (voice_) AudioSystem::Get().backend().Stop(voice_);
+        if (voice_) AudioSystem::Of(World::Current()).backend().Stop(voice_);
     }
     clip = std::move(newClip);
 }
@@ -34,7 +34,7 @@ void AudioSource::Awake() {
     SetVolume(volume);
     SetPitch(pitch);
     spatialBlend = std::clamp(Sane(spatialBlend, 0.0f), 0.0f, 1.0f);
-    AudioSystem::Get().RegisterSource(*this);
+    AudioSystem::Of(World::Current()).RegisterSource(*this);
 }
 
 void AudioSource::OnEnable() {
@@ -46,7 +46,7 @@ void AudioSource::OnDisable() { Stop(); }
 void AudioSource::OnDestroy() { ReleaseVoices(); }
 
 void AudioSource::ReleaseVoices() {
-    AudioBackend& backend = AudioSystem::Get().backend();
+    AudioBackend& backend = AudioSystem::Of(World::Current()).backend();
     if (voice_) backend.DestroyVoice(voice_);
     voice_ = 0;
     for (auto& shot : oneShots_) backend.DestroyVoice(shot.voice);
@@ -60,9 +60,9 @@ void AudioSource::StartAt(float offset) {
         state_ = State::Stopped;
         return;
     }
-    if (!voice_) voice_ = AudioSystem::Get().CreateVoice();
+    if (!voice_) voice_ = AudioSystem::Of(World::Current()).CreateVoice();
     state_ = State::Playing;
-    if (voice_) AudioSystem::Get().backend().Play(voice_, clip, offset, Params(1, false));
+    if (voice_) AudioSystem::Of(World::Current()).backend().Play(voice_, clip, offset, Params(1, false));
 }
 
 void AudioSource::Play() {
@@ -78,14 +78,14 @@ void AudioSource::PlayDelayed(float seconds) {
         Log::Warning("Audio source on \"", gameObject().name(), "\" is disabled: cannot play");
         return;
     }
-    if (voice_ && state_ != State::Stopped) AudioSystem::Get().backend().Stop(voice_);
+    if (voice_ && state_ != State::Stopped) AudioSystem::Of(World::Current()).backend().Stop(voice_);
     time_ = 0;
     delayLeft_ = std::max(0.0f, Sane(seconds, 0.0f));
     state_ = State::Delayed;
 }
 
 void AudioSource::Stop() {
-    AudioBackend& backend = AudioSystem::Get().backend();
+    AudioBackend& backend = AudioSystem::Of(World::Current()).backend();
     if (voice_ && state_ != State::Stopped) backend.Stop(voice_);
     state_ = State::Stopped;
     time_ = 0;
@@ -97,13 +97,13 @@ void AudioSource::Stop() {
 void AudioSource::Pause() {
     if (state_ != State::Playing) return;
     state_ = State::Paused;
-    if (voice_) AudioSystem::Get().backend().Pause(voice_);
+    if (voice_) AudioSystem::Of(World::Current()).backend().Pause(voice_);
 }
 
 void AudioSource::UnPause() {
     if (state_ != State::Paused) return;
     state_ = State::Playing;
-    if (voice_ && !heldByListener_) AudioSystem::Get().backend().Resume(voice_);
+    if (voice_ && !heldByListener_) AudioSystem::Of(World::Current()).backend().Resume(voice_);
 }
 
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale) {
@@ -113,11 +113,11 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeSc
         return;
     }
     OneShot shot;
-    shot.voice = AudioSystem::Get().CreateVoice();
+    shot.voice = AudioSystem::Of(World::Current()).CreateVoice();
     if (!shot.voice) return;
     shot.clip = std::move(oneShot);
     shot.scale = std::max(0.0f, Sane(volumeScale, 1.0f));
-    AudioSystem::Get().backend().Play(shot.voice, shot.clip, 0, Params(shot.scale, true));
+    AudioSystem::Of(World::Current()).backend().Play(shot.voice, shot.clip, 0, Params(shot.scale, true));
     oneShots_.push_back(std::move(shot));
 }
 
@@ -138,7 +138,8 @@ AudioSource* AudioSource::PlayClipAtPoint(std::shared_ptr<AudioClip> oneShot, Ve
 void AudioSource::SetTime(float seconds) {
     const float length = clip ? clip->length() : 0.0f;
     time_ = std::clamp(Sane(seconds, 0.0f), 0.0f, length);
-    if (voice_ && state_ == State::Playing) AudioSystem::Get().backend().Play(voice_, clip, time_, Params(1, false));
+    if (voice_ && state_ == State::Playing)
+        AudioSystem::Of(World::Current()).backend().Play(voice_, clip, time_, Params(1, false));
 }
 
 int AudioSource::timeSamples() const { return clip ? int(time_ * float(clip->frequency())) : 0; }
@@ -154,7 +155,7 @@ void AudioSource::SetOutput(AudioMixerGroup* group) {
 
 float AudioSource::EffectiveGain() const {
     if (mute) return 0;
-    const AudioSystem& system = AudioSystem::Get();
+    const AudioSystem& system = AudioSystem::Of(World::Current());
     float gain = std::clamp(Sane(volume, 0.0f), 0.0f, 1.0f);
     if (output_) gain *= output_->EffectiveGain();
     if (!ignoreListenerVolume) gain *= std::clamp(system.listenerVolume, 0.0f, 1.0f);
@@ -180,7 +181,7 @@ VoiceParams AudioSource::Params(float scale, bool forOneShot) const {
     p.loop = forOneShot ? false : loop;
     p.lowPassHz = output_ ? output_->EffectiveLowPassHz() : 22000.0f;
     const float blend = std::clamp(spatialBlend, 0.0f, 1.0f);
-    if (const AudioListener* listener = AudioSystem::Get().listener(); listener && blend > 0) {
+    if (const AudioListener* listener = AudioSystem::Of(World::Current()).listener(); listener && blend > 0) {
         const Vector3 offset = transform().position() - listener->transform().position();
         p.direction = listener->transform().InverseTransformDirection(offset).normalized() * blend;
     }
@@ -188,7 +189,7 @@ VoiceParams AudioSource::Params(float scale, bool forOneShot) const {
 }
 
 void AudioSource::Tick(float seconds, bool listenerPaused) {
-    AudioBackend& backend = AudioSystem::Get().backend();
+    AudioBackend& backend = AudioSystem::Of(World::Current()).backend();
     const bool hold = listenerPaused && !ignoreListenerPause;
     if (hold != heldByListener_) {
         heldByListener_ = hold;
@@ -237,12 +238,14 @@ void AudioSource::Tick(float seconds, bool listenerPaused) {
     }
 }
 
-void AudioListener::SetVolume(float v) { AudioSystem::Get().listenerVolume = std::clamp(Sane(v, 1.0f), 0.0f, 1.0f); }
-float AudioListener::volume() { return AudioSystem::Get().listenerVolume; }
-void AudioListener::SetPause(bool p) { AudioSystem::Get().listenerPaused = p; }
-bool AudioListener::paused() { return AudioSystem::Get().listenerPaused; }
-void AudioListener::OnEnable() { AudioSystem::Get().SetListener(this, true); }
-void AudioListener::OnDisable() { AudioSystem::Get().SetListener(this, false); }
+void AudioListener::SetVolume(float v) {
+    AudioSystem::Of(World::Current()).listenerVolume = std::clamp(Sane(v, 1.0f), 0.0f, 1.0f);
+}
+float AudioListener::volume() { return AudioSystem::Of(World::Current()).listenerVolume; }
+void AudioListener::SetPause(bool p) { AudioSystem::Of(World::Current()).listenerPaused = p; }
+bool AudioListener::paused() { return AudioSystem::Of(World::Current()).listenerPaused; }
+void AudioListener::OnEnable() { AudioSystem::Of(World::Current()).SetListener(this, true); }
+void AudioListener::OnDisable() { AudioSystem::Of(World::Current()).SetListener(this, false); }
 
 NH_REGISTER(AudioSource, "AudioSource")
     .Field("volume", &AudioSource::volume)

@@ -10,7 +10,6 @@
 #include "engine/object/World.h"
 
 namespace nh {
-AudioSystem& AudioSystem::Get() { return World::Current().Service<AudioSystem>(); }
 
 AudioSystem::AudioSystem(World& world) : backend_(std::make_unique<NullAudioBackend>()) {
     // After the late per-frame callbacks, so listener and sources are where this frame put them.

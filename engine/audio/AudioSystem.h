@@ -20,7 +20,7 @@ class NullAudioBackend;
 class AudioSystem final : public WorldService {
 public:
     // The current world's system.
-    static AudioSystem& Get();
+    static AudioSystem& Of(World& world) { return world.Service<AudioSystem>(); }
 
     // Replaces the back end (voices of the old one are dropped and made again on the next play).
     AudioBackend& SetBackend(std::unique_ptr<AudioBackend> backend);

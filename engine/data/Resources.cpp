@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/base/Format.h"
+#include "engine/data/DataReader.h"
 
 namespace nh {
 
@@ -97,28 +96,7 @@ bool Resources::Exists(std::string_view kind, std::string_view name) {
 }
 
 bool Resources::ReadFile(const std::string& path, std::string& out, std::string& error) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        error = path + ": file not found";
-        return false;
-    }
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        error = path + ": not a file";
-        return false;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = path + ": cannot be opened";
-        return false;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) {
-        error = path + ": cannot be read";
-        return false;
-    }
-    out = std::move(text).str();
-    return true;
+    return ReadDataFile(path, out, error);
 }
 
 bool Resources::LoadText(std::string_view relativePath, std::string& out, std::string& error) {
@@ -130,28 +108,7 @@ bool Resources::LoadText(std::string_view relativePath, std::string& out, std::s
 }
 
 bool Resources::ParseJson(std::string_view text, std::string_view fileLabel, nlohmann::json& out, std::string& error) {
-    try {
-        out = nlohmann::json::parse(text.begin(), text.end());
-        return true;
-    } catch (const nlohmann::json::parse_error& e) {
-        // The parser reports the place after the last character it read (often past a newline);
-        // the last character that is not blank is where a reader should look.
-        std::string what = e.what();
-        if (auto tag = what.find("] "); what.starts_with("[json.exception") && tag != std::string::npos)
-            what = what.substr(tag + 2);
-        if (what.starts_with("parse error at line "))
-            if (auto colon = what.find(": "); colon != std::string::npos) what = what.substr(colon + 2);
-        size_t at = e.byte > 0 ? std::min<size_t>(e.byte - 1, text.empty() ? 0 : text.size() - 1) : 0;
-        while (at > 0 && (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t')) --at;
-        size_t line = 1, lineStart = 0;
-        for (size_t i = 0; i < at && i < text.size(); ++i)
-            if (text[i] == '\n') {
-                ++line;
-                lineStart = i + 1;
-            }
-        error = Str(fileLabel, ": invalid JSON at line ", line, ", column ", at - lineStart + 1, ": ", what);
-        return false;
-    }
+    return ParseDataJson(text, fileLabel, out, error);
 }
 
 bool Resources::LoadJson(std::string_view relativePath, nlohmann::json& out, std::string& error) {

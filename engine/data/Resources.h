@@ -42,8 +42,9 @@ public:
     static std::shared_ptr<T> Load(std::string_view name, std::string* error = nullptr);
 
     // Reads any file by full path (no root, no path check): for callers that built the path.
+    // The same as ReadDataFile (engine/data/DataReader.h): size-checked, errors name the file.
     static bool ReadFile(const std::string& path, std::string& out, std::string& error);
-    // Parses JSON text; an error reads "<file>: invalid JSON at line L, column C: ...".
+    // Parses JSON text (ParseDataJson); an error reads "<file>: invalid JSON at line L, column C: ...".
     static bool ParseJson(std::string_view text, std::string_view fileLabel, nlohmann::json& out, std::string& error);
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
+#include "engine/data/DataReader.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneFiles.h"
 #include "engine/object/Transform.h"
@@ -35,27 +36,31 @@ std::string SceneBuilder::Scope::Map(const std::string& fileId) const {
     return fileId; // an object outside the template
 }
 
-bool SceneBuilder::FailAt(const Scope& scope, const std::string& label, std::string_view rest) {
-    return Fail(Str(scope.file, ": object \"", label, "\": ", rest));
+bool SceneBuilder::FailAt(const Scope& scope, const std::string& label, std::string key, std::string message) {
+    return Fail(DataError{scope.file, label, std::move(key), std::move(message)}.ToString());
+}
+
+bool SceneBuilder::FailFile(const std::string& file, std::string key, std::string message) {
+    return Fail(DataError{file, {}, std::move(key), std::move(message)}.ToString());
 }
 
 bool SceneBuilder::CheckVersion(const json& document, const std::string& file) {
-    if (!document.is_object()) return Fail(Str(file, ": expected an object at the top, got ", DescribeJson(document)));
-    if (!document.contains("version")) return Fail(Str(file, ": key \"version\": missing"));
+    if (!document.is_object())
+        return FailFile(file, {}, Str("expected an object at the top, got ", DescribeJson(document)));
+    if (!document.contains("version")) return FailFile(file, "version", "missing");
     const json& version = document["version"];
     if (!version.is_number_integer() || version.get<int64_t>() != 1)
-        return Fail(Str(file, ": key \"version\": unsupported version ", version.dump(), " (expected 1)"));
+        return FailFile(file, "version", Str("unsupported version ", version.dump(), " (expected 1)"));
     return true;
 }
 
 bool SceneBuilder::BuildScene(const json& document, const std::string& file, Scene& scene) {
     if (!CheckVersion(document, file)) return false;
     for (const auto& [key, value] : document.items())
-        if (key != "version" && key != "objects") return Fail(Str(file, ": key \"", key, "\": unknown key"));
-    if (!document.contains("objects")) return Fail(Str(file, ": key \"objects\": missing"));
+        if (key != "version" && key != "objects") return FailFile(file, key, "unknown key");
+    if (!document.contains("objects")) return FailFile(file, "objects", "missing");
     const json& objects = document["objects"];
-    if (!objects.is_array())
-        return Fail(Str(file, ": key \"objects\": expected an array, got ", DescribeJson(objects)));
+    if (!objects.is_array()) return FailFile(file, "objects", Str("expected an array, got ", DescribeJson(objects)));
     Scope& scope = scopes_.emplace_back();
     scope.file = file;
     for (size_t i = 0; i < objects.size(); ++i) {
@@ -86,14 +91,14 @@ bool SceneBuilder::BuildObject(const json& source, const Scope& scope, const std
                                const std::string& jsonPath, Transform* parent, Scene* scene, Overrides* overrides,
                                bool hold, const std::string* defaultId, GameObject*& out) {
     if (!source.is_object())
-        return Fail(Str(scope.file, ": ", jsonPath, ": expected an object, got ", DescribeJson(source)));
+        return FailFile(scope.file, jsonPath, Str("expected an object, got ", DescribeJson(source)));
     std::string fileId;
     std::string localId;
     if (source.contains("id")) {
         const json& id = source["id"];
         if (!id.is_string() || id.get<std::string>().empty())
-            return Fail(
-                Str(scope.file, ": ", jsonPath, ": key \"id\": expected a non-empty string, got ", DescribeJson(id)));
+            return FailFile(scope.file, JsonReader::Join(jsonPath, "id"),
+                            Str("expected a non-empty string, got ", DescribeJson(id)));
         localId = id.get<std::string>();
         fileId = parentFileId.empty() || StartsWithPath(localId, parentFileId) ? localId : parentFileId + "/" + localId;
     } else if (defaultId) {
@@ -112,10 +117,9 @@ bool SceneBuilder::BuildObject(const json& source, const Scope& scope, const std
         }
 
     for (const auto& [key, value] : j->items())
-        if (!OneOf(key, ObjectKeys)) return FailAt(scope, label, Str("key \"", key, "\": unknown key"));
+        if (!OneOf(key, ObjectKeys)) return FailAt(scope, label, key, "unknown key");
     if (j->contains("template")) return BuildInstance(*j, scope, fileId, label, parent, scene, hold, out);
-    if (j->contains("overrides"))
-        return FailAt(scope, label, "key \"overrides\": only a template instance has overrides");
+    if (j->contains("overrides")) return FailAt(scope, label, "overrides", "only a template instance has overrides");
 
     std::string name = "GameObject";
     if (!localId.empty()) name = localId.substr(localId.rfind('/') + 1);
@@ -127,7 +131,7 @@ bool SceneBuilder::BuildObject(const json& source, const Scope& scope, const std
     }
     if (!fileId.empty()) {
         const std::string id = scope.Map(fileId);
-        if (!byId_.emplace(id, &go).second) return FailAt(scope, label, "key \"id\": duplicate id");
+        if (!byId_.emplace(id, &go).second) return FailAt(scope, label, "id", "duplicate id");
         if (scope.stable) go.SetStableId(id);
     }
     if (!ApplyObjectKeys(*j, scope, label, go, hold)) return false;
@@ -135,7 +139,7 @@ bool SceneBuilder::BuildObject(const json& source, const Scope& scope, const std
     if (j->contains("children")) {
         const json& children = (*j)["children"];
         if (!children.is_array())
-            return FailAt(scope, label, Str("key \"children\": expected an array, got ", DescribeJson(children)));
+            return FailAt(scope, label, "children", Str("expected an array, got ", DescribeJson(children)));
         for (size_t i = 0; i < children.size(); ++i) {
             GameObject* child = nullptr;
             if (!BuildObject(children[i], scope, fileId, Str(jsonPath, ".children[", i, "]"), &go.transform(), nullptr,
@@ -150,24 +154,24 @@ bool SceneBuilder::BuildInstance(const json& j, const Scope& scope, const std::s
                                  Transform* parent, Scene* scene, bool hold, GameObject*& out) {
     const json& nameValue = j["template"];
     if (!nameValue.is_string() || nameValue.get<std::string>().empty())
-        return FailAt(scope, label, Str("key \"template\": expected a template name, got ", DescribeJson(nameValue)));
+        return FailAt(scope, label, "template", Str("expected a template name, got ", DescribeJson(nameValue)));
     const std::string name = nameValue.get<std::string>();
     if (std::find(templateStack_.begin(), templateStack_.end(), name) != templateStack_.end())
-        return FailAt(scope, label, Str("key \"template\": template \"", name, "\" contains itself"));
+        return FailAt(scope, label, "template", Str("template \"", name, "\" contains itself"));
     const std::string relative = Str("templates/", name, ".template.json");
     if (!Resources::IsSafeRelativePath(relative))
-        return FailAt(scope, label, Str("key \"template\": refused template name \"", name, "\""));
+        return FailAt(scope, label, "template", Str("refused template name \"", name, "\""));
     const std::string file = Str(options_.assetsRoot, "/", relative);
     std::string text, message;
     if (!Resources::ReadFile(file, text, message))
-        return FailAt(scope, label, Str("key \"template\": unknown template \"", name, "\" (", message, ")"));
+        return FailAt(scope, label, "template", Str("unknown template \"", name, "\" (", message, ")"));
     json document;
     if (!Resources::ParseJson(text, file, document, message)) return Fail(message);
     if (!CheckVersion(document, file)) return false;
     for (const auto& [key, value] : document.items())
-        if (key != "version" && key != "root") return Fail(Str(file, ": key \"", key, "\": unknown key"));
+        if (key != "version" && key != "root") return FailFile(file, key, "unknown key");
     if (!document.contains("root") || !document["root"].is_object())
-        return Fail(Str(file, ": key \"root\": expected the template's root object"));
+        return FailFile(file, "root", "expected the template's root object");
     const json& root = document["root"];
 
     Scope& inner = scopes_.emplace_back();
@@ -180,11 +184,11 @@ bool SceneBuilder::BuildInstance(const json& j, const Scope& scope, const std::s
     if (j.contains("overrides")) {
         const json& given = j["overrides"];
         if (!given.is_object())
-            return FailAt(scope, label, Str("key \"overrides\": expected an object, got ", DescribeJson(given)));
+            return FailAt(scope, label, "overrides", Str("expected an object, got ", DescribeJson(given)));
         for (const auto& [key, value] : given.items()) {
             if (!value.is_object())
-                return FailAt(scope, label,
-                              Str("key \"overrides\": \"", key, "\": expected an object, got ", DescribeJson(value)));
+                return FailAt(scope, label, JsonReader::Join("overrides", key),
+                              Str("expected an object, got ", DescribeJson(value)));
             const std::string target =
                 key == inner.rootFileId || StartsWithPath(key, inner.rootFileId) ? key : inner.rootFileId + "/" + key;
             overrides[target] = {value, key, false, &scope, label};
@@ -197,8 +201,8 @@ bool SceneBuilder::BuildInstance(const json& j, const Scope& scope, const std::s
     if (!built) return false;
     for (const auto& [target, entry] : overrides)
         if (!entry.used)
-            return FailAt(scope, label,
-                          Str("key \"overrides\": \"", entry.key, "\": template \"", name, "\" has no such object"));
+            return FailAt(scope, label, JsonReader::Join("overrides", entry.key),
+                          Str("template \"", name, "\" has no such object"));
 
     // The instance's own keys win over the template root's; extra components and children are added.
     if (!ApplyObjectKeys(j, scope, label, *out, hold)) return false;
@@ -206,7 +210,7 @@ bool SceneBuilder::BuildInstance(const json& j, const Scope& scope, const std::s
     if (j.contains("children")) {
         const json& children = j["children"];
         if (!children.is_array())
-            return FailAt(scope, label, Str("key \"children\": expected an array, got ", DescribeJson(children)));
+            return FailAt(scope, label, "children", Str("expected an array, got ", DescribeJson(children)));
         for (size_t i = 0; i < children.size(); ++i) {
             GameObject* child = nullptr;
             if (!BuildObject(children[i], scope, fileId, Str(label, ".children[", i, "]"), &out->transform(), nullptr,
@@ -218,16 +222,17 @@ bool SceneBuilder::BuildInstance(const json& j, const Scope& scope, const std::s
 }
 
 bool SceneBuilder::ApplyOverride(json& object, const Override& override) {
-    auto fail = [&](std::string_view rest) {
-        return FailAt(*override.outer, override.instance, Str("key \"overrides\": \"", override.key, "\": ", rest));
+    auto fail = [&](std::string_view rest, std::string_view key = {}) {
+        std::string path = JsonReader::Join("overrides", override.key);
+        if (!key.empty()) path = JsonReader::Join(path, key);
+        return FailAt(*override.outer, override.instance, std::move(path), std::string(rest));
     };
     for (const auto& [key, value] : override.value.items()) {
         if (OneOf(key, PoseAndLookKeys)) {
             object[key] = value;
             continue;
         }
-        if (!value.is_object())
-            return fail(Str("key \"", key, "\": expected an object of field values, got ", DescribeJson(value)));
+        if (!value.is_object()) return fail(Str("expected an object of field values, got ", DescribeJson(value)), key);
         json* target = nullptr;
         if (object.contains("components") && object["components"].is_array())
             for (json& component : object["components"])
@@ -276,7 +281,7 @@ bool SceneBuilder::ApplyObjectKeys(const json& j, const Scope& scope, const std:
     auto readInto = [&](const char* key, const ValueType& type, void* address) {
         std::string path = key, message;
         if (ReadValue(type, address, j[key], noReferences, path, message)) return true;
-        return FailAt(scope, label, Str("key \"", key, "\": ", message));
+        return FailAt(scope, label, key, message);
     };
     if (j.contains("name")) {
         std::string name;
@@ -291,7 +296,7 @@ bool SceneBuilder::ApplyObjectKeys(const json& j, const Scope& scope, const std:
     if (j.contains("layer")) {
         int layer = 0;
         std::string message;
-        if (!ReadLayer(j["layer"], layer, message)) return FailAt(scope, label, Str("key \"layer\": ", message));
+        if (!ReadLayer(j["layer"], layer, message)) return FailAt(scope, label, "layer", message);
         go.SetLayer(layer);
     }
     if (j.contains("position")) {
@@ -324,23 +329,24 @@ bool SceneBuilder::AddComponents(const json& j, const Scope& scope, const std::s
     if (!j.contains("components")) return true;
     const json& components = j["components"];
     if (!components.is_array())
-        return FailAt(scope, label, Str("key \"components\": expected an array, got ", DescribeJson(components)));
+        return FailAt(scope, label, "components", Str("expected an array, got ", DescribeJson(components)));
     for (size_t i = 0; i < components.size(); ++i) {
         const json& entry = components[i];
         if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string())
-            return FailAt(scope, label, Str("components[", i, "]: expected an object with a \"type\""));
+            return FailAt(scope, label, Str("components[", i, "]"), "expected an object with a \"type\"");
         const std::string typeName = entry["type"].get<std::string>();
         const TypeInfo* type = TypeRegistry::Find(typeName);
         if (!type || !type->isComponent())
-            return FailAt(scope, label, Str("unknown component type \"", typeName, "\""));
+            return FailAt(scope, label, Str("components[", i, "].type"),
+                          Str("unknown component type \"", typeName, "\""));
         if (!type->canCreate())
-            return FailAt(scope, label, Str("component \"", typeName, "\": cannot be added from data"));
+            return FailAt(scope, label, Str("components[", i, "].type"),
+                          Str("component \"", typeName, "\" cannot be added from data"));
         Component& component = go.AttachComponent(type->Create());
         if (entry.contains("enabled")) {
             if (!entry["enabled"].is_boolean())
-                return FailAt(scope, label,
-                              Str("component \"", typeName, "\": key \"enabled\": expected true or false, got ",
-                                  DescribeJson(entry["enabled"])));
+                return FailAt(scope, label, typeName + ".enabled",
+                              Str("expected true or false, got ", DescribeJson(entry["enabled"])));
             component.SetEnabled(entry["enabled"].get<bool>());
         }
         FieldReadContext context;
@@ -348,9 +354,9 @@ bool SceneBuilder::AddComponents(const json& j, const Scope& scope, const std::s
         context.defer = [this, &scope, &label, &typeName, &go](PendingRef ref) {
             pending_.push_back({std::move(ref), &scope, label, typeName, Ref<GameObject>(&go)});
         };
-        std::string message;
-        if (!ReadComponentFields(component, entry, context, message, {"type", "enabled"}))
-            return FailAt(scope, label, Str("component \"", typeName, "\": ", message));
+        std::string key, message;
+        if (!ReadComponentFields(component, entry, context, key, message, {"type", "enabled"}))
+            return FailAt(scope, label, JsonReader::Join(typeName, key), message);
     }
     return true;
 }
@@ -370,8 +376,7 @@ GameObject* SceneBuilder::Lookup(const std::string& id) const {
 bool SceneBuilder::ResolveReferences() {
     for (Pending& p : pending_) {
         auto fail = [&](std::string_view message) {
-            return FailAt(*p.scope, p.object,
-                          Str("component \"", p.component, "\": field \"", p.ref.path, "\": ", message));
+            return FailAt(*p.scope, p.object, JsonReader::Join(p.component, p.ref.path), std::string(message));
         };
         GameObject* go = p.ref.id.empty() ? p.self.Get() : Lookup(p.scope->Map(p.ref.id));
         if (!go) return fail(Str("no object with id \"", p.ref.id, "\""));

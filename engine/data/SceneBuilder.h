@@ -78,7 +78,9 @@ private:
         if (error_.empty()) error_ = std::move(message);
         return false;
     }
-    bool FailAt(const Scope& scope, const std::string& label, std::string_view rest);
+    // One DataError: "file: object \"label\": key \"key\": message".
+    bool FailAt(const Scope& scope, const std::string& label, std::string key, std::string message);
+    bool FailFile(const std::string& file, std::string key, std::string message);
 
     Options options_;
     std::string error_;

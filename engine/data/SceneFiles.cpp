@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/Format.h"
+#include "engine/data/DataReader.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneBuilder.h"
 
@@ -19,22 +20,6 @@ bool ReadDocument(const std::string& file, json& document, std::string& error) {
     std::string text;
     if (!Resources::ReadFile(file, text, error)) return false;
     return Resources::ParseJson(text, file, document, error);
-}
-
-bool CheckVersion(const json& document, const std::string& file, std::string& error) {
-    if (!document.is_object()) {
-        error = Str(file, ": expected an object at the top, got ", DescribeJson(document));
-        return false;
-    }
-    if (!document.contains("version")) {
-        error = Str(file, ": key \"version\": missing");
-        return false;
-    }
-    if (!document["version"].is_number_integer() || document["version"].get<int64_t>() != 1) {
-        error = Str(file, ": key \"version\": unsupported version ", document["version"].dump(), " (expected 1)");
-        return false;
-    }
-    return true;
 }
 
 bool BuildDocument(const json& document, const std::string& file, Scene& scene, std::string_view assetsRoot,
@@ -83,46 +68,33 @@ bool BuildSceneFromText(std::string_view text, std::string_view fileLabel, Scene
 
 bool LoadBuildList(World& world, std::string_view assetsRoot, std::string& startScene, std::string& error) {
     const std::string file = Str(assetsRoot, "/build.json");
-    json document;
-    if (!ReadDocument(file, document, error) || !CheckVersion(document, file, error)) return false;
-    for (const auto& [key, value] : document.items())
-        if (key != "version" && key != "scenes" && key != "startScene") {
-            error = Str(file, ": key \"", key, "\": unknown key");
-            return false;
-        }
-    if (!document.contains("scenes") || !document["scenes"].is_array() || document["scenes"].empty()) {
-        error = Str(file, ": key \"scenes\": expected a list of scene names");
-        return false;
-    }
     const FileSceneSource scenes{std::string(assetsRoot)};
     std::vector<std::string> names;
-    std::set<std::string> seen;
-    const json& list = document["scenes"];
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (!list[i].is_string()) {
-            error = Str(file, ": key \"scenes[", i, "]\": expected a scene name, got ", DescribeJson(list[i]));
-            return false;
-        }
-        const std::string name = list[i].get<std::string>();
-        if (!seen.insert(name).second) {
-            error = Str(file, ": key \"scenes[", i, "]\": \"", name, "\" is listed twice");
-            return false;
-        }
-        if (!scenes.Exists(name)) {
-            error = Str(file, ": key \"scenes[", i, "]\": no scene file for \"", name, "\"");
-            return false;
-        }
-        names.push_back(name);
-    }
-    std::string start = names.front();
-    if (document.contains("startScene")) {
-        const json& value = document["startScene"];
-        if (!value.is_string() || !seen.count(value.get<std::string>())) {
-            error = Str(file, ": key \"startScene\": expected one of the listed scenes, got ", value.dump());
-            return false;
-        }
-        start = value.get<std::string>();
-    }
+    std::string start;
+    const bool read = ReadJsonFile(
+        file,
+        [&](const JsonReader& document) {
+            CheckDocumentVersion(document);
+            document.OnlyKeys({"version", "scenes", "startScene"});
+            const JsonReader list = document["scenes"];
+            if (!list.IsArray() || list.Size() == 0) list.Fail("expected a list of scene names");
+            std::set<std::string> seen;
+            list.ForEach([&](size_t, const JsonReader& item) {
+                if (!item.IsString()) item.Fail(Str("expected a scene name, got ", DescribeJson(item.value())));
+                std::string name = item.String();
+                if (!seen.insert(name).second) item.Fail(Str("\"", name, "\" is listed twice"));
+                if (!scenes.Exists(name)) item.Fail(Str("no scene file for \"", name, "\""));
+                names.push_back(std::move(name));
+            });
+            start = names.front();
+            if (auto given = document.Find("startScene")) {
+                if (!given->IsString() || !seen.count(given->String()))
+                    given->Fail(Str("expected one of the listed scenes, got ", given->value().dump()));
+                start = given->String();
+            }
+        },
+        error);
+    if (!read) return false;
     world.SetBuildList(std::move(names));
     startScene = std::move(start);
     return true;
@@ -133,22 +105,22 @@ bool LoadBuildList(World& world, std::string& startScene, std::string& error) {
 }
 
 bool LoadLayerNames(std::string_view assetsRoot, std::vector<std::string>& names, std::string& error) {
-    const std::string file = Str(assetsRoot, "/layers.json");
     names.assign(32, std::string());
-    json document;
-    if (!ReadDocument(file, document, error) || !CheckVersion(document, file, error)) return false;
-    if (!document.contains("layers") || !document["layers"].is_array() || document["layers"].size() > 32) {
-        error = Str(file, ": key \"layers\": expected a list of at most 32 names");
+    std::vector<std::string> read(32);
+    if (!ReadJsonFile(
+            Str(assetsRoot, "/layers.json"),
+            [&](const JsonReader& document) {
+                CheckDocumentVersion(document);
+                const JsonReader list = document["layers"];
+                if (!list.IsArray() || list.Size() > 32) list.Fail("expected a list of at most 32 names");
+                list.ForEach([&](size_t i, const JsonReader& item) {
+                    if (!item.IsString()) item.Fail(Str("expected a name, got ", DescribeJson(item.value())));
+                    read[i] = item.String();
+                });
+            },
+            error))
         return false;
-    }
-    const json& list = document["layers"];
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (!list[i].is_string()) {
-            error = Str(file, ": key \"layers[", i, "]\": expected a name, got ", DescribeJson(list[i]));
-            return false;
-        }
-        names[i] = list[i].get<std::string>();
-    }
+    names = std::move(read);
     return true;
 }
 

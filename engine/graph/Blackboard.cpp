@@ -1,6 +1,7 @@
 #include "engine/graph/Blackboard.h"
 
 #include "engine/base/Log.h"
+#include "engine/data/DataReader.h"
 #include "engine/graph/ValueJson.h"
 #include "engine/reflect/TypeRegistry.h"
 
@@ -125,12 +126,16 @@ std::string Blackboard::Serialize() const {
 
 bool Blackboard::Deserialize(std::string_view text, std::string* error, std::string_view source) {
     auto fail = [&](std::string_view key, std::string_view message) {
-        if (error) *error = Str(source, ": key '", key, "': ", message);
+        if (error) *error = DataError{std::string(source), {}, std::string(key), std::string(message)}.ToString();
         return false;
     };
-    Json doc = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded()) return fail("(root)", "not valid JSON");
-    if (!doc.is_object()) return fail("(root)", "not an object");
+    Json doc;
+    std::string parseError;
+    if (!ParseDataJson(text, source, doc, parseError)) {
+        if (error) *error = std::move(parseError);
+        return false;
+    }
+    if (!doc.is_object()) return fail({}, Str("expected an object, got ", DescribeJson(doc)));
     if (!doc.contains("version") || !doc["version"].is_number_integer()) return fail("version", "missing");
     if (doc["version"].get<int>() != 1) return fail("version", Str("unsupported version ", doc["version"].dump()));
     auto vars = doc.find("variables");

@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/graph/GraphOwner.h"
 #include "engine/graph/TaskRegistry.h"
+#include "engine/object/Transform.h"
 
 namespace nh {
 
@@ -88,11 +89,40 @@ void CheckEventTask::OnDisable() {
     latched_ = false;
 }
 
+namespace {
+
+GameObject* FindDescendant(GameObject& root, std::string_view name) {
+    for (Transform* child : root.transform().children()) {
+        GameObject& go = child->gameObject();
+        if (go.name() == name) return &go;
+        if (GameObject* deeper = FindDescendant(go, name)) return deeper;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void SetActiveTask::OnExecute() {
+    GameObject* agent = agentObject();
+    const std::string name = child.value();
+    GameObject* target = agent && !name.empty() ? FindDescendant(*agent, name) : agent;
+    if (!target) {
+        LogError("no object named '" + name + "' under the agent");
+        EndAction(false);
+        return;
+    }
+    target->SetActive(active.value());
+    EndAction(true);
+}
+
 void RegisterBuiltinTasks() {
     TaskRegistry::Action<SendEventTask>("SendEvent")
         .Param("event", &SendEventTask::event)
         .Param("target", &SendEventTask::target);
     TaskRegistry::Action<LogTask>("Log").Param("text", &LogTask::text).Param("level", &LogTask::level);
+    TaskRegistry::Action<SetActiveTask>("SetActive")
+        .Param("child", &SetActiveTask::child)
+        .Param("active", &SetActiveTask::active);
     TaskRegistry::Action<WaitTask>("Wait").Param("seconds", &WaitTask::seconds);
 
     TaskRegistry::Action<SetVariableTask<bool>>("SetBool")

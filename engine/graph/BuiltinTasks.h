@@ -29,6 +29,17 @@ protected:
     void OnExecute() override;
 };
 
+// "SetActive": shows or hides the descendant of the agent named `child` (the agent itself when empty),
+// inactive ones included; fails when no such object exists.
+class SetActiveTask : public ActionTask {
+public:
+    Param<std::string> child;
+    Param<bool> active{true};
+
+protected:
+    void OnExecute() override;
+};
+
 // "Wait": succeeds after `seconds` of game time.
 class WaitTask : public ActionTask {
 public:

@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/base/Format.h"
 #include "engine/graph/BehaviourTree.h"
@@ -16,13 +14,6 @@ namespace nh {
 using detail::Json;
 namespace fs = std::filesystem;
 
-std::string GraphError::ToString() const {
-    std::string out = file + ":";
-    if (!node.empty()) out += " node '" + node + "':";
-    if (!key.empty()) out += " key '" + key + "':";
-    return out + " " + message;
-}
-
 std::string GraphsRoot() {
     const char* assets = std::getenv("NH_ASSETS");
     return (fs::path(assets && *assets ? assets : "assets") / "graphs").string();
@@ -32,7 +23,6 @@ namespace {
 
 constexpr int CurrentVersion = 1;
 constexpr int MaxNesting = 16;
-constexpr uintmax_t MaxFileBytes = 16u << 20;
 
 // A name from data must stay under its folder: relative, no "..", no empty parts.
 bool SafeRelativeName(std::string_view name) {
@@ -44,25 +34,10 @@ bool SafeRelativeName(std::string_view name) {
     return true;
 }
 
-bool ReadText(const std::string& path, std::string& text, std::string& error) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
-        error = "file not found";
-        return false;
-    }
-    if (fs::file_size(path, ec) > MaxFileBytes) {
-        error = "file too large";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open the file";
-        return false;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return true;
+// The reader's messages start with the file, which a graph error names apart.
+std::string WithoutFile(std::string message, std::string_view file) {
+    if (message.starts_with(file) && message.compare(file.size(), 2, ": ") == 0) message.erase(0, file.size() + 2);
+    return message;
 }
 
 class Loader {
@@ -70,9 +45,10 @@ public:
     std::vector<GraphError> errors;
 
     std::unique_ptr<Graph> Document(std::string_view text, const std::string& file, const fs::path& folder) {
-        Json doc = Json::parse(text.begin(), text.end(), nullptr, false);
-        if (doc.is_discarded()) {
-            Error(file, "", "(root)", "not valid JSON (truncated or corrupt?)");
+        Json doc;
+        DataError parseError;
+        if (!ParseDataJson(text, file, doc, parseError)) {
+            errors.push_back(std::move(parseError));
             return nullptr;
         }
         if (!doc.is_object()) {
@@ -97,8 +73,8 @@ public:
 
     std::unique_ptr<Graph> File(const std::string& path, const std::string& label) {
         std::string text, error;
-        if (!ReadText(path, text, error)) {
-            Error(label, "", "(file)", error);
+        if (!ReadDataFile(path, text, error)) {
+            Error(label, "", "", WithoutFile(error, path));
             return nullptr;
         }
         return Document(text, label, fs::path(path).parent_path());
@@ -111,7 +87,7 @@ private:
     };
 
     void Error(const std::string& file, std::string node, std::string key, std::string message) {
-        errors.push_back({file, std::move(node), std::move(key), std::move(message)});
+        errors.push_back({file, std::move(node), std::move(key), std::move(message), "node"});
     }
 
     static std::string Join(std::string_view prefix, std::string_view key) {
@@ -589,7 +565,7 @@ GraphLoadResult LoadGraphAsset(std::string_view name) {
     if (!SafeRelativeName(name)) {
         GraphLoadResult result;
         result.errors.push_back(
-            {std::string(name), "", "(file)", "a graph is named by a relative path inside the graphs folder"});
+            {std::string(name), "", "", "a graph is named by a relative path inside the graphs folder", "node"});
         return result;
     }
     Loader loader;

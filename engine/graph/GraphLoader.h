@@ -5,21 +5,14 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/data/DataReader.h"
 #include "engine/graph/Graph.h"
 
 namespace nh {
 
-// One problem of a graph file: the file, the node (state name, or the tree node's name or path) and
-// the key within it.
-struct GraphError {
-    std::string file;
-    std::string node;
-    std::string key;
-    std::string message;
-
-    // "file: node 'Patrol': key 'actions[0].task': unknown task 'Foo'"
-    std::string ToString() const;
-};
+// One problem of a graph file: the data reader's error, whose object is the node (state name, or the
+// tree node's name or path): "file: node \"Patrol\": key \"actions[0].task\": unknown task 'Foo'".
+using GraphError = DataError;
 
 struct GraphLoadResult {
     std::unique_ptr<Graph> graph; // null when there are errors

@@ -11,7 +11,8 @@
 
 namespace nh {
 
-struct GraphError;
+struct DataError;
+using GraphError = DataError;
 
 // Normal: ticked once a frame in Update; LateUpdate / FixedUpdate likewise; Manual: only by Tick().
 enum class UpdateMode { Normal = 0, LateUpdate = 1, FixedUpdate = 2, Manual = 3 };

@@ -35,8 +35,8 @@ struct TaskInfo {
 //   TaskRegistry::Action<WaitTask>("Wait")
 //       .Param("seconds", &WaitTask::seconds);
 //
-// A type of a static library whose declaration sits in a static initialiser may be dropped by the
-// linker; declare game tasks from a registration function the game calls at start-up.
+// Game tasks declare themselves from a static initialiser in their own .cpp with NH_REGISTER_TASKS; the
+// modules are linked whole, so every program has them.
 class TaskRegistry {
 public:
     template <class T>
@@ -82,3 +82,13 @@ private:
 void RegisterBuiltinTasks();
 
 } // namespace nh
+
+// Declares the graph tasks of one source file at static initialisation, next to the task classes:
+//
+//   NH_REGISTER_TASKS(Waiting) {
+//       nh::TaskRegistry::Action<WaitTask>("Wait").Param("seconds", &WaitTask::seconds);
+//   }
+#define NH_REGISTER_TASKS(Group)                                                                                       \
+    static void nhRegisterTasks_##Group();                                                                             \
+    [[maybe_unused]] static const bool nhTaskRegistration_##Group = (nhRegisterTasks_##Group(), true);                 \
+    static void nhRegisterTasks_##Group()

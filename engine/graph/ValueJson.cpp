@@ -4,27 +4,13 @@
 #include <limits>
 
 #include "engine/base/Format.h"
+#include "engine/data/DataReader.h"
 #include "engine/object/World.h"
 #include "engine/reflect/TypeRegistry.h"
 
 namespace nh::detail {
 
 namespace {
-bool Floats(const Json& j, float* out, size_t count, std::string& error) {
-    if (!j.is_array() || j.size() != count) {
-        error = Str("expected an array of ", count, " numbers");
-        return false;
-    }
-    for (size_t i = 0; i < count; ++i) {
-        if (!j[i].is_number()) {
-            error = Str("expected an array of ", count, " numbers");
-            return false;
-        }
-        out[i] = j[i].get<float>();
-    }
-    return true;
-}
-
 bool NeedsTypeName(VarKind kind) { return kind == VarKind::Enum || kind == VarKind::Component; }
 } // namespace
 
@@ -92,58 +78,64 @@ void TypeToJson(const VarType& type, Json& owner) {
 bool ValueFromJson(const Json& j, const VarType& type, Value& out, std::string& error) {
     switch (type.kind) {
     case VarKind::None: error = "no type"; return false;
-    case VarKind::Bool:
-        if (!j.is_boolean()) break;
-        out = j.get<bool>();
+    case VarKind::Bool: {
+        bool v = false;
+        if (!JsonToBool(j, v, error)) return false;
+        out = v;
         return true;
-    case VarKind::Int:
-        if (j.is_number_integer() && j.get<int64_t>() >= std::numeric_limits<int>::min() &&
-            j.get<int64_t>() <= std::numeric_limits<int>::max()) {
-            out = static_cast<int>(j.get<int64_t>());
-            return true;
-        }
-        break;
-    case VarKind::Float:
-        if (!j.is_number()) break;
-        out = j.get<float>();
-        if (!std::isfinite(*out.As<float>())) break;
+    }
+    case VarKind::Int: {
+        int64_t v = 0;
+        if (!JsonToInt(j, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), v, error)) return false;
+        out = static_cast<int>(v);
         return true;
-    case VarKind::String:
-        if (!j.is_string()) break;
-        out = j.get<std::string>();
+    }
+    case VarKind::Float: {
+        float v = 0;
+        if (!JsonToFloat(j, v, error)) return false;
+        out = v;
         return true;
+    }
+    case VarKind::String: {
+        std::string v;
+        if (!JsonToString(j, v, error)) return false;
+        out = std::move(v);
+        return true;
+    }
     case VarKind::Vector2: {
-        float f[2];
-        if (!Floats(j, f, 2, error)) return false;
-        out = Vector2{f[0], f[1]};
+        Vector2 v;
+        if (!JsonToVector2(j, v, error)) return false;
+        out = v;
         return true;
     }
     case VarKind::Vector3: {
-        float f[3];
-        if (!Floats(j, f, 3, error)) return false;
-        out = Vector3{f[0], f[1], f[2]};
+        Vector3 v;
+        if (!JsonToVector3(j, v, error)) return false;
+        out = v;
         return true;
     }
     case VarKind::Quaternion: {
-        float f[4];
-        if (!Floats(j, f, 4, error)) return false;
-        out = Quaternion{f[0], f[1], f[2], f[3]};
+        Quaternion v;
+        if (!JsonToQuaternion(j, v, error)) return false;
+        out = v;
         return true;
     }
     case VarKind::Color: {
-        float f[4];
-        if (!Floats(j, f, 4, error)) return false;
-        out = Color{f[0], f[1], f[2], f[3]};
+        Color v;
+        if (!JsonToColor(j, v, error)) return false;
+        out = v;
         return true;
     }
     case VarKind::LayerMask:
         if (!j.is_number_unsigned() || j.get<uint64_t>() > 0xffffffffull) break;
         out = LayerMaskBits{static_cast<uint32_t>(j.get<uint64_t>())};
         return true;
-    case VarKind::Enum:
-        if (!j.is_number_integer()) break;
-        out = EnumValue{type.typeName, j.get<int>()};
+    case VarKind::Enum: {
+        int64_t v = 0;
+        if (!JsonToEnum(j, type.typeName, v, error)) return false;
+        out = EnumValue{type.typeName, static_cast<int>(v)};
         return true;
+    }
     case VarKind::Object:
         if (j.is_null()) {
             out = Ref<GameObject>();
@@ -209,22 +201,28 @@ Json ValueToJson(const Value& value, const VarType& type, std::string* warning) 
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, std::monostate>)
                 return nullptr;
-            else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, int> || std::is_same_v<T, float> ||
-                               std::is_same_v<T, std::string>)
+            else if constexpr (std::is_same_v<T, float>)
+                return FloatToJson(v);
+            else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, int> || std::is_same_v<T, std::string>)
                 return v;
             else if constexpr (std::is_same_v<T, Vector2>)
-                return Json::array({v.x, v.y});
+                return Vector2ToJson(v);
             else if constexpr (std::is_same_v<T, Vector3>)
-                return Json::array({v.x, v.y, v.z});
+                return Vector3ToJson(v);
             else if constexpr (std::is_same_v<T, Quaternion>)
-                return Json::array({v.x, v.y, v.z, v.w});
+                return QuaternionToJson(v);
             else if constexpr (std::is_same_v<T, Color>)
-                return Json::array({v.r, v.g, v.b, v.a});
+                return ColorToJson(v);
             else if constexpr (std::is_same_v<T, LayerMaskBits>)
                 return v.value;
-            else if constexpr (std::is_same_v<T, EnumValue>)
+            else if constexpr (std::is_same_v<T, EnumValue>) {
+                // By name where the enum has registered names: a renumbered enum keeps its saves.
+                const std::string& enumName = v.type.empty() ? type.typeName : v.type;
+                if (auto enumType = TypeRegistry::FindEnum(enumName))
+                    if (auto name = TypeRegistry::EnumValueName(*enumType, v.value); !name.empty())
+                        return std::string(name);
                 return v.value;
-            else if constexpr (std::is_same_v<T, Ref<GameObject>>) {
+            } else if constexpr (std::is_same_v<T, Ref<GameObject>>) {
                 if (!v) return nullptr;
                 if (v->stableId().empty()) {
                     if (warning) *warning = Str("object '", v->name(), "' has no stable id; saved as none");

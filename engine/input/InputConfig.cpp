@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/base/Format.h"
+#include "engine/data/DataReader.h"
 #include "engine/input/InputElements.h"
 
 namespace nh {
@@ -16,59 +15,14 @@ namespace {
 
 using Json = nlohmann::json;
 
-struct ParseError {
-    std::string key;
-    std::string problem;
-};
-
-const Json& Member(const Json& object, const char* name, const std::string& path) {
-    auto it = object.find(name);
-    if (it == object.end()) throw ParseError{path.empty() ? name : path + "." + name, "missing"};
-    return *it;
+ControllerType ReadController(const JsonReader& entry) {
+    const JsonReader value = entry["controller"];
+    const ControllerType types[] = {ControllerType::Keyboard, ControllerType::Mouse, ControllerType::Joystick,
+                                    ControllerType::Custom};
+    return types[value.Choice({"Keyboard", "Mouse", "Joystick", "Custom"}, true)];
 }
 
-std::string Join(const std::string& path, const char* name) { return path.empty() ? name : path + "." + name; }
-
-std::string ReadString(const Json& object, const char* name, const std::string& path) {
-    const Json& value = Member(object, name, path);
-    if (!value.is_string()) throw ParseError{Join(path, name), "must be a string"};
-    std::string text = value.get<std::string>();
-    if (text.empty()) throw ParseError{Join(path, name), "must not be empty"};
-    return text;
-}
-
-bool ReadBool(const Json& object, const char* name, const std::string& path, bool fallback) {
-    auto it = object.find(name);
-    if (it == object.end()) return fallback;
-    if (!it->is_boolean()) throw ParseError{Join(path, name), "must be true or false"};
-    return it->get<bool>();
-}
-
-float ReadFloat(const Json& object, const char* name, float fallback, float low, float high) {
-    auto it = object.find(name);
-    if (it == object.end()) return fallback;
-    if (!it->is_number()) throw ParseError{name, "must be a number"};
-    float value = it->get<float>();
-    if (!(value >= low && value <= high)) throw ParseError{name, Str("must lie in ", low, "..", high)};
-    return value;
-}
-
-const Json& ReadArray(const Json& object, const char* name, const std::string& path) {
-    const Json& value = Member(object, name, path);
-    if (!value.is_array()) throw ParseError{Join(path, name), "must be a list"};
-    return value;
-}
-
-ControllerType ReadController(const Json& object, const std::string& path) {
-    std::string text = ReadString(object, "controller", path);
-    for (ControllerType type :
-         {ControllerType::Keyboard, ControllerType::Mouse, ControllerType::Joystick, ControllerType::Custom})
-        if (EqualsIgnoreCase(text, ControllerTypeName(type))) return type;
-    throw ParseError{Join(path, "controller"),
-                     Str("unknown controller \"", text, "\" (Keyboard, Mouse, Joystick or Custom)")};
-}
-
-void ResolveElement(InputBinding& binding, ControllerType controller, const std::string& path) {
+void ResolveElement(InputBinding& binding, ControllerType controller, const JsonReader& at) {
     switch (controller) {
     case ControllerType::Keyboard:
         if (auto key = InputElements::FindKey(binding.element)) {
@@ -93,89 +47,65 @@ void ResolveElement(InputBinding& binding, ControllerType controller, const std:
         break;
     case ControllerType::Custom: return;
     }
-    throw ParseError{path, Str("unknown ", ControllerTypeName(controller), " element \"", binding.element, "\"")};
+    at.Fail(Str("unknown ", ControllerTypeName(controller), " element \"", binding.element, "\""));
 }
 
 // `tuned` tells whether the file set any of the tuning values, so merging keeps earlier ones otherwise.
-InputConfig ParseDocument(const Json& root, bool& tuned) {
-    if (!root.is_object()) throw ParseError{"(root)", "must be an object"};
+InputConfig ParseDocument(const JsonReader& root, bool& tuned) {
+    root.ExpectObject();
     InputConfig config;
-    tuned = root.contains("joystickDeadZone") || root.contains("mouseAxisScale") || root.contains("buttonThreshold");
-    config.joystickDeadZone = ReadFloat(root, "joystickDeadZone", config.joystickDeadZone, 0.f, 0.95f);
-    config.mouseAxisScale = ReadFloat(root, "mouseAxisScale", config.mouseAxisScale, 0.f, 100.f);
-    config.buttonThreshold = ReadFloat(root, "buttonThreshold", config.buttonThreshold, 0.01f, 1.f);
+    tuned = root.Has("joystickDeadZone") || root.Has("mouseAxisScale") || root.Has("buttonThreshold");
+    config.joystickDeadZone = root.Float("joystickDeadZone", config.joystickDeadZone, 0.f, 0.95f);
+    config.mouseAxisScale = root.Float("mouseAxisScale", config.mouseAxisScale, 0.f, 100.f);
+    config.buttonThreshold = root.Float("buttonThreshold", config.buttonThreshold, 0.01f, 1.f);
 
-    if (root.contains("actions")) {
-        const Json& actions = ReadArray(root, "actions", "");
-        for (size_t i = 0; i < actions.size(); ++i) {
-            std::string path = Str("actions[", i, "]");
-            const Json& entry = actions[i];
-            if (!entry.is_object()) throw ParseError{path, "must be an object"};
+    if (auto actions = root.Find("actions"))
+        actions->ForEach([&](size_t, const JsonReader& entry) {
+            entry.ExpectObject();
             InputActionDef action;
-            action.name = ReadString(entry, "name", path);
-            std::string type = entry.contains("type") ? ReadString(entry, "type", path) : "Button";
-            if (EqualsIgnoreCase(type, "Button"))
-                action.type = InputActionType::Button;
-            else if (EqualsIgnoreCase(type, "Axis"))
-                action.type = InputActionType::Axis;
-            else
-                throw ParseError{path + ".type", Str("unknown action type \"", type, "\" (Button or Axis)")};
-            if (entry.contains("positiveName")) action.positiveName = ReadString(entry, "positiveName", path);
-            if (entry.contains("negativeName")) action.negativeName = ReadString(entry, "negativeName", path);
+            action.name = entry["name"].NonEmptyString();
+            if (auto type = entry.Find("type"))
+                action.type =
+                    type->Choice({"Button", "Axis"}, true) == 0 ? InputActionType::Button : InputActionType::Axis;
+            if (auto name = entry.Find("positiveName")) action.positiveName = name->NonEmptyString();
+            if (auto name = entry.Find("negativeName")) action.negativeName = name->NonEmptyString();
             if (config.FindAction(action.name) >= 0)
-                throw ParseError{path + ".name", Str("action \"", action.name, "\" defined twice")};
+                entry.FailAt("name", Str("action \"", action.name, "\" defined twice"));
             config.actions.push_back(std::move(action));
-        }
-    }
-    if (root.contains("categories")) {
-        const Json& categories = ReadArray(root, "categories", "");
-        for (size_t i = 0; i < categories.size(); ++i) {
-            std::string path = Str("categories[", i, "]");
-            const Json& entry = categories[i];
-            if (!entry.is_object()) throw ParseError{path, "must be an object"};
+        });
+    if (auto categories = root.Find("categories"))
+        categories->ForEach([&](size_t, const JsonReader& entry) {
+            entry.ExpectObject();
             InputCategoryDef category;
-            category.name = ReadString(entry, "name", path);
-            category.enabledAtStart = ReadBool(entry, "enabledAtStart", path, false);
+            category.name = entry["name"].NonEmptyString();
+            category.enabledAtStart = entry.Bool("enabledAtStart", false);
             if (config.FindCategory(category.name) >= 0)
-                throw ParseError{path + ".name", Str("category \"", category.name, "\" defined twice")};
+                entry.FailAt("name", Str("category \"", category.name, "\" defined twice"));
             config.categories.push_back(std::move(category));
-        }
-    }
-    if (root.contains("maps")) {
-        const Json& maps = ReadArray(root, "maps", "");
-        for (size_t i = 0; i < maps.size(); ++i) {
-            std::string path = Str("maps[", i, "]");
-            const Json& entry = maps[i];
-            if (!entry.is_object()) throw ParseError{path, "must be an object"};
+        });
+    if (auto maps = root.Find("maps"))
+        maps->ForEach([&](size_t, const JsonReader& entry) {
+            entry.ExpectObject();
             InputMapDef map;
-            map.category = ReadString(entry, "category", path);
-            map.controller = ReadController(entry, path);
-            const Json& bindings = ReadArray(entry, "bindings", path);
-            for (size_t b = 0; b < bindings.size(); ++b) {
-                std::string bindingPath = Str(path, ".bindings[", b, "]");
-                const Json& item = bindings[b];
-                if (!item.is_object()) throw ParseError{bindingPath, "must be an object"};
+            map.category = entry["category"].NonEmptyString();
+            map.controller = ReadController(entry);
+            entry["bindings"].ForEach([&](size_t, const JsonReader& item) {
+                item.ExpectObject();
                 InputBinding binding;
-                binding.element = ReadString(item, "element", bindingPath);
-                ResolveElement(binding, map.controller, bindingPath + ".element");
-                std::string actionName = ReadString(item, "action", bindingPath);
+                const JsonReader element = item["element"];
+                binding.element = element.NonEmptyString();
+                ResolveElement(binding, map.controller, element);
+                std::string actionName = item["action"].NonEmptyString();
                 binding.action = config.FindAction(actionName);
                 // An action of another file is resolved when the files are merged.
                 if (binding.action < 0) binding.element += std::string(1, '\0') + actionName;
-                if (item.contains("direction")) {
-                    std::string direction = ReadString(item, "direction", bindingPath);
-                    if (EqualsIgnoreCase(direction, "Negative"))
-                        binding.negative = true;
-                    else if (!EqualsIgnoreCase(direction, "Positive"))
-                        throw ParseError{bindingPath + ".direction",
-                                         Str("unknown direction \"", direction, "\" (Positive or Negative)")};
-                }
-                binding.invert = ReadBool(item, "invert", bindingPath, false);
+                if (auto direction = item.Find("direction"))
+                    binding.negative = direction->Choice({"Positive", "Negative"}, true) == 1;
+                binding.invert = item.Bool("invert", false);
                 map.bindings.push_back(std::move(binding));
-            }
+            });
             config.maps.push_back(std::move(map));
-        }
-    }
+        });
     return config;
 }
 
@@ -191,12 +121,20 @@ bool ResolvePendingActions(InputConfig& config, std::string_view fileName, std::
             binding.element.resize(split);
             binding.action = config.FindAction(actionName);
             if (binding.action < 0) {
-                error = Str(fileName, ": maps[", m, "].bindings[", b, "].action: unknown action \"", actionName, "\"");
+                error = DataError{std::string(fileName),
+                                  {},
+                                  Str("maps[", m, "].bindings[", b, "].action"),
+                                  Str("unknown action \"", actionName, "\"")}
+                            .ToString();
                 return false;
             }
         }
         if (config.FindCategory(map.category) < 0) {
-            error = Str(fileName, ": maps[", m, "].category: unknown category \"", map.category, "\"");
+            error = DataError{std::string(fileName),
+                              {},
+                              Str("maps[", m, "].category"),
+                              Str("unknown category \"", map.category, "\"")}
+                        .ToString();
             return false;
         }
     }
@@ -221,14 +159,19 @@ bool InputConfig::Merge(const InputConfig& other, std::string_view fileName, std
     InputConfig merged = *this;
     for (const InputActionDef& action : other.actions) {
         if (merged.FindAction(action.name) >= 0) {
-            error = Str(fileName, ": actions: action \"", action.name, "\" is already defined");
+            error =
+                DataError{std::string(fileName), {}, "actions", Str("action \"", action.name, "\" is already defined")}
+                    .ToString();
             return false;
         }
         merged.actions.push_back(action);
     }
     for (const InputCategoryDef& category : other.categories) {
         if (merged.FindCategory(category.name) >= 0) {
-            error = Str(fileName, ": categories: category \"", category.name, "\" is already defined");
+            error =
+                DataError{
+                    std::string(fileName), {}, "categories", Str("category \"", category.name, "\" is already defined")}
+                    .ToString();
             return false;
         }
         merged.categories.push_back(category);
@@ -237,8 +180,12 @@ bool InputConfig::Merge(const InputConfig& other, std::string_view fileName, std
         InputMapDef map = other.maps[m];
         for (const InputMapDef& existing : merged.maps)
             if (existing.category == map.category && existing.controller == map.controller) {
-                error = Str(fileName, ": maps[", m, "]: a ", ControllerTypeName(map.controller), " map of category \"",
-                            map.category, "\" is already defined");
+                error = DataError{std::string(fileName),
+                                  {},
+                                  Str("maps[", m, "]"),
+                                  Str("a ", ControllerTypeName(map.controller), " map of category \"", map.category,
+                                      "\" is already defined")}
+                            .ToString();
                 return false;
             }
         // Indices of `other` point into its own action list; re-point them by name.
@@ -253,38 +200,20 @@ bool InputConfig::Merge(const InputConfig& other, std::string_view fileName, std
 }
 
 bool InputConfig::Parse(std::string_view text, std::string_view fileName, InputConfig& out, std::string& error) {
-    Json root;
-    try {
-        root = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
-        error = Str(fileName, ": not valid JSON: ", e.what());
-        return false;
-    }
     InputConfig parsed;
     bool tuned = false;
-    try {
-        parsed = ParseDocument(root, tuned);
-    } catch (const ParseError& e) {
-        error = Str(fileName, ": ", e.key, ": ", e.problem);
+    if (!ReadJsonDocument(
+            text, fileName, [&](const JsonReader& root) { parsed = ParseDocument(root, tuned); }, error))
         return false;
-    } catch (const Json::exception& e) {
-        error = Str(fileName, ": ", e.what());
-        return false;
-    }
     if (!ResolvePendingActions(parsed, fileName, error)) return false;
     out = std::move(parsed);
     return true;
 }
 
 bool InputConfig::LoadFile(const std::string& path, InputConfig& out, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = Str(path, ": cannot be opened");
-        return false;
-    }
-    std::stringstream buffer;
-    buffer << file.rdbuf();
-    return Parse(buffer.str(), path, out, error);
+    std::string text;
+    if (!ReadDataFile(path, text, error)) return false;
+    return Parse(text, path, out, error);
 }
 
 bool InputConfig::LoadDirectory(const std::string& folder, InputConfig& out, std::string& error) {
@@ -307,31 +236,11 @@ bool InputConfig::LoadDirectory(const std::string& folder, InputConfig& out, std
     // Later files may bind actions of earlier ones, so parse each with the merged actions known.
     InputConfig merged;
     for (const fs::path& path : files) {
-        std::ifstream file(path, std::ios::binary);
-        if (!file) {
-            error = Str(path.string(), ": cannot be opened");
-            return false;
-        }
-        std::stringstream buffer;
-        buffer << file.rdbuf();
-        Json root;
-        try {
-            root = Json::parse(buffer.str());
-        } catch (const Json::parse_error& e) {
-            error = Str(path.string(), ": not valid JSON: ", e.what());
-            return false;
-        }
         InputConfig part;
         bool tuned = false;
-        try {
-            part = ParseDocument(root, tuned);
-        } catch (const ParseError& e) {
-            error = Str(path.string(), ": ", e.key, ": ", e.problem);
+        if (!ReadJsonFile(
+                path.string(), [&](const JsonReader& root) { part = ParseDocument(root, tuned); }, error))
             return false;
-        } catch (const Json::exception& e) {
-            error = Str(path.string(), ": ", e.what());
-            return false;
-        }
         if (!merged.Merge(part, path.string(), error)) return false;
         if (tuned) {
             merged.joystickDeadZone = part.joystickDeadZone;

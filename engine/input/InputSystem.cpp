@@ -17,61 +17,24 @@ namespace {
 constexpr double MultiTapSeconds = 0.5;
 constexpr float MultiTapPixels = 50.f;
 
-std::vector<InputSystem*>& Registry() {
-    // Never freed: systems may outlive static destruction order at exit.
-    static auto* registry = new std::vector<InputSystem*>();
-    return *registry;
-}
-
 float Finite(float value) { return std::isfinite(value) ? value : 0.f; }
 
 } // namespace
 
-InputSystem::InputSystem(InputConfig config, std::unique_ptr<InputBackend> backend)
-    : config_(std::move(config)), backend_(std::move(backend)) {
-    if (!backend_) backend_ = std::make_unique<InjectedInputBackend>();
+InputSystem::InputSystem(World& world) : backend_(std::make_unique<InjectedInputBackend>()) {
     keys_.assign(InputElements::KeyNames().size(), 0);
     keysPrev_ = keys_;
     player_ = std::make_unique<InputPlayer>(*this, 0);
-    Registry().push_back(this);
+    // The hook goes with the world, as this system does.
+    world.AddHook(FramePhase::Input, [this, &world] { Update(world.clocks().realtime); });
 }
 
-InputSystem::~InputSystem() {
-    Detach();
-    StopRecording();
-    auto& registry = Registry();
-    registry.erase(std::remove(registry.begin(), registry.end(), this), registry.end());
-}
+InputSystem::~InputSystem() { StopRecording(); }
 
-InputSystem* InputSystem::CurrentOrNull() {
-    auto& registry = Registry();
-    return registry.empty() ? nullptr : registry.back();
-}
-
-InputSystem& InputSystem::Current() {
-    if (InputSystem* system = CurrentOrNull()) return *system;
-    // Kept out of the registry so a system made later is not shadowed and CurrentOrNull stays honest.
-    static InputSystem* idle = [] {
-        auto* system = new InputSystem();
-        auto& registry = Registry();
-        registry.erase(std::remove(registry.begin(), registry.end(), system), registry.end());
-        return system;
-    }();
-    return *idle;
-}
-
-void InputSystem::Attach(World& world, int order) {
-    Detach();
-    world_ = &world;
-    hookId_ = world.AddHook(
-        FramePhase::Input, [this] { Update(world_->clocks().realtime); }, order);
-}
-
-void InputSystem::Detach() {
-    // A world that is already gone took its hooks with it.
-    if (world_ && hookId_ != 0 && World::CurrentOrNull() == world_) world_->RemoveHook(hookId_);
-    world_ = nullptr;
-    hookId_ = 0;
+void InputSystem::SetConfig(InputConfig config) {
+    config_ = std::move(config);
+    player_ = std::make_unique<InputPlayer>(*this, 0);
+    for (const JoystickState& joystick : joysticks_) player_->OnJoystickConnected(joystick.info.id);
 }
 
 InjectedInputBackend* InputSystem::injected() { return dynamic_cast<InjectedInputBackend*>(backend_.get()); }

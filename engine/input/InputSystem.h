@@ -15,38 +15,34 @@
 #include "engine/input/InputElements.h"
 #include "engine/input/InputPlayer.h"
 #include "engine/input/InputTypes.h"
+#include "engine/object/World.h"
 
 namespace nh {
 
-class World;
 class InjectedInputBackend;
 class InputRecorder;
 
 // The input of the game: raw devices (keys, mouse, touches, joysticks, the custom controller fed
 // by touch controls), the cursor, input player 0 and recording. Each frame's Input phase polls the
 // back end, turns its events into device and action states, then runs the action handlers.
-class InputSystem {
+// One per world, made on first use with no maps and injected events (tests and headless runs);
+// the start-up gives it the configured maps and, with a window, the device back end.
+class InputSystem final : public WorldService {
 public:
-    // With no back end, events are injected (tests and headless runs).
-    explicit InputSystem(InputConfig config = {}, std::unique_ptr<InputBackend> backend = nullptr);
-    ~InputSystem();
-    InputSystem(const InputSystem&) = delete;
-    InputSystem& operator=(const InputSystem&) = delete;
+    static InputSystem& Of(World& world) { return world.Service<InputSystem>(); }
+    ~InputSystem() override;
 
-    // The newest living system; an idle one when there is none, so reads stay safe.
-    static InputSystem& Current();
-    static InputSystem* CurrentOrNull();
-
-    // Runs Update in the world's Input phase. Detach (or destroy this) before the world goes.
-    void Attach(World& world, int order = 0);
-    void Detach();
-    // One frame of input at `realtime` seconds (rumble durations and double taps use it).
+    // One frame of input at `realtime` seconds (rumble durations and double taps use it). The
+    // world's Input phase calls it; tests that drive input alone call it by hand.
     void Update(double realtime);
 
     InputBackend& backend() { return *backend_; }
     // The injected back end, or null when another one is plugged in.
     InjectedInputBackend* injected();
     void SetBackend(std::unique_ptr<InputBackend> backend);
+    // Replaces the configured maps: player 0 starts afresh from them (its handlers and user data go,
+    // connected joysticks stay), so this belongs to start-up, before the game adds handlers.
+    void SetConfig(InputConfig config);
     const InputConfig& config() const { return config_; }
 
     InputPlayer& player() { return *player_; }
@@ -104,7 +100,9 @@ public:
     uint64_t frameCount() const { return frame_; }
 
 private:
+    friend class World;
     friend class InputPlayer;
+    explicit InputSystem(World& world);
 
     struct MouseState {
         Vector2 position, delta, wheel;
@@ -142,8 +140,6 @@ private:
     std::unique_ptr<InputBackend> backend_;
     std::unique_ptr<InputPlayer> player_;
     std::unique_ptr<InputRecorder> recorder_;
-    World* world_ = nullptr;
-    int hookId_ = 0;
 
     std::vector<uint8_t> keys_, keysPrev_;
     MouseState mouse_;

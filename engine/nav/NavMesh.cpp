@@ -61,7 +61,7 @@ void NavMeshPath::ClearCorners() {
 
 static NavImpl* Nav() {
     World* world = World::CurrentOrNull();
-    return world ? &NavigationSystem::Of(*world).impl() : nullptr;
+    return world ? &NavImpl::Of(*world) : nullptr;
 }
 
 bool NavMesh::SamplePosition(Vector3 source, NavMeshHit& hit, float maxDistance, int areaMask) {
@@ -155,10 +155,12 @@ int NavMesh::GetAreaFromName(std::string_view name) {
 }
 
 float NavMesh::GetAreaCost(int areaIndex) {
-    const auto& areas = NavigationSystem::Current().settings().areas;
+    const auto& areas = NavigationSystem::Of(World::Current()).settings().areas;
     return areaIndex >= 0 && areaIndex < int(areas.size()) ? areas[size_t(areaIndex)].cost : 1.0f;
 }
 
-void NavMesh::SetAreaCost(int areaIndex, float cost) { NavigationSystem::Current().SetAreaCost(areaIndex, cost); }
+void NavMesh::SetAreaCost(int areaIndex, float cost) {
+    NavigationSystem::Of(World::Current()).SetAreaCost(areaIndex, cost);
+}
 
 } // namespace nh

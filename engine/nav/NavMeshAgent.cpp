@@ -13,15 +13,15 @@ namespace nh {
 using namespace detail;
 
 namespace {
-NavImpl& Nav() { return NavigationSystem::Current().impl(); }
+NavImpl& Nav() { return NavImpl::Of(World::Current()); }
 } // namespace
 
 void NavMeshAgent::OnEnable() {
     avoidancePriority = std::clamp(avoidancePriority, 0, 99);
-    NavigationSystem::Current().AddAgent(*this);
+    NavigationSystem::Of(World::Current()).AddAgent(*this);
 }
 
-void NavMeshAgent::OnDisable() { NavigationSystem::Current().RemoveAgent(*this); }
+void NavMeshAgent::OnDisable() { NavigationSystem::Of(World::Current()).RemoveAgent(*this); }
 
 bool NavMeshAgent::SetDestination(Vector3 target) {
     NavImpl& m = Nav();

@@ -5,8 +5,8 @@
 
 namespace nh {
 
-void NavMeshObstacle::OnEnable() { NavigationSystem::Current().AddObstacle(*this); }
-void NavMeshObstacle::OnDisable() { NavigationSystem::Current().RemoveObstacle(*this); }
+void NavMeshObstacle::OnEnable() { NavigationSystem::Of(World::Current()).AddObstacle(*this); }
+void NavMeshObstacle::OnDisable() { NavigationSystem::Of(World::Current()).RemoveObstacle(*this); }
 
 NH_REGISTER_ENUM(NavMeshObstacleShape, {"Capsule", NavMeshObstacleShape::Capsule}, {"Box", NavMeshObstacleShape::Box});
 

@@ -17,7 +17,7 @@ void NavMeshSurface::OnEnable() {
 
 void NavMeshSurface::OnDisable() {
     if (!builtVersion_) return;
-    NavigationSystem& nav = NavigationSystem::Current();
+    NavigationSystem& nav = NavigationSystem::Of(World::Current());
     if (nav.meshVersion() == builtVersion_) nav.Clear();
     builtVersion_ = 0;
 }
@@ -33,14 +33,14 @@ uint32_t AllSurfaceLayers(const NavMeshSurface& self) {
 } // namespace
 
 bool NavMeshSurface::BuildNavMesh() {
-    NavigationSystem& nav = NavigationSystem::Current();
+    NavigationSystem& nav = NavigationSystem::Of(World::Current());
     const bool built = nav.BuildFromScene(AllSurfaceLayers(*this), useCache ? NavCache::Use : NavCache::Off);
     if (built) builtVersion_ = nav.meshVersion();
     return built;
 }
 
 bool NavMeshSurface::Rebuild() {
-    NavigationSystem& nav = NavigationSystem::Current();
+    NavigationSystem& nav = NavigationSystem::Of(World::Current());
     const bool built = nav.BuildFromScene(AllSurfaceLayers(*this), useCache ? NavCache::Refresh : NavCache::Off);
     if (built) builtVersion_ = nav.meshVersion();
     return built;

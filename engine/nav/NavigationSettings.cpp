@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/Format.h"
+#include "engine/data/DataReader.h"
 #include "engine/data/Resources.h"
 
 namespace nh {
@@ -21,96 +22,45 @@ int NavigationSettings::AreaIndex(std::string_view name) const {
     return -1;
 }
 
-namespace {
-
-struct Reader {
-    std::string_view file;
-    std::string& error;
-
-    bool Fail(const std::string& key, std::string_view what) {
-        error = Str(file, ": ", key, ": ", what);
-        return false;
-    }
-    bool Number(const nlohmann::json& obj, const char* name, const std::string& path, float& out, float min,
-                float max) {
-        auto it = obj.find(name);
-        if (it == obj.end()) return true;
-        const std::string key = path + "." + name;
-        if (!it->is_number()) return Fail(key, "expected a number");
-        const double v = it->get<double>();
-        if (!std::isfinite(v) || v < min || v > max) return Fail(key, Str("out of range (", min, " to ", max, ")"));
-        out = float(v);
-        return true;
-    }
-    bool Integer(const nlohmann::json& obj, const char* name, const std::string& path, int& out, int min, int max) {
-        auto it = obj.find(name);
-        if (it == obj.end()) return true;
-        const std::string key = path + "." + name;
-        if (!it->is_number_integer()) return Fail(key, "expected an integer");
-        const long long v = it->get<long long>();
-        if (v < min || v > max) return Fail(key, Str("out of range (", min, " to ", max, ")"));
-        out = int(v);
-        return true;
-    }
-    bool Object(const nlohmann::json& obj, const char* name, const nlohmann::json*& out) {
-        out = nullptr;
-        auto it = obj.find(name);
-        if (it == obj.end()) return true;
-        if (!it->is_object()) return Fail(name, "expected an object");
-        out = &*it;
-        return true;
-    }
-};
-
-} // namespace
-
 bool NavigationSettings::FromJson(const nlohmann::json& json, std::string_view fileLabel, NavigationSettings& out,
                                   std::string& error) {
-    Reader r{fileLabel, error};
-    if (!json.is_object()) return r.Fail("(root)", "expected an object");
     NavigationSettings s = Defaults();
-
-    if (auto it = json.find("areas"); it != json.end()) {
-        if (!it->is_array()) return r.Fail("areas", "expected a list");
-        if (it->empty()) return r.Fail("areas", "needs at least one area");
-        if (it->size() > size_t(MaxAreas)) return r.Fail("areas", Str("at most ", MaxAreas, " areas"));
-        s.areas.clear();
-        for (size_t i = 0; i < it->size(); ++i) {
-            const auto& a = (*it)[i];
-            const std::string path = Str("areas[", i, "]");
-            if (!a.is_object()) return r.Fail(path, "expected an object");
-            auto name = a.find("name");
-            if (name == a.end() || !name->is_string() || name->get<std::string>().empty())
-                return r.Fail(path + ".name", "expected a non-empty string");
-            NavArea area{name->get<std::string>(), 1.0f};
-            if (s.AreaIndex(area.name) >= 0) return r.Fail(path + ".name", Str("\"", area.name, "\" is listed twice"));
-            if (!r.Number(a, "cost", path, area.cost, 1.0f, 1e6f)) return false;
-            s.areas.push_back(std::move(area));
+    try {
+        const JsonReader root(json, std::string(fileLabel));
+        root.ExpectObject();
+        if (auto areas = root.Find("areas")) {
+            if (areas->Size() == 0) areas->Fail("needs at least one area");
+            if (areas->Size() > size_t(MaxAreas)) areas->Fail(Str("at most ", MaxAreas, " areas"));
+            s.areas.clear();
+            areas->ForEach([&](size_t, const JsonReader& a) {
+                a.ExpectObject();
+                const JsonReader name = a["name"];
+                NavArea area{name.NonEmptyString(), 1.0f};
+                if (s.AreaIndex(area.name) >= 0) name.Fail(Str("\"", area.name, "\" is listed twice"));
+                area.cost = a.Float("cost", 1.0f, 1.0f, 1e6f);
+                s.areas.push_back(std::move(area));
+            });
         }
-    }
-    const nlohmann::json* agent = nullptr;
-    if (!r.Object(json, "agent", agent)) return false;
-    if (agent) {
-        if (!r.Number(*agent, "radius", "agent", s.agent.radius, 0.01f, 10.0f) ||
-            !r.Number(*agent, "height", "agent", s.agent.height, 0.05f, 20.0f) ||
-            !r.Number(*agent, "maxClimb", "agent", s.agent.maxClimb, 0.0f, 10.0f) ||
-            !r.Number(*agent, "maxSlope", "agent", s.agent.maxSlope, 0.0f, 89.0f))
-            return false;
-    }
-    const nlohmann::json* build = nullptr;
-    if (!r.Object(json, "build", build)) return false;
-    if (build) {
-        if (!r.Number(*build, "cellSize", "build", s.build.cellSize, 0.01f, 5.0f) ||
-            !r.Number(*build, "cellHeight", "build", s.build.cellHeight, 0.01f, 5.0f) ||
-            !r.Integer(*build, "tileSize", "build", s.build.tileSize, 8, 200) ||
-            !r.Integer(*build, "maxNodes", "build", s.build.maxNodes, 16, 65535) ||
-            !r.Integer(*build, "maxAgents", "build", s.build.maxAgents, 1, 4096) ||
-            !r.Integer(*build, "maxObstacles", "build", s.build.maxObstacles, 1, 4096))
-            return false;
-        if (auto it = build->find("cacheFolder"); it != build->end()) {
-            if (!it->is_string()) return r.Fail("build.cacheFolder", "expected a string");
-            s.build.cacheFolder = it->get<std::string>();
+        if (auto agent = root.Find("agent")) {
+            agent->ExpectObject();
+            s.agent.radius = agent->Float("radius", s.agent.radius, 0.01f, 10.0f);
+            s.agent.height = agent->Float("height", s.agent.height, 0.05f, 20.0f);
+            s.agent.maxClimb = agent->Float("maxClimb", s.agent.maxClimb, 0.0f, 10.0f);
+            s.agent.maxSlope = agent->Float("maxSlope", s.agent.maxSlope, 0.0f, 89.0f);
         }
+        if (auto build = root.Find("build")) {
+            build->ExpectObject();
+            s.build.cellSize = build->Float("cellSize", s.build.cellSize, 0.01f, 5.0f);
+            s.build.cellHeight = build->Float("cellHeight", s.build.cellHeight, 0.01f, 5.0f);
+            s.build.tileSize = build->Int("tileSize", s.build.tileSize, 8, 200);
+            s.build.maxNodes = build->Int("maxNodes", s.build.maxNodes, 16, 65535);
+            s.build.maxAgents = build->Int("maxAgents", s.build.maxAgents, 1, 4096);
+            s.build.maxObstacles = build->Int("maxObstacles", s.build.maxObstacles, 1, 4096);
+            s.build.cacheFolder = build->String("cacheFolder", s.build.cacheFolder);
+        }
+    } catch (const DataError& e) {
+        error = e.ToString();
+        return false;
     }
     out = std::move(s);
     return true;

@@ -44,7 +44,6 @@ enum class NavCache { Off, Use, Refresh };
 class NavigationSystem final : public WorldService {
 public:
     static NavigationSystem& Of(World& world) { return world.Service<NavigationSystem>(); }
-    static NavigationSystem& Current() { return Of(World::Current()); }
     ~NavigationSystem() override;
 
     enum class BuildOrigin { None, Built, Cache };
@@ -77,10 +76,9 @@ public:
     // One crowd step: re-seat moved agents, steer, move, and handle off-mesh links.
     void Update(float deltaSeconds);
 
-    detail::NavImpl& impl() { return *impl_; }
-
 private:
     friend class World;
+    friend struct detail::NavImpl; // the components and queries reach their world's Detour side through it
     friend class NavMeshAgent;
     friend class OffMeshLink;
     friend class NavMeshObstacle;

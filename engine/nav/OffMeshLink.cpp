@@ -15,8 +15,8 @@ Vector3 OffMeshLink::endPosition() const {
     return (t ? *t : transform()).position();
 }
 
-void OffMeshLink::OnEnable() { NavigationSystem::Current().AddLink(*this); }
-void OffMeshLink::OnDisable() { NavigationSystem::Current().RemoveLink(*this); }
+void OffMeshLink::OnEnable() { NavigationSystem::Of(World::Current()).AddLink(*this); }
+void OffMeshLink::OnDisable() { NavigationSystem::Of(World::Current()).RemoveLink(*this); }
 
 NH_REGISTER(OffMeshLink, "OffMeshLink")
     .Field("startTransform", &OffMeshLink::startTransform)

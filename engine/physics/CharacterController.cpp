@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
+#include "engine/object/World.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/internal/BulletWorld.h"
@@ -68,7 +69,7 @@ CollisionFlags CharacterController::Move(Vector3 motion) {
         velocity_ = Vector3::zero();
         return flags_ = CollisionFlags::None;
     }
-    auto& physics = detail::BulletWorld::Current();
+    auto& physics = detail::BulletWorld::Of(World::Current());
     physics.SyncIfStale();
     CharacterMoveSettings settings;
     settings.slopeLimit = slopeLimit_;
@@ -130,7 +131,7 @@ void CharacterController::FollowGround() {
     if ((target - self.position()).sqrMagnitude() < 1e-12f) return;
     self.SetPosition(target);
     placedPose_ = self.poseVersion();
-    detail::BulletWorld::Current().CharacterMoved(*this);
+    detail::BulletWorld::Of(World::Current()).CharacterMoved(*this);
 }
 
 } // namespace nh

@@ -59,26 +59,46 @@ CharacterMoveResult MoveCharacter(Vector3 start, Vector3 motion, const Character
     }
 
     // Sides: slide along what is in the way; walkable slopes are followed, steeper ones act as walls.
-    Vector3 remaining = horizontal;
-    for (int i = 0; i < MaxSlides && remaining.sqrMagnitude() > 1e-12f; ++i) {
-        const float distance = remaining.magnitude();
-        const Vector3 dir = remaining / distance;
-        if (!mover.Move(dir, distance, hit, moved)) break;
-        remaining = dir * (distance - moved);
-        if (hit.normal.y >= walkableY) {
-            result.flags |= CollisionFlags::Below;
-            remaining = RemoveAlong(remaining, hit.normal);
-        } else if (hit.normal.y < -walkableY) {
-            result.flags |= CollisionFlags::Above;
-            remaining = RemoveAlong(remaining, hit.normal);
-        } else {
-            result.flags |= CollisionFlags::Sides;
-            Vector3 wall{hit.normal.x, 0, hit.normal.z};
-            wall = wall.sqrMagnitude() > 1e-10f ? wall.normalized() : hit.normal;
-            remaining = RemoveAlong(remaining, wall);
-            remaining.y = std::min(remaining.y, 0.0f);
+    auto slide = [&](Mover& m, CollisionFlags& flags) {
+        Vector3 remaining = horizontal;
+        for (int i = 0; i < MaxSlides && remaining.sqrMagnitude() > 1e-12f; ++i) {
+            const float distance = remaining.magnitude();
+            const Vector3 dir = remaining / distance;
+            if (!m.Move(dir, distance, hit, moved)) break;
+            remaining = dir * (distance - moved);
+            if (hit.normal.y >= walkableY) {
+                flags |= CollisionFlags::Below;
+                remaining = RemoveAlong(remaining, hit.normal);
+            } else if (hit.normal.y < -walkableY) {
+                flags |= CollisionFlags::Above;
+                remaining = RemoveAlong(remaining, hit.normal);
+            } else {
+                flags |= CollisionFlags::Sides;
+                Vector3 wall{hit.normal.x, 0, hit.normal.z};
+                wall = wall.sqrMagnitude() > 1e-10f ? wall.normalized() : hit.normal;
+                remaining = RemoveAlong(remaining, wall);
+                remaining.y = std::min(remaining.y, 0.0f);
+            }
+        }
+    };
+    const Vector3 beforeSides = mover.position;
+    CollisionFlags sideFlags = CollisionFlags::None;
+    slide(mover, sideFlags);
+    if (stepGained > 0 && Any(sideFlags & CollisionFlags::Sides)) {
+        // The lifted step met something: an overhang low enough to stop the lifted capsule may still
+        // leave room at walking height (a crouched body under a table), so walk unlifted when that
+        // gets further.
+        Mover flat{sweep, mover.gap, beforeSides - Vector3{0, stepGained, 0}};
+        CollisionFlags flatFlags = CollisionFlags::None;
+        slide(flat, flatFlags);
+        auto across = [&](Vector3 p) { return Vector3{p.x - beforeSides.x, 0, p.z - beforeSides.z}.sqrMagnitude(); };
+        if (across(flat.position) > across(mover.position) + 1e-8f) {
+            mover.position = flat.position;
+            sideFlags = flatFlags;
+            stepGained = 0;
         }
     }
+    result.flags |= sideFlags;
 
     // Down: the falling part of the motion, plus the step taken; land on walkable ground, slide down
     // anything steeper.

@@ -7,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
+#include "engine/object/World.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/internal/BulletWorld.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -25,7 +26,7 @@ Collider::~Collider() {
 
 void Collider::OnEnable() {
     Validate();
-    detail::BulletWorld::Current().AddCollider(*this);
+    detail::BulletWorld::Of(World::Current()).AddCollider(*this);
 }
 void Collider::OnDisable() {
     if (proxy_) proxy_->owner->RemoveCollider(*this);

@@ -4,6 +4,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/World.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/internal/BulletWorld.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -14,7 +15,7 @@ Joint::~Joint() {
     if (proxy_) proxy_->owner->RemoveJoint(*this);
 }
 
-void Joint::OnEnable() { detail::BulletWorld::Current().AddJoint(*this); }
+void Joint::OnEnable() { detail::BulletWorld::Of(World::Current()).AddJoint(*this); }
 void Joint::OnDisable() {
     if (proxy_) proxy_->owner->RemoveJoint(*this);
 }

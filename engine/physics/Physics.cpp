@@ -1,6 +1,7 @@
 #include "engine/physics/Physics.h"
 
 #include "engine/base/Log.h"
+#include "engine/object/World.h"
 #include "engine/physics/internal/BulletWorld.h"
 
 namespace nh {
@@ -9,7 +10,7 @@ using detail::BulletWorld;
 
 bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
                       QueryTriggerInteraction triggers) {
-    BulletWorld& w = BulletWorld::Current();
+    BulletWorld& w = BulletWorld::Of(World::Current());
     return w.RayCastFirst(origin, direction, maxDistance, w.Filter(layerMask, triggers), hit);
 }
 
@@ -26,7 +27,7 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, uint32
 
 std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask,
                                             QueryTriggerInteraction triggers) {
-    BulletWorld& w = BulletWorld::Current();
+    BulletWorld& w = BulletWorld::Of(World::Current());
     std::vector<RaycastHit> hits;
     w.RayCastAll(ray.origin, ray.direction, maxDistance, w.Filter(layerMask, triggers), hits);
     return hits;
@@ -47,13 +48,13 @@ bool Physics::Linecast(Vector3 start, Vector3 end, uint32_t layerMask, QueryTrig
 
 bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance,
                          uint32_t layerMask, QueryTriggerInteraction triggers) {
-    BulletWorld& w = BulletWorld::Current();
+    BulletWorld& w = BulletWorld::Of(World::Current());
     return w.SphereCast(origin, radius, direction, maxDistance, w.Filter(layerMask, triggers), hit);
 }
 
 std::vector<Collider*> Physics::OverlapSphere(Vector3 center, float radius, uint32_t layerMask,
                                               QueryTriggerInteraction triggers) {
-    BulletWorld& w = BulletWorld::Current();
+    BulletWorld& w = BulletWorld::Of(World::Current());
     std::vector<Collider*> out;
     w.OverlapSphere(center, radius, w.Filter(layerMask, triggers), out);
     return out;
@@ -63,21 +64,21 @@ bool Physics::CheckSphere(Vector3 center, float radius, uint32_t layerMask, Quer
     return !OverlapSphere(center, radius, layerMask, triggers).empty();
 }
 
-Vector3 Physics::gravity() { return BulletWorld::Current().settings.gravity; }
+Vector3 Physics::gravity() { return BulletWorld::Of(World::Current()).settings.gravity; }
 
 void Physics::SetGravity(Vector3 gravity) {
     if (!std::isfinite(gravity.x + gravity.y + gravity.z)) {
         Log::Warning("Physics: a gravity that is not a number was refused");
         return;
     }
-    BulletWorld& w = BulletWorld::Current();
+    BulletWorld& w = BulletWorld::Of(World::Current());
     PhysicsSettings s = w.settings;
     s.gravity = gravity;
     w.ApplySettings(s);
 }
 
-bool Physics::queriesHitTriggers() { return BulletWorld::Current().queriesHitTriggers; }
-void Physics::SetQueriesHitTriggers(bool hit) { BulletWorld::Current().queriesHitTriggers = hit; }
+bool Physics::queriesHitTriggers() { return BulletWorld::Of(World::Current()).queriesHitTriggers; }
+void Physics::SetQueriesHitTriggers(bool hit) { BulletWorld::Of(World::Current()).queriesHitTriggers = hit; }
 
 void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
     if (layer1 < 0 || layer1 > 31 || layer2 < 0 || layer2 > 31) {
@@ -85,16 +86,18 @@ void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
                      ") was refused");
         return;
     }
-    BulletWorld& w = BulletWorld::Current();
+    BulletWorld& w = BulletWorld::Of(World::Current());
     w.settings.SetLayersCollide(layer1, layer2, !ignore);
     w.MarkStructureDirty();
 }
 
 bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
-    return !BulletWorld::Current().settings.LayersCollide(layer1, layer2);
+    return !BulletWorld::Of(World::Current()).settings.LayersCollide(layer1, layer2);
 }
 
-void Physics::ApplySettings(const PhysicsSettings& settings) { BulletWorld::Current().ApplySettings(settings); }
+void Physics::ApplySettings(const PhysicsSettings& settings) {
+    BulletWorld::Of(World::Current()).ApplySettings(settings);
+}
 
 bool Physics::LoadSettings(const std::string& path, std::string* error) {
     PhysicsSettings s;
@@ -108,6 +111,6 @@ bool Physics::LoadSettings(const std::string& path, std::string* error) {
     return true;
 }
 
-void Physics::SyncTransforms() { BulletWorld::Current().SyncTransforms(); }
+void Physics::SyncTransforms() { BulletWorld::Of(World::Current()).SyncTransforms(); }
 
 } // namespace nh

@@ -12,6 +12,7 @@
 #include "engine/base/Log.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
+#include "engine/object/World.h"
 #include "engine/physics/ContactListener.h"
 #include "engine/physics/internal/Backend2D.h"
 #include "engine/physics/internal/BulletWorld.h"
@@ -83,7 +84,7 @@ public:
         for (auto& [rb, p] : bodies_) rb->proxy_ = nullptr;
     }
 
-    static Box2DWorld& Current() { return static_cast<Box2DWorld&>(BulletWorld::Current().backend2D()); }
+    static Box2DWorld& Of(World& world) { return static_cast<Box2DWorld&>(BulletWorld::Of(world).backend2D()); }
 
     void SetGravity(Vector2 g) { world_.SetGravity(b2Vec2(g.x, g.y)); }
     Vector2 gravity() const { return {world_.GetGravity().x, world_.GetGravity().y}; }
@@ -399,7 +400,7 @@ void Collider2D::OnEnable() {
         offset_ = Vector2::zero();
     }
     Validate();
-    Box2DWorld::Current().Add(*this);
+    Box2DWorld::Of(World::Current()).Add(*this);
 }
 void Collider2D::OnDisable() {
     if (proxy_) proxy_->owner->Remove(*this);
@@ -462,7 +463,7 @@ bool CircleCollider2D::OverlapPoint(Vector2 point) const {
 Rigidbody2D::~Rigidbody2D() {
     if (proxy_) proxy_->owner->Remove(*this);
 }
-void Rigidbody2D::OnEnable() { Box2DWorld::Current().Add(*this); }
+void Rigidbody2D::OnEnable() { Box2DWorld::Of(World::Current()).Add(*this); }
 void Rigidbody2D::OnDisable() {
     if (proxy_) proxy_->owner->Remove(*this);
 }
@@ -502,12 +503,12 @@ void Rigidbody2D::MovePosition(Vector2 p) {
     transform().SetPosition({p.x, p.y, transform().position().z});
 }
 
-Vector2 Physics2D::gravity() { return Box2DWorld::Current().gravity(); }
+Vector2 Physics2D::gravity() { return Box2DWorld::Of(World::Current()).gravity(); }
 void Physics2D::SetGravity(Vector2 g) {
-    if (std::isfinite(g.x + g.y)) Box2DWorld::Current().SetGravity(g);
+    if (std::isfinite(g.x + g.y)) Box2DWorld::Of(World::Current()).SetGravity(g);
 }
 Collider2D* Physics2D::OverlapPoint(Vector2 point, uint32_t layerMask) {
-    return Box2DWorld::Current().OverlapPoint(point, layerMask);
+    return Box2DWorld::Of(World::Current()).OverlapPoint(point, layerMask);
 }
 
 struct Physics2DFields {

@@ -2,10 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/base/Format.h"
+#include "engine/data/DataReader.h"
 
 namespace nh {
 
@@ -22,72 +20,42 @@ void PhysicsSettings::SetLayersCollide(int a, int b, bool collide) {
 }
 
 bool PhysicsSettings::LoadFile(const std::string& path, PhysicsSettings& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = Str(path, ": cannot be read");
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path, out, error);
+    std::string text;
+    if (!ReadDataFile(path, text, error)) return false;
+    return Parse(text, path, out, error);
 }
 
 bool PhysicsSettings::Parse(const std::string& text, const std::string& fileName, PhysicsSettings& out,
                             std::string& error) {
-    using nlohmann::json;
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        error = Str(fileName, ": not a JSON object (truncated or corrupt?)");
-        return false;
-    }
     PhysicsSettings s;
-    auto fail = [&](std::string_view key, std::string_view why) {
-        error = Str(fileName, ": key \"", key, "\" ", why);
-        return false;
-    };
-    if (doc.contains("gravity")) {
-        const json& g = doc["gravity"];
-        if (!g.is_array() || g.size() != 3 || !g[0].is_number() || !g[1].is_number() || !g[2].is_number())
-            return fail("gravity", "must be an array of three numbers");
-        s.gravity = {g[0].get<float>(), g[1].get<float>(), g[2].get<float>()};
-    }
-    if (doc.contains("solverIterations")) {
-        const json& n = doc["solverIterations"];
-        if (!n.is_number_integer() || n.get<int>() < 1 || n.get<int>() > 255)
-            return fail("solverIterations", "must be a whole number from 1 to 255");
-        s.solverIterations = n.get<int>();
-    }
-    if (doc.contains("layers")) {
-        const json& l = doc["layers"];
-        if (!l.is_array() || l.size() > 32) return fail("layers", "must be an array of at most 32 names");
-        for (const json& name : l) {
-            if (!name.is_string()) return fail("layers", "must hold only strings");
-            s.layerNames.push_back(name.get<std::string>());
-        }
-    }
-    auto layerOf = [&](const json& v, int& layer) {
-        if (v.is_number_integer()) {
-            layer = v.get<int>();
-            return layer >= 0 && layer < 32;
-        }
-        if (!v.is_string()) return false;
-        for (size_t i = 0; i < s.layerNames.size(); ++i)
-            if (s.layerNames[i] == v.get<std::string>() && !s.layerNames[i].empty()) {
-                layer = int(i);
-                return true;
+    const bool read = ReadJsonDocument(
+        text, fileName,
+        [&](const JsonReader& doc) {
+            doc.ExpectObject();
+            if (auto gravity = doc.Find("gravity")) s.gravity = gravity->ToVector3();
+            s.solverIterations = doc.Int("solverIterations", s.solverIterations, 1, 255);
+            if (auto layers = doc.Find("layers")) {
+                if (layers->Size() > 32) layers->Fail("expected at most 32 names");
+                layers->ForEach([&](size_t, const JsonReader& name) { s.layerNames.push_back(name.String()); });
             }
-        return false;
-    };
-    if (doc.contains("ignoreCollisions")) {
-        const json& pairs = doc["ignoreCollisions"];
-        if (!pairs.is_array()) return fail("ignoreCollisions", "must be an array of layer pairs");
-        for (const json& pair : pairs) {
-            int a = 0, b = 0;
-            if (!pair.is_array() || pair.size() != 2 || !layerOf(pair[0], a) || !layerOf(pair[1], b))
-                return fail("ignoreCollisions", Str("holds ", pair.dump(), ", which is not a pair of known layers"));
-            s.SetLayersCollide(a, b, false);
-        }
-    }
+            auto layerOf = [&](const JsonReader& v) {
+                if (v.IsNumber()) return static_cast<int>(v.Int(0, 31));
+                const std::string name = v.String();
+                for (size_t i = 0; i < s.layerNames.size(); ++i)
+                    if (s.layerNames[i] == name && !name.empty()) return int(i);
+                v.Fail(Str("unknown layer \"", name, "\""));
+            };
+            if (auto pairs = doc.Find("ignoreCollisions"))
+                pairs->ForEach([&](size_t, const JsonReader& pair) {
+                    if (!pair.IsArray() || pair.Size() != 2)
+                        pair.Fail(Str("expected a pair of layers, got ", pair.value().dump()));
+                    const int a = layerOf(pair[0]);
+                    const int b = layerOf(pair[1]);
+                    s.SetLayersCollide(a, b, false);
+                });
+        },
+        error);
+    if (!read) return false;
     out = std::move(s);
     return true;
 }

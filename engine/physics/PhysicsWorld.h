@@ -25,10 +25,9 @@ public:
     void DeliverCallbacks();
     void SyncTransforms();
 
-    detail::BulletWorld& backend() { return *impl_; }
-
 private:
     friend class World;
+    friend class detail::BulletWorld; // the components reach their world's Bullet side through it
     explicit PhysicsWorld(World& world);
     std::unique_ptr<detail::BulletWorld> impl_;
 };

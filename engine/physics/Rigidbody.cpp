@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
+#include "engine/object/World.h"
 #include "engine/physics/internal/BulletWorld.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/time/Time.h"
@@ -27,7 +28,7 @@ void Rigidbody::OnEnable() {
     }
     if (!std::isfinite(drag_) || drag_ < 0) drag_ = 0;
     if (!std::isfinite(angularDrag_) || angularDrag_ < 0) angularDrag_ = 0.05f;
-    detail::BulletWorld::Current().AddBody(*this);
+    detail::BulletWorld::Of(World::Current()).AddBody(*this);
 }
 void Rigidbody::OnDisable() {
     if (proxy_) proxy_->owner->RemoveBody(*this);

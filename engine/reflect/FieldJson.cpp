@@ -1,6 +1,5 @@
 #include "engine/reflect/FieldJson.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -17,30 +16,6 @@ namespace {
 bool Expected(std::string& error, std::string_view what, const json& j) {
     error = Str("expected ", what, ", got ", DescribeJson(j));
     return false;
-}
-
-// The shortest decimal that reads back as the same float, so 0.1f is written 0.1 and not 0.100000001.
-double ShortDouble(float value) {
-    if (!std::isfinite(value)) return 0.0;
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof(buffer) - 1, value);
-    *result.ptr = '\0';
-    return std::strtod(buffer, nullptr);
-}
-
-bool ReadFloats(const json& j, float* out, size_t count, std::string_view what, std::string& error) {
-    if (!j.is_array() || j.size() != count) return Expected(error, what, j);
-    for (size_t i = 0; i < count; ++i) {
-        if (!j[i].is_number()) return Expected(error, what, j);
-        out[i] = j[i].get<float>();
-    }
-    return true;
-}
-
-json WriteFloats(const float* values, size_t count) {
-    json out = json::array();
-    for (size_t i = 0; i < count; ++i) out.push_back(ShortDouble(values[i]));
-    return out;
 }
 
 // Hands a reference to the context: deferred until the scene is complete, or resolved now.
@@ -107,14 +82,19 @@ bool ReadArg(ArgKind kind, const json& j, SceneEventCall& call, FieldReadContext
         if (!j.is_boolean()) return Expected(error, "true or false", j);
         call.arg = OpArg::Bool(j.get<bool>());
         return true;
-    case ArgKind::Int:
+    case ArgKind::Int: {
+        int64_t value = 0;
         if (!j.is_number_integer()) return Expected(error, "an integer", j);
-        call.arg = OpArg::Int(j.get<int>());
+        if (!JsonToInt(j, INT32_MIN, INT32_MAX, value, error)) return false;
+        call.arg = OpArg::Int(static_cast<int>(value));
         return true;
-    case ArgKind::Float:
-        if (!j.is_number()) return Expected(error, "a number", j);
-        call.arg = OpArg::Float(j.get<float>());
+    }
+    case ArgKind::Float: {
+        float value = 0;
+        if (!JsonToFloat(j, value, error)) return false;
+        call.arg = OpArg::Float(value);
         return true;
+    }
     case ArgKind::String:
         if (!j.is_string()) return Expected(error, "a string", j);
         call.arg = OpArg::String(j.get<std::string>());
@@ -250,7 +230,7 @@ json WriteEvent(const SceneEventBase& event) {
             case ArgKind::None: break;
             case ArgKind::Bool: entry["arg"] = call.arg.boolValue; break;
             case ArgKind::Int: entry["arg"] = call.arg.intValue; break;
-            case ArgKind::Float: entry["arg"] = ShortDouble(call.arg.floatValue); break;
+            case ArgKind::Float: entry["arg"] = FloatToJson(call.arg.floatValue); break;
             case ArgKind::String: entry["arg"] = call.arg.stringValue; break;
             case ArgKind::Object: entry["arg"] = WriteReference(call.arg.objectValue.Get(), nullptr); break;
             }
@@ -261,123 +241,30 @@ json WriteEvent(const SceneEventBase& event) {
 
 } // namespace
 
-std::string_view DescribeJson(const json& j) {
-    switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-    case json::value_t::number_float: return "a number";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
-    default: return "an unsupported value";
-    }
-}
-
 bool ReadValue(const ValueType& type, void* address, const json& j, FieldReadContext& context, std::string& path,
                std::string& error) {
     switch (type.kind) {
-    case ValueKind::Bool:
-        if (!j.is_boolean()) return Expected(error, "true or false", j);
-        *static_cast<bool*>(address) = j.get<bool>();
-        return true;
+    case ValueKind::Bool: return JsonToBool(j, *static_cast<bool*>(address), error);
     case ValueKind::Int: {
         int64_t value = 0;
-        if (j.is_number_unsigned() && j.get<uint64_t>() > uint64_t(INT64_MAX)) {
-            error = "out of range";
-            return false;
-        }
-        if (j.is_number_integer()) {
-            value = j.get<int64_t>();
-        } else if (j.is_number_float() && std::trunc(j.get<double>()) == j.get<double>() &&
-                   std::abs(j.get<double>()) < 9.0e18) {
-            value = static_cast<int64_t>(j.get<double>());
-        } else {
-            return Expected(error, "an integer", j);
-        }
-        if (value < type.minInt || value > type.maxInt) {
-            error = Str("out of range: ", value);
-            return false;
-        }
+        if (!JsonToInt(j, type.minInt, type.maxInt, value, error)) return false;
         type.setInt(address, value);
         return true;
     }
-    case ValueKind::Float:
-        if (!j.is_number()) return Expected(error, "a number", j);
-        *static_cast<float*>(address) = j.get<float>();
-        return true;
-    case ValueKind::Double:
-        if (!j.is_number()) return Expected(error, "a number", j);
-        *static_cast<double*>(address) = j.get<double>();
-        return true;
-    case ValueKind::String:
-        if (!j.is_string()) return Expected(error, "a string", j);
-        *static_cast<std::string*>(address) = j.get<std::string>();
-        return true;
+    case ValueKind::Float: return JsonToFloat(j, *static_cast<float*>(address), error);
+    case ValueKind::Double: return JsonToDouble(j, *static_cast<double*>(address), error);
+    case ValueKind::String: return JsonToString(j, *static_cast<std::string*>(address), error);
     case ValueKind::Enum: {
-        const auto* names = TypeRegistry::EnumNames(type.type);
-        if (j.is_string()) {
-            const std::string name = j.get<std::string>();
-            if (names)
-                for (const auto& [enumerator, value] : *names)
-                    if (enumerator == name) {
-                        type.setInt(address, value);
-                        return true;
-                    }
-            std::string known;
-            if (names)
-                for (const auto& entry : *names) known += (known.empty() ? "" : ", ") + entry.first;
-            error = names ? Str("expected one of ", known, ", got \"", name, "\"")
-                          : Str("expected an integer (", TypeRegistry::NameOf(type.type), " has no names), got \"",
-                                name, "\"");
-            return false;
-        }
-        if (!j.is_number_integer()) return Expected(error, "an enumerator name or an integer", j);
-        const int64_t value = j.get<int64_t>();
-        if (value < type.minInt || value > type.maxInt) {
-            error = Str("out of range: ", value);
-            return false;
-        }
+        int64_t value = 0;
+        if (!JsonToEnum(j, type.type, type.minInt, type.maxInt, value, error)) return false;
         type.setInt(address, value);
         return true;
     }
-    case ValueKind::Vector2: return ReadFloats(j, &static_cast<Vector2*>(address)->x, 2, "[x, y]", error);
-    case ValueKind::Vector3: return ReadFloats(j, &static_cast<Vector3*>(address)->x, 3, "[x, y, z]", error);
-    case ValueKind::Vector4: return ReadFloats(j, &static_cast<Vector4*>(address)->x, 4, "[x, y, z, w]", error);
-    case ValueKind::Quaternion: {
-        static constexpr std::string_view What = "Euler angles [x, y, z] or {\"x\", \"y\", \"z\", \"w\"}";
-        auto& q = *static_cast<Quaternion*>(address);
-        if (j.is_array()) {
-            float euler[3];
-            if (!ReadFloats(j, euler, 3, What, error)) return false;
-            q = Quaternion::Euler(euler[0], euler[1], euler[2]);
-            return true;
-        }
-        if (!j.is_object() || j.size() != 4) return Expected(error, What, j);
-        float parts[4];
-        const char* keys[4] = {"x", "y", "z", "w"};
-        for (int i = 0; i < 4; ++i) {
-            if (!j.contains(keys[i]) || !j[keys[i]].is_number()) return Expected(error, What, j);
-            parts[i] = j[keys[i]].get<float>();
-        }
-        q = {parts[0], parts[1], parts[2], parts[3]};
-        return true;
-    }
-    case ValueKind::Color: {
-        static constexpr std::string_view What = "[r, g, b], [r, g, b, a] or \"#RRGGBB\"";
-        auto& c = *static_cast<Color*>(address);
-        if (j.is_string()) {
-            if (Color::TryParseHex(j.get<std::string>(), c)) return true;
-            error = Str("expected ", What, ", got \"", j.get<std::string>(), "\"");
-            return false;
-        }
-        if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return Expected(error, What, j);
-        float parts[4] = {0, 0, 0, 1};
-        if (!ReadFloats(j, parts, j.size(), What, error)) return false;
-        c = {parts[0], parts[1], parts[2], parts[3]};
-        return true;
-    }
+    case ValueKind::Vector2: return JsonToVector2(j, *static_cast<Vector2*>(address), error);
+    case ValueKind::Vector3: return JsonToVector3(j, *static_cast<Vector3*>(address), error);
+    case ValueKind::Vector4: return JsonToVector4(j, *static_cast<Vector4*>(address), error);
+    case ValueKind::Quaternion: return JsonToQuaternion(j, *static_cast<Quaternion*>(address), error);
+    case ValueKind::Color: return JsonToColor(j, *static_cast<Color*>(address), error);
     case ValueKind::Ref: {
         type.setRef(address, nullptr);
         if (j.is_null()) return true;
@@ -426,25 +313,19 @@ json WriteValue(const ValueType& type, const void* address) {
     switch (type.kind) {
     case ValueKind::Bool: return *static_cast<const bool*>(address);
     case ValueKind::Int: return type.getInt(address);
-    case ValueKind::Float: return ShortDouble(*static_cast<const float*>(address));
+    case ValueKind::Float: return FloatToJson(*static_cast<const float*>(address));
     case ValueKind::Double: return *static_cast<const double*>(address);
     case ValueKind::String: return *static_cast<const std::string*>(address);
     case ValueKind::Enum: {
         const int64_t value = type.getInt(address);
-        if (const auto* names = TypeRegistry::EnumNames(type.type))
-            for (const auto& [name, v] : *names)
-                if (v == value) return name;
+        if (auto name = TypeRegistry::EnumValueName(type.type, value); !name.empty()) return std::string(name);
         return value;
     }
-    case ValueKind::Vector2: return WriteFloats(&static_cast<const Vector2*>(address)->x, 2);
-    case ValueKind::Vector3: return WriteFloats(&static_cast<const Vector3*>(address)->x, 3);
-    case ValueKind::Vector4: return WriteFloats(&static_cast<const Vector4*>(address)->x, 4);
-    case ValueKind::Quaternion: {
-        // Components rather than Euler angles: exact, and free of the angle folding near +-90 pitch.
-        const auto& q = *static_cast<const Quaternion*>(address);
-        return json{{"x", ShortDouble(q.x)}, {"y", ShortDouble(q.y)}, {"z", ShortDouble(q.z)}, {"w", ShortDouble(q.w)}};
-    }
-    case ValueKind::Color: return WriteFloats(&static_cast<const Color*>(address)->r, 4);
+    case ValueKind::Vector2: return Vector2ToJson(*static_cast<const Vector2*>(address));
+    case ValueKind::Vector3: return Vector3ToJson(*static_cast<const Vector3*>(address));
+    case ValueKind::Vector4: return Vector4ToJson(*static_cast<const Vector4*>(address));
+    case ValueKind::Quaternion: return QuaternionToJson(*static_cast<const Quaternion*>(address));
+    case ValueKind::Color: return ColorToJson(*static_cast<const Color*>(address));
     case ValueKind::Ref: return WriteReference(type.getRef(address), type.pick);
     case ValueKind::List: {
         json out = json::array();
@@ -483,31 +364,41 @@ bool ReadRecordFields(const TypeInfo& record, void* instance, const json& values
     return true;
 }
 
-bool ReadComponentFields(Component& component, const json& values, FieldReadContext& context, std::string& error,
-                         std::initializer_list<std::string_view> ignoredKeys) {
+bool ReadComponentFields(Component& component, const json& values, FieldReadContext& context, std::string& key,
+                         std::string& error, std::initializer_list<std::string_view> ignoredKeys) {
+    key.clear();
     const TypeInfo* type = TypeRegistry::FindFor(component);
     if (!type) {
         error = Str("type ", TypeRegistry::NameOf(typeid(component)), " is not registered");
         return false;
     }
     if (!values.is_object()) return Expected(error, "an object of field values", values);
-    for (const auto& [key, value] : values.items()) {
+    for (const auto& [name, value] : values.items()) {
         bool ignored = false;
-        for (std::string_view skip : ignoredKeys) ignored |= key == skip;
+        for (std::string_view skip : ignoredKeys) ignored |= name == skip;
         if (ignored) continue;
         const TypeInfo* owner = nullptr;
-        const FieldInfo* field = type->FindField(key, &owner);
+        const FieldInfo* field = type->FindField(name, &owner);
+        key = name;
         if (!field) {
-            error = Str("unknown field \"", key, "\"");
+            error = "unknown field";
             return false;
         }
-        std::string path = key;
-        if (!ReadValue(*field->type, field->address(owner->Cast(component)), value, context, path, error)) {
-            error = Str("field \"", path, "\": ", error);
-            return false;
-        }
+        if (!ReadValue(*field->type, field->address(owner->Cast(component)), value, context, key, error)) return false;
     }
+    key.clear();
     return true;
+}
+
+bool ReadComponentFields(Component& component, const json& values, FieldReadContext& context, std::string& error,
+                         std::initializer_list<std::string_view> ignoredKeys) {
+    std::string key;
+    if (ReadComponentFields(component, values, context, key, error, ignoredKeys)) return true;
+    if (error == "unknown field")
+        error = Str("unknown field \"", key, "\"");
+    else if (!key.empty())
+        error = Str("field \"", key, "\": ", error);
+    return false;
 }
 
 json WriteComponentFields(const Component& component) {

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/data/DataReader.h"
 #include "engine/reflect/TypeRegistry.h"
 
 // Field values to and from JSON, for the data layer, saves and debug views.
@@ -38,13 +39,14 @@ nlohmann::json WriteValue(const ValueType& type, const void* address);
 // `field "openAngle": expected a number, got a string`.
 bool ReadComponentFields(Component& component, const nlohmann::json& values, FieldReadContext& context,
                          std::string& error, std::initializer_list<std::string_view> ignoredKeys = {});
+// The same, giving the failing field's key path ("openAngle", "route[0].name") and the problem apart.
+bool ReadComponentFields(Component& component, const nlohmann::json& values, FieldReadContext& context,
+                         std::string& key, std::string& error,
+                         std::initializer_list<std::string_view> ignoredKeys = {});
 nlohmann::json WriteComponentFields(const Component& component);
 
 // The same for a registered record at `instance`.
 bool ReadRecordFields(const TypeInfo& record, void* instance, const nlohmann::json& values, FieldReadContext& context,
                       std::string& path, std::string& error);
-
-// What a JSON value is, for messages: "a number", "a string", "an array".
-std::string_view DescribeJson(const nlohmann::json& json);
 
 } // namespace nh

@@ -18,6 +18,8 @@ struct Registry {
     std::map<std::string, TypeInfo*, std::less<>> byName;
     std::unordered_map<std::type_index, TypeInfo*> byType;
     std::unordered_map<std::type_index, std::vector<std::pair<std::string, int64_t>>> enums;
+    std::map<std::string, std::type_index, std::less<>> enumsByName;
+    std::unordered_map<std::type_index, std::string> enumNames;
 };
 
 // A function static, so registrations from other files' static initialisers find it built.
@@ -179,14 +181,42 @@ TypeInfo* TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
     return raw;
 }
 
-bool TypeRegistry::AddEnum(std::type_index type, std::vector<std::pair<std::string, int64_t>> names) {
+bool TypeRegistry::AddEnum(std::type_index type, std::string name, std::vector<std::pair<std::string, int64_t>> names) {
     Registry& r = GetRegistry();
     if (r.enums.count(type)) {
         Log::Error("The names of enum ", NameOf(type), " are registered twice; keeping the first");
         return false;
     }
+    if (name.empty()) {
+        name = NameOf(type);
+        if (auto suffix = name.find(" (unregistered)"); suffix != std::string::npos) name.resize(suffix);
+        if (auto colon = name.rfind("::"); colon != std::string::npos) name = name.substr(colon + 2);
+    }
+    if (!r.enumsByName.emplace(name, type).second)
+        Log::Error("Two enums are registered as \"", name, "\"; data finds the first by that name");
+    r.enumNames.emplace(type, std::move(name));
     r.enums.emplace(type, std::move(names));
     return true;
+}
+
+std::optional<std::type_index> TypeRegistry::FindEnum(std::string_view name) {
+    const Registry& r = GetRegistry();
+    auto it = r.enumsByName.find(name);
+    if (it == r.enumsByName.end()) return std::nullopt;
+    return it->second;
+}
+
+std::string TypeRegistry::EnumName(std::type_index type) {
+    const Registry& r = GetRegistry();
+    auto it = r.enumNames.find(type);
+    return it == r.enumNames.end() ? std::string() : it->second;
+}
+
+std::string_view TypeRegistry::EnumValueName(std::type_index type, int64_t value) {
+    if (const auto* names = EnumNames(type))
+        for (const auto& [name, v] : *names)
+            if (v == value) return name;
+    return {};
 }
 
 const std::vector<std::pair<std::string, int64_t>>* TypeRegistry::EnumNames(std::type_index type) {

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -35,23 +36,21 @@
 //       .Op("Open", &Door::Open)
 //       .Op("SetLocked", &Door::SetLocked);
 //
-// The macro also defines the link anchor NhTypeAnchor(Type*) in the namespace it is written in. A
-// program that creates the type only from data keeps its object file linked either with
-// NH_REQUIRE_TYPE(Type), written in that same namespace in any file that is linked, or by linking
-// the library whole ($<LINK_LIBRARY:WHOLE_ARCHIVE,...>).
+// Every module is linked whole into the programs (cmake/Modules.cmake), so a type that only data creates
+// still has its registration in the program.
 #define NH_REGISTER(Type, Name)                                                                                        \
-    int NhTypeAnchor(Type*) { return 0; }                                                                              \
     [[maybe_unused]] static const ::nh::TypeRegistration nhTypeRegistration_##Type = ::nh::TypeBuilder<Type>(Name)
 
-// Makes the linker keep the object file that registers Type (see NH_REGISTER).
-#define NH_REQUIRE_TYPE(Type)                                                                                          \
-    int NhTypeAnchor(Type*);                                                                                           \
-    [[maybe_unused, gnu::used]] static int (*const nhTypeUse_##Type)(Type*) = &NhTypeAnchor
-
-// Names the enumerators of an enum type once, for scene files (which may also give the number):
+// Names the enumerators of an enum type once, for scene and graph files (which may also give the
+// number), in the .cpp beside the enum's declaration:
 //   NH_REGISTER_ENUM(DoorState, {"Closed", DoorState::Closed}, {"Open", DoorState::Open});
+// The enum itself is known by its unqualified C++ name ("DoorState"); NH_REGISTER_ENUM_AS gives it
+// another (a nested enum: "Tags.Type"), which graph variables use as their type name. `Id` is any
+// identifier unique in the file.
 #define NH_REGISTER_ENUM(Type, ...)                                                                                    \
     [[maybe_unused]] static const bool nhEnumRegistration_##Type = ::nh::RegisterEnum<Type>({__VA_ARGS__})
+#define NH_REGISTER_ENUM_AS(Id, Type, Name, ...)                                                                       \
+    [[maybe_unused]] static const bool nhEnumRegistration_##Id = ::nh::RegisterEnum<Type>(Name, {__VA_ARGS__})
 
 namespace nh {
 
@@ -194,17 +193,27 @@ public:
     // Registration (used by TypeBuilder and RegisterEnum). A name or type registered twice logs an
     // error and keeps the first.
     static TypeInfo* Add(std::unique_ptr<TypeInfo> info);
-    static bool AddEnum(std::type_index type, std::vector<std::pair<std::string, int64_t>> names);
+    // `name` empty: the type's unqualified C++ name.
+    static bool AddEnum(std::type_index type, std::string name, std::vector<std::pair<std::string, int64_t>> names);
     static const std::vector<std::pair<std::string, int64_t>>* EnumNames(std::type_index type);
+    // The enum registered under `name`, for data that names its enum type.
+    static std::optional<std::type_index> FindEnum(std::string_view name);
+    // The registered name of an enum type, or empty.
+    static std::string EnumName(std::type_index type);
+    // The name of `value` in the enum's registered names, or empty.
+    static std::string_view EnumValueName(std::type_index type, int64_t value);
 };
 
 template <class E>
 requires std::is_enum_v<E>
-bool RegisterEnum(std::initializer_list<std::pair<std::string_view, E>> names) {
+bool RegisterEnum(std::string_view enumName, std::initializer_list<std::pair<std::string_view, E>> names) {
     std::vector<std::pair<std::string, int64_t>> list;
     for (const auto& [name, value] : names) list.emplace_back(std::string(name), static_cast<int64_t>(value));
-    return TypeRegistry::AddEnum(typeid(E), std::move(list));
+    return TypeRegistry::AddEnum(typeid(E), std::string(enumName), std::move(list));
 }
+template <class E>
+requires std::is_enum_v<E>
+bool RegisterEnum(std::initializer_list<std::pair<std::string_view, E>> names) { return RegisterEnum<E>({}, names); }
 
 namespace detail {
 

@@ -30,16 +30,16 @@ NH_REGISTER(Camera, "Camera")
     .Field("fogStart", &Camera::fogStart)
     .Field("fogEnd", &Camera::fogEnd);
 
-void Camera::OnEnable() { RenderSystem::Get().RegisterCamera(*this); }
+void Camera::OnEnable() { RenderSystem::Of(World::Current()).RegisterCamera(*this); }
 
 int Camera::pixelWidth() const {
     if (targetTexture) return targetTexture->width();
-    return RenderSystem::Get().screenWidth();
+    return RenderSystem::Of(World::Current()).screenWidth();
 }
 
 int Camera::pixelHeight() const {
     if (targetTexture) return targetTexture->height();
-    return RenderSystem::Get().screenHeight();
+    return RenderSystem::Of(World::Current()).screenHeight();
 }
 
 float Camera::aspect() const {
@@ -119,13 +119,13 @@ std::vector<CameraFilter*> Camera::filters() const {
 }
 
 Camera* Camera::main() {
-    for (Camera* camera : RenderSystem::Get().cameras())
+    for (Camera* camera : RenderSystem::Of(World::Current()).cameras())
         if (camera->CompareTag("MainCamera")) return camera;
     return nullptr;
 }
 
 std::vector<Camera*> Camera::allCameras() {
-    std::vector<Camera*> cameras = RenderSystem::Get().cameras();
+    std::vector<Camera*> cameras = RenderSystem::Of(World::Current()).cameras();
     std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     return cameras;
 }

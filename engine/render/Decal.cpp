@@ -10,7 +10,7 @@ NH_REGISTER(Decal, "Decal").Field("size", &Decal::size).Field("color", &Decal::c
 void Decal::OnEnable() {
     if (!registered_) {
         registered_ = true;
-        RenderSystem::Get().RegisterDecal(*this);
+        RenderSystem::Of(World::Current()).RegisterDecal(*this);
     }
 }
 

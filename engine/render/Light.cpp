@@ -19,6 +19,6 @@ NH_REGISTER(Light, "Light")
     .Field("shadows", &Light::shadows)
     .Field("cullingMask", &Light::cullingMask);
 
-void Light::OnEnable() { RenderSystem::Get().RegisterLight(*this); }
+void Light::OnEnable() { RenderSystem::Of(World::Current()).RegisterLight(*this); }
 
 } // namespace nh

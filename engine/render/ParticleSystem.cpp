@@ -35,7 +35,7 @@ void ParticleSystem::Awake() {
 void ParticleSystem::OnEnable() {
     if (!registered_) {
         registered_ = true;
-        RenderSystem::Get().RegisterParticles(*this);
+        RenderSystem::Of(World::Current()).RegisterParticles(*this);
     }
 }
 

@@ -62,8 +62,6 @@ struct CullingPlanes {
 
 } // namespace
 
-RenderSystem& RenderSystem::Get() { return World::Current().Service<RenderSystem>(); }
-
 RenderSystem::RenderSystem(World& world) : world_(world), backend_(std::make_unique<NullRenderBackend>()) {
     world.AddHook(FramePhase::Render, [this] {
         Render();

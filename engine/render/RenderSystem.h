@@ -38,7 +38,7 @@ struct QualityLevel {
 // app installs the OpenGL one when it opens a window.
 class RenderSystem final : public WorldService {
 public:
-    static RenderSystem& Get();
+    static RenderSystem& Of(World& world) { return world.Service<RenderSystem>(); }
 
     RenderBackend& SetBackend(std::unique_ptr<RenderBackend> backend);
     RenderBackend& backend() { return *backend_; }

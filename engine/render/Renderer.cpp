@@ -50,7 +50,7 @@ const std::shared_ptr<Material> NoMaterial;
 void Renderer::OnEnable() {
     if (!registered_) {
         registered_ = true;
-        RenderSystem::Get().RegisterRenderer(*this);
+        RenderSystem::Of(World::Current()).RegisterRenderer(*this);
     }
 }
 

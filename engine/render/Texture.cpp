@@ -145,11 +145,11 @@ RenderTexture::RenderTexture(int width, int height, int depthBits) : Texture(wid
 }
 
 std::shared_ptr<RenderTexture> RenderTexture::GetTemporary(int width, int height, int depthBits) {
-    return RenderSystem::Get().AcquireTemporary(width, height, depthBits);
+    return RenderSystem::Of(World::Current()).AcquireTemporary(width, height, depthBits);
 }
 
 void RenderTexture::ReleaseTemporary(const std::shared_ptr<RenderTexture>& texture) {
-    RenderSystem::Get().ReleaseTemporary(texture);
+    RenderSystem::Of(World::Current()).ReleaseTemporary(texture);
 }
 
 } // namespace nh

@@ -30,7 +30,7 @@ void VideoPlayer::Awake() {
 void VideoPlayer::OnEnable() {
     if (!registered_) {
         registered_ = true;
-        RenderSystem::Get().RegisterVideo(*this);
+        RenderSystem::Of(World::Current()).RegisterVideo(*this);
     }
 }
 

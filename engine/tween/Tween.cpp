@@ -173,7 +173,7 @@ void Call(const std::function<void()>& fn) {
 // One per world: the world's tweens end with it.
 class TweenManager final : public WorldService {
 public:
-    static TweenManager& Get() { return World::Current().Service<TweenManager>(); }
+    static TweenManager& Of(World& world) { return world.Service<TweenManager>(); }
     // Null when no world runs: a handle outliving its world reads as ended.
     static TweenManager* Find() {
         World* world = World::CurrentOrNull();
@@ -443,8 +443,8 @@ TweenCore* Core(uint32_t index, uint32_t generation) {
 
 Tween Tween::Make(std::unique_ptr<detail::TweenPlug> plug, float duration) {
     Tween t;
-    t.index_ = TweenManager::Get().Allocate(std::move(plug), duration, false);
-    t.generation_ = TweenManager::Get().At(t.index_)->generation;
+    t.index_ = TweenManager::Of(World::Current()).Allocate(std::move(plug), duration, false);
+    t.generation_ = TweenManager::Of(World::Current()).At(t.index_)->generation;
     return t;
 }
 
@@ -516,10 +516,11 @@ Tween& Tween::OnKill(std::function<void()> cb) { NH_TWEEN_OPTION(t->onKill = std
 #undef NH_TWEEN_OPTION
 
 void Tween::Kill(bool complete) {
-    if (TweenCore* t = Core(index_, generation_); t && !t->parent) TweenManager::Get().Kill(*t, complete);
+    if (TweenCore* t = Core(index_, generation_); t && !t->parent)
+        TweenManager::Of(World::Current()).Kill(*t, complete);
 }
 void Tween::Complete() {
-    if (TweenCore* t = Core(index_, generation_); t && !t->parent) TweenManager::Get().Kill(*t, true);
+    if (TweenCore* t = Core(index_, generation_); t && !t->parent) TweenManager::Of(World::Current()).Kill(*t, true);
 }
 void Tween::Pause() {
     if (TweenCore* t = Core(index_, generation_)) t->paused = true;
@@ -559,8 +560,8 @@ int Tween::CompletedLoops() const {
 
 Sequence Sequence::Create() {
     Sequence s;
-    s.index_ = TweenManager::Get().Allocate(nullptr, 0, true);
-    s.generation_ = TweenManager::Get().At(s.index_)->generation;
+    s.index_ = TweenManager::Of(World::Current()).Allocate(nullptr, 0, true);
+    s.generation_ = TweenManager::Of(World::Current()).At(s.index_)->generation;
     return s;
 }
 
@@ -571,7 +572,7 @@ bool Adopt(TweenCore& seq, uint32_t sequenceIndex, Tween child, uint32_t childIn
         return false;
     }
     (void)child;
-    TweenManager::Get().Detach(childIndex);
+    TweenManager::Of(World::Current()).Detach(childIndex);
     c->parent = sequenceIndex;
     return true;
 }
@@ -639,49 +640,55 @@ auto ByTarget(const Object& target) {
 } // namespace
 
 int Tweens::Kill(std::string_view id, bool complete) {
-    return TweenManager::Get().ForMatching(ById(id),
-                                           [complete](TweenCore& t) { TweenManager::Get().Kill(t, complete); });
+    return TweenManager::Of(World::Current()).ForMatching(ById(id), [complete](TweenCore& t) {
+        TweenManager::Of(World::Current()).Kill(t, complete);
+    });
 }
 int Tweens::Kill(int id, bool complete) {
-    return TweenManager::Get().ForMatching([id](const TweenCore& t) { return t.hasIntId && t.intId == id; },
-                                           [complete](TweenCore& t) { TweenManager::Get().Kill(t, complete); });
+    return TweenManager::Of(World::Current())
+        .ForMatching([id](const TweenCore& t) { return t.hasIntId && t.intId == id; },
+                     [complete](TweenCore& t) { TweenManager::Of(World::Current()).Kill(t, complete); });
 }
 int Tweens::KillTarget(const Object& target, bool complete) {
-    return TweenManager::Get().ForMatching(ByTarget(target),
-                                           [complete](TweenCore& t) { TweenManager::Get().Kill(t, complete); });
+    return TweenManager::Of(World::Current()).ForMatching(ByTarget(target), [complete](TweenCore& t) {
+        TweenManager::Of(World::Current()).Kill(t, complete);
+    });
 }
 int Tweens::KillAll(bool complete) {
-    return TweenManager::Get().ForMatching([](const TweenCore&) { return true; },
-                                           [complete](TweenCore& t) { TweenManager::Get().Kill(t, complete); });
+    return TweenManager::Of(World::Current())
+        .ForMatching([](const TweenCore&) { return true; },
+                     [complete](TweenCore& t) { TweenManager::Of(World::Current()).Kill(t, complete); });
 }
 int Tweens::Complete(std::string_view id) {
-    return TweenManager::Get().ForMatching(ById(id), [](TweenCore& t) { TweenManager::Get().Kill(t, true); });
+    return TweenManager::Of(World::Current()).ForMatching(ById(id), [](TweenCore& t) {
+        TweenManager::Of(World::Current()).Kill(t, true);
+    });
 }
 int Tweens::Pause(std::string_view id) {
-    return TweenManager::Get().ForMatching(ById(id), [](TweenCore& t) { t.paused = true; });
+    return TweenManager::Of(World::Current()).ForMatching(ById(id), [](TweenCore& t) { t.paused = true; });
 }
 int Tweens::Play(std::string_view id) {
-    return TweenManager::Get().ForMatching(ById(id), [](TweenCore& t) { t.paused = false; });
+    return TweenManager::Of(World::Current()).ForMatching(ById(id), [](TweenCore& t) { t.paused = false; });
 }
 int Tweens::PauseTarget(const Object& target) {
-    return TweenManager::Get().ForMatching(ByTarget(target), [](TweenCore& t) { t.paused = true; });
+    return TweenManager::Of(World::Current()).ForMatching(ByTarget(target), [](TweenCore& t) { t.paused = true; });
 }
 int Tweens::PlayTarget(const Object& target) {
-    return TweenManager::Get().ForMatching(ByTarget(target), [](TweenCore& t) { t.paused = false; });
+    return TweenManager::Of(World::Current()).ForMatching(ByTarget(target), [](TweenCore& t) { t.paused = false; });
 }
 bool Tweens::IsTweening(std::string_view id) {
-    return TweenManager::Get().ForMatching(ById(id), [](TweenCore&) {}) > 0;
+    return TweenManager::Of(World::Current()).ForMatching(ById(id), [](TweenCore&) {}) > 0;
 }
 bool Tweens::IsTweening(int id) {
-    return TweenManager::Get().ForMatching([id](const TweenCore& t) { return t.hasIntId && t.intId == id; },
-                                           [](TweenCore&) {}) > 0;
+    return TweenManager::Of(World::Current())
+               .ForMatching([id](const TweenCore& t) { return t.hasIntId && t.intId == id; }, [](TweenCore&) {}) > 0;
 }
 bool Tweens::IsTweening(const Object& target) {
-    return TweenManager::Get().ForMatching(ByTarget(target), [](TweenCore&) {}) > 0;
+    return TweenManager::Of(World::Current()).ForMatching(ByTarget(target), [](TweenCore&) {}) > 0;
 }
-int Tweens::activeCount() { return TweenManager::Get().ActiveCount(); }
+int Tweens::activeCount() { return TweenManager::Of(World::Current()).ActiveCount(); }
 void Tweens::Update(TweenUpdate kind, float deltaTime, float unscaledDeltaTime) {
-    TweenManager::Get().Update(kind, deltaTime, unscaledDeltaTime);
+    TweenManager::Of(World::Current()).Update(kind, deltaTime, unscaledDeltaTime);
 }
 
 } // namespace nh

@@ -14,13 +14,13 @@
 namespace nh {
 
 void Canvas::Awake() {
-    UiSystem::Get();
+    UiSystem::Of(World::Current());
     if (!GetComponent<RectTransform>()) gameObject().AddComponent<RectTransform>();
 }
 
 void Canvas::OnEnable() {
-    enableSequence_ = UiSystem::Get().NextSequence();
-    UiSystem::Get().AddCanvas(*this);
+    enableSequence_ = UiSystem::Of(World::Current()).NextSequence();
+    UiSystem::Of(World::Current()).AddCanvas(*this);
 }
 
 float Canvas::scaleFactor() const {
@@ -40,7 +40,7 @@ RenderTexture* Canvas::targetTexture() const {
 Vector2 Canvas::pixelSize() const {
     if (const RenderTexture* target = targetTexture(); target && target->width() > 0 && target->height() > 0)
         return {static_cast<float>(target->width()), static_cast<float>(target->height())};
-    return UiSystem::Get().screenSize();
+    return UiSystem::Of(World::Current()).screenSize();
 }
 
 bool Canvas::isRootCanvas() const {

@@ -214,9 +214,7 @@ void EventSystem::Cancel() {
 }
 
 void EventSystem::ProcessNavigation() {
-    InputSystem* input = InputSystem::CurrentOrNull();
-    if (!input) return;
-    InputPlayer& player = input->player();
+    InputPlayer& player = InputSystem::Of(world_).player();
     auto has = [&](const std::string& action) { return !action.empty() && player.HasAction(action); };
     if (has(submitButton) && player.GetButtonDown(submitButton)) Submit();
     if (has(cancelButton) && player.GetButtonDown(cancelButton)) Cancel();
@@ -250,25 +248,23 @@ void EventSystem::Process() {
         firstApplied_ = first;
         SetSelectedGameObject(first);
     }
-    InputSystem* input = InputSystem::CurrentOrNull();
-    if (input) {
-        std::vector<int> seen;
-        for (const Touch& t : input->touches()) {
-            const bool began = t.phase == TouchPhase::Began;
-            const bool ended = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-            ProcessPointer(t.fingerId, t.position, began, ended);
-            if (ended)
-                RemovePointer(t.fingerId);
-            else
-                seen.push_back(t.fingerId);
-        }
-        for (int id : activeTouches_)
-            if (std::find(seen.begin(), seen.end(), id) == seen.end()) RemovePointer(id);
-        activeTouches_ = std::move(seen);
-        if (activeTouches_.empty() && input->touches().empty() && processMouse)
-            ProcessPointer(PointerEventData::MouseId, input->mousePosition(), input->GetMouseButtonDown(0),
-                           input->GetMouseButtonUp(0));
+    InputSystem& input = InputSystem::Of(world_);
+    std::vector<int> seen;
+    for (const Touch& t : input.touches()) {
+        const bool began = t.phase == TouchPhase::Began;
+        const bool ended = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+        ProcessPointer(t.fingerId, t.position, began, ended);
+        if (ended)
+            RemovePointer(t.fingerId);
+        else
+            seen.push_back(t.fingerId);
     }
+    for (int id : activeTouches_)
+        if (std::find(seen.begin(), seen.end(), id) == seen.end()) RemovePointer(id);
+    activeTouches_ = std::move(seen);
+    if (activeTouches_.empty() && input.touches().empty() && processMouse)
+        ProcessPointer(PointerEventData::MouseId, input.mousePosition(), input.GetMouseButtonDown(0),
+                       input.GetMouseButtonUp(0));
     if (sendNavigationEvents) ProcessNavigation();
 }
 

@@ -22,7 +22,7 @@ class Selectable;
 // object, which then gets the same press, drag and release events.
 class EventSystem final : public WorldService {
 public:
-    static EventSystem& Get() { return World::Current().Service<EventSystem>(); }
+    static EventSystem& Of(World& world) { return world.Service<EventSystem>(); }
 
     // Selection ----------------------------------------------------------------------------------
     GameObject* currentSelectedGameObject() const { return selected_.Get(); }

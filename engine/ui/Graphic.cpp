@@ -51,7 +51,7 @@ void UiMeshBuilder::AddQuad(Vector2 min, Vector2 max, Vector2 uvMin, Vector2 uvM
 // Graphic ---------------------------------------------------------------------------------------
 
 void Graphic::Awake() {
-    UiSystem::Get();
+    UiSystem::Of(World::Current());
     if (!GetComponent<RectTransform>()) gameObject().AddComponent<RectTransform>();
 }
 
@@ -87,7 +87,7 @@ void Image::Populate(UiMeshBuilder& mesh) {
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     float spriteW = 0, spriteH = 0;
     if (sprite && sprite->texture && sprite->texture->width() > 0 && sprite->texture->height() > 0) {
-        pixels = UiSystem::Get().OverlayFor(*sprite->texture);
+        pixels = UiSystem::Of(World::Current()).OverlayFor(*sprite->texture);
         const float tw = static_cast<float>(sprite->texture->width()),
                     th = static_cast<float>(sprite->texture->height());
         spriteW = sprite->width > 0 ? sprite->width : tw;
@@ -145,7 +145,7 @@ void RawImage::Populate(UiMeshBuilder& mesh) {
     const auto* pixels = dynamic_cast<const Texture2D*>(texture.get());
     if (!pixels || pixels->width() <= 0 || pixels->height() <= 0) return;
     mesh.AddQuad(r.min(), r.max(), {uvRect.x, uvRect.y}, {uvRect.x + uvRect.z, uvRect.y + uvRect.w}, c,
-                 UiSystem::Get().OverlayFor(*pixels));
+                 UiSystem::Of(World::Current()).OverlayFor(*pixels));
 }
 
 // Text ------------------------------------------------------------------------------------------
@@ -229,7 +229,7 @@ void Text::Populate(UiMeshBuilder& mesh) {
     s.width = r.width;
     s.height = r.height;
     const TextLayoutResult layout = LayoutText(text, s);
-    GlyphAtlas& atlas = UiSystem::Get().atlas();
+    GlyphAtlas& atlas = UiSystem::Of(World::Current()).atlas();
     const Color t = tint();
     for (const PlacedGlyph& g : layout.glyphs) {
         const AtlasGlyph& a = atlas.Get(*f, g.codepoint, g.size, g.style);

@@ -8,7 +8,7 @@
 
 namespace nh {
 
-void Raycaster::OnEnable() { EventSystem::Get().AddRaycaster(*this); }
+void Raycaster::OnEnable() { EventSystem::Of(World::Current()).AddRaycaster(*this); }
 
 Canvas* GraphicRaycaster::canvas() const {
     Canvas* c = gameObject().GetComponentInParent<Canvas>(true);
@@ -32,7 +32,7 @@ bool InsideMasks(const GameObject& go, Vector2 point) {
 void GraphicRaycaster::Raycast(const PointerEventData& data, std::vector<RaycastResult>& results) {
     Canvas* c = canvas();
     if (!c || !c->isActiveAndEnabled()) return;
-    const std::vector<Graphic*> graphics = UiSystem::Get().GraphicsOf(*c);
+    const std::vector<Graphic*> graphics = UiSystem::Of(World::Current()).GraphicsOf(*c);
     for (size_t i = 0; i < graphics.size(); ++i) {
         Graphic* g = graphics[i];
         if (!g->raycastTarget || !g->HitTest(data.position)) continue;

@@ -16,7 +16,7 @@ UiRect UiRect::Intersect(const UiRect& a, const UiRect& b) {
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
-void RectTransform::Awake() { UiSystem::Get(); }
+void RectTransform::Awake() { UiSystem::Of(World::Current()); }
 
 RectTransform* RectTransform::parentRect() const {
     Transform* parent = transform().parent();

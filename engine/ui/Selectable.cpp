@@ -15,12 +15,12 @@
 namespace nh {
 
 void Selectable::Awake() {
-    UiSystem::Get();
+    UiSystem::Of(World::Current());
     if (!GetComponent<RectTransform>()) gameObject().AddComponent<RectTransform>();
 }
 
 void Selectable::OnEnable() {
-    EventSystem& events = EventSystem::Get();
+    EventSystem& events = EventSystem::Of(World::Current());
     events.AddSelectable(*this);
     hasSelection_ = events.currentSelectedGameObject() == &gameObject();
     EvaluateAndTransition(true);
@@ -50,7 +50,9 @@ void Selectable::SetInteractable(bool value) {
     EvaluateAndTransition(false);
 }
 
-bool Selectable::IsSelected() const { return EventSystem::Get().currentSelectedGameObject() == &gameObject(); }
+bool Selectable::IsSelected() const {
+    return EventSystem::Of(World::Current()).currentSelectedGameObject() == &gameObject();
+}
 
 SelectionState Selectable::currentSelectionState() const {
     if (!IsInteractable()) return SelectionState::Disabled;
@@ -91,7 +93,7 @@ void Selectable::FlashPressed() {
     }(this, colors.fadeDuration));
 }
 
-void Selectable::Select() { EventSystem::Get().SetSelectedGameObject(&gameObject()); }
+void Selectable::Select() { EventSystem::Of(World::Current()).SetSelectedGameObject(&gameObject()); }
 
 Selectable* Selectable::FindSelectable(Vector2 dir, bool wrap) {
     const RectTransform* rt = GetComponent<RectTransform>();
@@ -105,7 +107,7 @@ Selectable* Selectable::FindSelectable(Vector2 dir, bool wrap) {
     float furthest = -std::numeric_limits<float>::infinity();
     Selectable* bestPick = nullptr;
     Selectable* furthestPick = nullptr;
-    for (Selectable* s : EventSystem::Get().selectables()) {
+    for (Selectable* s : EventSystem::Of(World::Current()).selectables()) {
         if (s == this || !s->IsInteractable() || s->navigation.mode == NavigationMode::None) continue;
         const RectTransform* srt = s->GetComponent<RectTransform>();
         if (!srt) continue;

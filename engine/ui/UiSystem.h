@@ -27,7 +27,7 @@ class TextMesh;
 // handed to the render system, which draws it on top of the cameras.
 class UiSystem final : public WorldService {
 public:
-    static UiSystem& Get() { return World::Current().Service<UiSystem>(); }
+    static UiSystem& Of(World& world) { return world.Service<UiSystem>(); }
     ~UiSystem() override;
 
     // The screen in pixels: the render system's (setting it here sets it there).

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include "app/GameData.h"
-#include "app/GameTypes.h"
 #include "core/effects/BleedBehavior.h"
 #include "core/effects/Gamma.h"
 #include "core/modes/DifficultyManager.h"
@@ -29,7 +28,6 @@ using nh::GameObject;
 class StartUpIntoHouseTest : public nh::test::WorldFixture {
 protected:
     StartUpIntoHouseTest() {
-        nh::RequireGameTypes();
         data = fs::temp_directory_path() / ("nh-scenario-" + std::to_string(::getpid()) + "-" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(data);

@@ -74,11 +74,11 @@ protected:
         if (!window) return "skip: no OpenGL window on Xvfb: " + why;
         auto backend = window->CreateBackend(why);
         if (!backend) return "no OpenGL back end: " + why;
-        RenderSystem::Get().SetBackend(std::move(backend));
-        RenderSystem::Get().SetScreenSize(160, 120);
+        RenderSystem::Of(World::Current()).SetBackend(std::move(backend));
+        RenderSystem::Of(World::Current()).SetScreenSize(160, 120);
         draw();
-        const bool saved = RenderSystem::Get().SaveScreenshot(shot_, why);
-        RenderSystem::Get().SetBackend(nullptr);
+        const bool saved = RenderSystem::Of(World::Current()).SaveScreenshot(shot_, why);
+        RenderSystem::Of(World::Current()).SetBackend(nullptr);
         return saved ? "" : why;
     }
 

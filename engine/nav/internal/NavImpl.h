@@ -65,6 +65,8 @@ struct DtFree {
 };
 
 struct NavImpl {
+    static NavImpl& Of(World& world);
+
     NavigationSettings settings = NavigationSettings::Defaults();
     std::unique_ptr<dtTileCache, DtFree> cache;
     std::unique_ptr<dtNavMesh, DtFree> mesh;

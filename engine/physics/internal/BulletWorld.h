@@ -4,6 +4,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -32,9 +33,25 @@ inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
 inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 
+// The pair filter replaces Bullet's group and mask test, so the proxy's group and mask carry what
+// queries need without a trip to the tag: group = layer bit (all bits for bodies), mask = the kind.
+// Bodies keep all bits so the continuous-detection sweep still meets solid and static objects.
+constexpr int ProxyTrigger = 1;
+constexpr int ProxySolid = 4;
+constexpr int ProxyBody = -1;
+
+inline bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+Vector3 AbsScale(const Transform& t);
+Vector3 CenterOf(const Collider& c);
+
 struct BodyProxy;
 
 // What a Bullet object stands for; kept in the object's user pointer.
+struct ObjectTag;
+inline ObjectTag* TagOf(const btCollisionObject* o) {
+    return o ? static_cast<ObjectTag*>(o->getUserPointer()) : nullptr;
+}
+
 struct ObjectTag {
     struct ColliderProxy* collider = nullptr; // standalone objects
     BodyProxy* body = nullptr;                // rigid bodies (children found by shape index)
@@ -110,7 +127,7 @@ public:
     explicit BulletWorld(World& world);
     ~BulletWorld();
 
-    static BulletWorld& Current();
+    static BulletWorld& Of(World& world);
 
     PhysicsSettings settings;
     bool queriesHitTriggers = true;

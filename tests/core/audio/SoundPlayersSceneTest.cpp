@@ -17,7 +17,7 @@ namespace {
 using SoundPlayersSceneTest = nh::test::WorldFixture;
 
 TEST_F(SoundPlayersSceneTest, ScenesPlaceSoundPlayersWithTheirRangesAndSources) {
-    nh::AudioSystem::Get().SetBackend(std::make_unique<nh::NullAudioBackend>());
+    nh::AudioSystem::Of(nh::World::Current()).SetBackend(std::make_unique<nh::NullAudioBackend>());
     std::string error;
     ASSERT_TRUE(nh::test::LoadSceneFromJson(world(), R"({"version": 1, "objects": [
         {"id": "radio", "components": [

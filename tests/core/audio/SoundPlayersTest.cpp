@@ -26,7 +26,7 @@ class SoundPlayersTest : public nh::test::WorldFixture {
 protected:
     SoundPlayersTest() {
         backend = static_cast<nh::NullAudioBackend*>(
-            &nh::AudioSystem::Get().SetBackend(std::make_unique<nh::NullAudioBackend>()));
+            &nh::AudioSystem::Of(nh::World::Current()).SetBackend(std::make_unique<nh::NullAudioBackend>()));
         nh::Random::InitState(2024);
     }
 

@@ -20,23 +20,19 @@ using Levels = std::array<float, 4>;
 
 class VibrationTest : public nh::test::WorldFixture {
 protected:
-    VibrationTest() : input(std::make_unique<nh::InputSystem>()) {
-        input->Attach(world());
-        nh::AudioSystem::Get().SetBackend(std::make_unique<nh::NullAudioBackend>());
+    VibrationTest() : input(&nh::InputSystem::Of(world())) {
+        nh::AudioSystem::Of(nh::World::Current()).SetBackend(std::make_unique<nh::NullAudioBackend>());
         VibrationManager::VibrationEnabled = true;
         input->injected()->ConnectJoystick(0);
         Step();
     }
-    ~VibrationTest() override {
-        VibrationManager::VibrationEnabled = true;
-        input.reset();
-    }
+    ~VibrationTest() override { VibrationManager::VibrationEnabled = true; }
 
     VibrationManager& MakeManager() { return Make("rumble").AddComponent<VibrationManager>(); }
     const std::vector<nh::InjectedInputBackend::RumbleCall>& calls() { return input->injected()->rumbleCalls; }
     Levels last() { return calls().empty() ? Levels{} : calls().back().levels; }
 
-    std::unique_ptr<nh::InputSystem> input;
+    nh::InputSystem* input;
 };
 
 TEST_F(VibrationTest, PulseLevelsAreClampedToTheMotorsRange) {

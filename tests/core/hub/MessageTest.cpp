@@ -89,7 +89,7 @@ struct ModeHearer {
 TEST(MessageTest, EventsCarryTheGamesOwnTypesByValue) {
     ModeHearer hearer;
     Message::PlayerStateChangeEvent.Add(&hearer, &ModeHearer::OnMode);
-    Message::PlayerStateChangeEvent.Raise(OrsolinClone::PlayerStates::States::LockPick);
+    Message::PlayerStateChangeEvent.Raise(OrsolinClone::PlayerMode::LockPick);
     Message::PlayerStateChangeEvent.Remove(&hearer, &ModeHearer::OnMode);
     ASSERT_EQ(hearer.heard.size(), 1u);
     EXPECT_EQ(static_cast<int>(hearer.heard[0]), 19);

@@ -18,7 +18,7 @@ class BestFitTextTest : public nh::test::LanguageFixture {
 protected:
     BestFitTextTest() {
         WriteMain();
-        nh::UiSystem::Get().SetScreenSize({800, 600});
+        nh::UiSystem::Of(nh::World::Current()).SetScreenSize({800, 600});
         canvas = &Make("Canvas").AddComponent<nh::Canvas>();
     }
     void Use(int index) {

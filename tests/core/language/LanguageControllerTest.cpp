@@ -133,9 +133,11 @@ TEST_F(LanguageControllerTest, LoaderErrorsNameTheFileAndTheEntryAndKeepTheRest)
     Write("localization/dialogs/b.json", "{ \"FileName\": ");
     LanguageController::SetActiveLanguage(Lang(0));
     EXPECT_EQ(LanguageController::GetStringForEntryByGUID(Door), "Open door");
-    EXPECT_TRUE(log.Contains(nh::LogLevel::Error, std::string("localization/dialogs/a.json: entry 1 (") + Key +
-                                                      "): 'displayText' element 0: 'LanguageID' is missing"));
-    EXPECT_TRUE(log.Contains(nh::LogLevel::Error, "localization/dialogs/a.json: entry 2 (x-y): 'type'"));
+    EXPECT_TRUE(log.Contains(nh::LogLevel::Error, std::string("localization/dialogs/a.json: entry \"") + Key +
+                                                      "\": key \"dialogList.entries[1].displayText[0].LanguageID\": "
+                                                      "missing; entry skipped"));
+    EXPECT_TRUE(log.Contains(nh::LogLevel::Error,
+                             "localization/dialogs/a.json: entry \"x-y\": key \"dialogList.entries[2].type\""));
     EXPECT_TRUE(log.Contains(nh::LogLevel::Error, "localization/dialogs/b.json"));
     EXPECT_EQ(LanguageController::LoadedLibraries.size(), 1u);
 }
@@ -145,7 +147,7 @@ TEST_F(LanguageControllerTest, BrokenMainDataIsReportedWithItsFile) {
     LanguageController::InitLanguageController();
     EXPECT_EQ(LanguageController::controllerMainData, nullptr);
     EXPECT_TRUE(log.Contains(nh::LogLevel::Error, "Load Language Controller Exception - localization/main.json: "
-                                                  "translationList entry 0: 'TranslationIdx' is missing"));
+                                                  "key \"translationList[0].TranslationIdx\": missing"));
 }
 
 TEST_F(LanguageControllerTest, MissingDialogFileListsTheAvailableOnes) {

@@ -11,8 +11,6 @@
 #include "tests/support/WorldFixture.h"
 
 // The scene below creates these only from data.
-NH_REQUIRE_TYPE(CensoredManager);
-NH_REQUIRE_TYPE(CensoredObjectsController);
 
 namespace {
 

@@ -15,11 +15,9 @@
 #include "engine/ui/RectTransform.h"
 #include "tests/support/SceneJson.h"
 #include "tests/support/WorldFixture.h"
-#include "world/Rotate.h"
+#include "world/decl/Rotate.h"
 
 // Scenes below create these only from data.
-NH_REQUIRE_TYPE(PlatformSceneController);
-NH_REQUIRE_TYPE(ConsoleDevTest);
 
 namespace {
 
@@ -132,9 +130,9 @@ TEST_F(PlatformSceneControllerTest, ChangeResolutionFloorsEachAxisAtItsMinimum) 
     EXPECT_FLOAT_EQ(resolution.CurrentResolution(), 0.4f);
     EXPECT_FLOAT_EQ(resolution.m_widthScale, 0.5f);
     EXPECT_FLOAT_EQ(resolution.m_heightScale, 0.6f);
-    EXPECT_FLOAT_EQ(nh::RenderSystem::Get().renderScale(), 0.6f);
+    EXPECT_FLOAT_EQ(nh::RenderSystem::Of(nh::World::Current()).renderScale(), 0.6f);
     resolution.ChangeResolution(1.0f);
-    EXPECT_FLOAT_EQ(nh::RenderSystem::Get().renderScale(), 1.0f);
+    EXPECT_FLOAT_EQ(nh::RenderSystem::Of(nh::World::Current()).renderScale(), 1.0f);
 }
 
 TEST_F(PlatformSceneControllerTest, StoreAndConsoleManagersDoNothing) {

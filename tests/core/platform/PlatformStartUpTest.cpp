@@ -22,7 +22,6 @@
 #include "tests/support/SceneJson.h"
 
 // The scenes below create it only from data.
-NH_REQUIRE_TYPE(PlatformStartUp);
 
 namespace {
 
@@ -52,11 +51,11 @@ protected:
         world().SetSceneSource(scenes);
         std::string error;
         EXPECT_TRUE(nh::InputConfig::LoadDirectory(shipped + "/input", inputConfig, error)) << error;
-        input = std::make_unique<nh::InputSystem>(inputConfig);
+        input = &nh::InputSystem::Of(world());
+        input->SetConfig(inputConfig);
     }
     ~PlatformStartUpTest() override {
         Reset();
-        input.reset();
         SaveFile::Reset();
         nh::DataFolder::Reset();
         fs::remove_all(data);
@@ -81,7 +80,7 @@ protected:
     fs::path data;
     std::shared_ptr<nh::test::JsonScenes> scenes;
     nh::InputConfig inputConfig;
-    std::unique_ptr<nh::InputSystem> input;
+    nh::InputSystem* input = nullptr;
 };
 
 TEST_F(PlatformStartUpTest, StartUpRunsItsTimelineOnRealTimeEvenWhileTheGameIsPaused) {

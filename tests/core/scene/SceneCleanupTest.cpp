@@ -14,8 +14,6 @@
 #include "tests/support/WorldFixture.h"
 
 // The scene below creates these only from data.
-NH_REQUIRE_TYPE(DestroyAllEvents);
-NH_REQUIRE_TYPE(SceneDestroyCleanup);
 
 namespace {
 

@@ -194,7 +194,7 @@ TEST_F(AudioSourceTest, RunningOutOfVoicesDropsSoundsWithOneWarning) {
     s.PlayOneShot(s.clip);
     s.PlayOneShot(s.clip);
     EXPECT_EQ(s.oneShotCount(), 0);
-    EXPECT_EQ(AudioSystem::Get().droppedVoices(), 2);
+    EXPECT_EQ(AudioSystem::Of(World::Current()).droppedVoices(), 2);
     EXPECT_EQ(log.Count(LogLevel::Warning), 1);
 }
 

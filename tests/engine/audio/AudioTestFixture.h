@@ -12,7 +12,8 @@ namespace nh::test {
 class AudioFixture : public WorldFixture {
 protected:
     AudioFixture() {
-        backend = static_cast<NullAudioBackend*>(&AudioSystem::Get().SetBackend(std::make_unique<NullAudioBackend>()));
+        backend = static_cast<NullAudioBackend*>(
+            &AudioSystem::Of(World::Current()).SetBackend(std::make_unique<NullAudioBackend>()));
         AudioListener::SetVolume(1);
         AudioListener::SetPause(false);
         Make("ears").AddComponent<AudioListener>();

@@ -13,7 +13,7 @@ TEST_F(OpenALBackendTest, LoopbackDeviceRendersWhatSourcesPlay) {
     std::string error;
     auto device = OpenALBackend::OpenLoopback(44100, error);
     if (!device) GTEST_SKIP() << error;
-    auto* al = static_cast<OpenALBackend*>(&AudioSystem::Get().SetBackend(std::move(device)));
+    auto* al = static_cast<OpenALBackend*>(&AudioSystem::Of(World::Current()).SetBackend(std::move(device)));
     AudioSource& s = MakeSource(0.3f);
     s.SetVolume(0.8f);
     s.Play();
@@ -32,7 +32,7 @@ TEST_F(OpenALBackendTest, LoopbackDeviceRendersWhatSourcesPlay) {
     Step(0.1f);
     EXPECT_LT(al->lastPeak(), 1e-3f);
     EXPECT_GE(al->renderedFrames(), 5 * 4410 - 1);
-    AudioSystem::Get().SetBackend(std::make_unique<NullAudioBackend>());
+    AudioSystem::Of(World::Current()).SetBackend(std::make_unique<NullAudioBackend>());
 }
 
 } // namespace

@@ -45,8 +45,9 @@ TEST_F(Instantiating, TemplateAwakesAndEnablesBeforeReturningWithItsOwnReference
 TEST_F(Instantiating, ATemplateThatFailsLeavesNothingAndNamesTheFile) {
     const size_t liveBefore = ObjectTable::LiveCount();
     EXPECT_EQ(InstantiateTemplate("Broken"), nullptr);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "Broken.template.json: object \"root\": component \"TestLamp\": field "
-                                              "\"partner\": no object with id \"nowhere\""));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Error,
+                     "Broken.template.json: object \"root\": key \"TestLamp.partner\": no object with id \"nowhere\""));
     EXPECT_EQ(InstantiateTemplate("Missing"), nullptr);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Missing.template.json: file not found"));
     EXPECT_EQ(InstantiateTemplate("../Lamp"), nullptr);

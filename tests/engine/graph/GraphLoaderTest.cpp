@@ -44,7 +44,7 @@ TEST_F(GraphLoaderTest, ErrorsNameTheFileTheNodeAndTheKey) {
         {R"({"version": 1, "type": "StateMachine", "states": [{"name": "Hunt", "actions": [{"task": "Wait", "params": {"secs": 1}}]}]})",
          "Hunt", "actions[0].params.secs", "has no parameter 'secs'"},
         {R"({"version": 1, "type": "StateMachine", "states": [{"name": "Hunt", "actions": [{"task": "Wait", "params": {"seconds": "long"}}]}]})",
-         "Hunt", "actions[0].params.seconds", "expected a value of type Float"},
+         "Hunt", "actions[0].params.seconds", "expected a number, got a string"},
         {R"({"version": 1, "type": "StateMachine", "states": [{"name": "Hunt", "transitions": [{"to": "Nowhere"}]}]})",
          "Hunt", "transitions[0].to", "no state named 'Nowhere'"},
         {R"({"version": 1, "type": "StateMachine", "states": [{"name": "Hunt", "transitions": [{"to": "Hunt", "condition": {"task": "Log"}}]}]})",
@@ -62,8 +62,8 @@ TEST_F(GraphLoaderTest, ErrorsNameTheFileTheNodeAndTheKey) {
         {R"({"type": "Tree"})", "", "version", "missing"},
         {R"({"version": 1, "type": "Loop"})", "", "type", "unknown graph type 'Loop'"},
         {R"({"version": 1, "type": "Tree", "root": {"node": "Wait"}, "variables": [{"name": "x", "type": "Int", "value": 1.5}]})",
-         "", "variables[0].value", "expected a value of type Int"},
-        {R"({"version": 1, "type": "Tree", "root": {"node": "Wait")", "", "(root)", "not valid JSON"},
+         "", "variables[0].value", "expected an integer, got a number"},
+        {R"({"version": 1, "type": "Tree", "root": {"node": "Wait")", "", "", "invalid JSON at line 1"},
     };
     for (const Case& c : cases) {
         const std::string path = Write("bad.json", c.graph);
@@ -71,7 +71,7 @@ TEST_F(GraphLoaderTest, ErrorsNameTheFileTheNodeAndTheKey) {
         ASSERT_FALSE(errors.empty()) << c.graph;
         const GraphError& e = errors.front();
         EXPECT_EQ(e.file, path);
-        EXPECT_EQ(e.node, c.node) << c.graph;
+        EXPECT_EQ(e.object, c.node) << c.graph;
         EXPECT_EQ(e.key, c.key) << c.graph;
         EXPECT_NE(e.message.find(c.message), std::string::npos) << e.ToString();
     }
@@ -81,11 +81,11 @@ TEST_F(GraphLoaderTest, CheckReportsEveryErrorOfAFile) {
     const std::string path = Write("many.json", R"({"version": 1, "type": "StateMachine", "states": [
         {"name": "A", "actions": [{"task": "Fly"}, {"task": "Wait", "params": {"seconds": true}}],
          "transitions": [{"to": "Z"}]}]})");
-    EXPECT_EQ(
-        Texts(CheckGraphFile(path)),
-        (std::vector<std::string>{path + ": node 'A': key 'actions[0].task': unknown task 'Fly'",
-                                  path + ": node 'A': key 'actions[1].params.seconds': expected a value of type Float",
-                                  path + ": node 'A': key 'transitions[0].to': no state named 'Z'"}));
+    EXPECT_EQ(Texts(CheckGraphFile(path)),
+              (std::vector<std::string>{
+                  path + R"(: node "A": key "actions[0].task": unknown task 'Fly')",
+                  path + R"(: node "A": key "actions[1].params.seconds": expected a number, got a boolean)",
+                  path + R"(: node "A": key "transitions[0].to": no state named 'Z')"}));
 }
 
 TEST_F(GraphLoaderTest, NestedFilesLoadAndAFileThatIncludesItselfIsAnError) {
@@ -119,7 +119,7 @@ TEST_F(GraphLoaderTest, MissingOrTruncatedFilesAreErrorsAndOwnersReportThem) {
     owner.graphFile = "NoSuchGraph.json";
     go.SetActive(true);
     EXPECT_EQ(owner.status(), Status::Error);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "NoSuchGraph.json: key '(file)': file not found"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "NoSuchGraph.json: file not found"));
     EXPECT_FALSE(owner.SendEvent("Open"));
 }
 
@@ -149,6 +149,46 @@ TEST_F(GraphLoaderTest, ExamplePatrolAndChaseGraphRunsFromItsAsset) {
     owner.SendEvent("Death");
     EXPECT_EQ(owner.currentStateName(), "Dead");
     EXPECT_EQ(owner.status(), Status::Failure);
+}
+
+TEST_F(GraphLoaderTest, SetActiveShowsAndHidesANamedDescendantOfTheAgent) {
+    GraphOwner& owner = MakeOwner(R"({"version": 1, "type": "StateMachine", "anyState": [
+        {"to": "Show", "event": "On"}, {"to": "Hide", "event": "Off"}, {"to": "Missing", "event": "Bad"}],
+        "states": [{"name": "Hide", "actions": [{"task": "SetActive", "params": {"child": "Panel", "active": false}}]},
+                   {"name": "Show", "actions": [{"task": "SetActive", "params": {"child": "Panel"}}]},
+                   {"name": "Missing", "actions": [{"task": "SetActive", "params": {"child": "Nope"}}]}]})",
+                                  UpdateMode::Manual, false);
+    GameObject& holder = Make("Holder", &owner.transform());
+    GameObject& panel = Make("Panel", &holder.transform());
+    owner.StartGraph();
+    EXPECT_FALSE(panel.activeSelf());
+    owner.SendEvent("On");
+    EXPECT_TRUE(panel.activeSelf());
+    owner.SendEvent("Off");
+    EXPECT_FALSE(panel.activeSelf());
+    owner.SendEvent("Bad");
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "no object named 'Nope' under the agent"));
+}
+
+TEST_F(GraphLoaderTest, PauseMenuGraphShowsThePanelOnMenuOnAndHidesItOnMenuOff) {
+    EXPECT_TRUE(CheckGraphFile(GraphsRoot() + "/PauseMenu.json").empty());
+    GameObject& menu = Make("PauseMenu");
+    menu.SetActive(false);
+    GraphOwner& owner = menu.AddComponent<GraphOwner>();
+    owner.graphFile = "PauseMenu.json";
+    owner.startOnEnable = false;
+    owner.updateMode = UpdateMode::Manual;
+    GameObject& panel = Make("PausedPanel", &menu.transform());
+    menu.SetActive(true);
+    owner.StartGraph();
+    EXPECT_FALSE(panel.activeSelf());
+    owner.SendEvent("MenuOn");
+    EXPECT_TRUE(panel.activeSelf());
+    owner.SendEvent("MenuOff");
+    owner.SendEvent("MenuOff"); // the mode machine sends it twice
+    EXPECT_FALSE(panel.activeSelf());
+    owner.SendEvent("MenuOn");
+    EXPECT_TRUE(panel.activeSelf());
 }
 
 } // namespace

@@ -65,7 +65,9 @@ TEST(InputConfig, DemoConfigurationDefinesEveryGameActionAndCategory) {
          {"Default", "DefaultSwap", "PhotoMode", "PhotoModeSwap", "Menu", "MenuSwap", "Ui", "Dialogue", "Document"})
         EXPECT_GE(config.FindCategory(category), 0) << category;
 
-    InputSystem input(config);
+    World world;
+    InputSystem& input = InputSystem::Of(world);
+    input.SetConfig(config);
     InputPlayer& player = input.player();
     EXPECT_TRUE(player.IsMapEnabled(ControllerType::Keyboard, 0, "Default"));
     EXPECT_FALSE(player.IsMapEnabled(ControllerType::Keyboard, 0, "DefaultSwap"));
@@ -90,7 +92,9 @@ TEST(InputConfig, SwapCategoriesExchangeTheConfirmAndBackButtons) {
     InputConfig config;
     std::string error;
     ASSERT_TRUE(InputConfig::LoadDirectory(AssetsRoot() + "/input", config, error)) << error;
-    InputSystem input(config);
+    World world;
+    InputSystem& input = InputSystem::Of(world);
+    input.SetConfig(config);
     auto& inject = *input.injected();
     inject.ConnectJoystick(0);
     input.player().SetAllMapsEnabled(false);
@@ -121,36 +125,37 @@ TEST_P(MalformedConfig, FailsNamingTheFileAndKey) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedConfig,
     ::testing::Values(
-        BadConfig{R"({"actions": [{"name": "Jump"})", "not valid JSON"},
-        BadConfig{R"([1, 2])", "(root): must be an object"},
-        BadConfig{R"({"actions": {"name": "Jump"}})", "actions: must be a list"},
-        BadConfig{R"({"actions": [{"type": "Button"}]})", "actions[0].name: missing"},
-        BadConfig{R"({"actions": [{"name": "Jump", "type": "Trigger"}]})", "actions[0].type: unknown action type"},
+        BadConfig{R"({"actions": [{"name": "Jump"})", "invalid JSON at line 1"},
+        BadConfig{R"([1, 2])", "bad.input.json: expected an object, got an array"},
+        BadConfig{R"({"actions": {"name": "Jump"}})", R"(key "actions": expected an array, got an object)"},
+        BadConfig{R"({"actions": [{"type": "Button"}]})", R"(key "actions[0].name": missing)"},
+        BadConfig{R"({"actions": [{"name": "Jump", "type": "Trigger"}]})",
+                  R"(key "actions[0].type": expected one of Button, Axis, got "Trigger")"},
         BadConfig{R"({"actions": [{"name": "Jump"}, {"name": "Jump"}]})",
-                  "actions[1].name: action \"Jump\" defined twice"},
+                  R"(key "actions[1].name": action "Jump" defined twice)"},
         BadConfig{R"({"actions": [{"name": "Jump"}], "categories": [{"name": "Default"}],
                       "maps": [{"category": "Default", "controller": "Keyboard",
                                 "bindings": [{"element": "Spacebar", "action": "Jump"}]}]})",
-                  "maps[0].bindings[0].element: unknown Keyboard element \"Spacebar\""},
+                  R"(key "maps[0].bindings[0].element": unknown Keyboard element "Spacebar")"},
         BadConfig{R"({"actions": [{"name": "Jump"}], "categories": [{"name": "Default"}],
                       "maps": [{"category": "Default", "controller": "Joystick",
                                 "bindings": [{"element": "A", "action": "Jmup"}]}]})",
-                  "maps[0].bindings[0].action: unknown action \"Jmup\""},
+                  R"(key "maps[0].bindings[0].action": unknown action "Jmup")"},
         BadConfig{R"({"actions": [{"name": "Jump"}], "categories": [{"name": "Default"}],
                       "maps": [{"category": "Gameplay", "controller": "Mouse", "bindings": []}]})",
-                  "maps[0].category: unknown category \"Gameplay\""},
+                  R"(key "maps[0].category": unknown category "Gameplay")"},
         BadConfig{R"({"actions": [{"name": "Jump"}], "categories": [{"name": "Default"}],
                       "maps": [{"category": "Default", "controller": "Wheel", "bindings": []}]})",
-                  "maps[0].controller: unknown controller"},
+                  R"(key "maps[0].controller": expected one of Keyboard, Mouse, Joystick, Custom, got "Wheel")"},
         BadConfig{R"({"actions": [{"name": "Jump"}], "categories": [{"name": "Default", "enabledAtStart": 1}]})",
-                  "categories[0].enabledAtStart: must be true or false"},
-        BadConfig{R"({"joystickDeadZone": 2})", "joystickDeadZone: must lie in"}));
+                  R"(key "categories[0].enabledAtStart": expected true or false, got a number)"},
+        BadConfig{R"({"joystickDeadZone": 2})", R"(key "joystickDeadZone": out of range: 2 (0..0.95))"}));
 
 TEST(InputConfig, MissingFileIsNamed) {
     InputConfig config;
     std::string error;
     EXPECT_FALSE(InputConfig::LoadFile("/nonexistent/x.input.json", config, error));
-    EXPECT_EQ(error, "/nonexistent/x.input.json: cannot be opened");
+    EXPECT_EQ(error, "/nonexistent/x.input.json: file not found");
 }
 
 TEST(InputConfig, FilesOfAFolderMergeAndMayBindEachOthersActions) {
@@ -170,7 +175,8 @@ TEST(InputConfig, FilesOfAFolderMergeAndMayBindEachOthersActions) {
 
     std::ofstream(folder / "c.input.json") << R"({"actions": [{"name": "Jump"}]})";
     EXPECT_FALSE(InputConfig::LoadDirectory(folder.string(), config, error));
-    EXPECT_NE(error.find("c.input.json: actions: action \"Jump\" is already defined"), std::string::npos) << error;
+    EXPECT_NE(error.find("c.input.json: key \"actions\": action \"Jump\" is already defined"), std::string::npos)
+        << error;
     fs::remove_all(folder);
 }
 

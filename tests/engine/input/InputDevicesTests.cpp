@@ -103,13 +103,6 @@ TEST_F(DevicesTest, CursorStateReachesTheBackEnd) {
     EXPECT_EQ(static_cast<int>(CursorLockMode::Confined), 2);
 }
 
-TEST(InputSystemCurrent, ReadsStayIdleWithNoSystem) {
-    EXPECT_EQ(InputSystem::CurrentOrNull(), nullptr);
-    EXPECT_FALSE(InputSystem::Current().player().GetButton("Jump"));
-    InputSystem real;
-    EXPECT_EQ(&InputSystem::Current(), &real);
-}
-
 TEST(SdlInputBackend, StartsHeadlessOrFallsBackWithOneLine) {
     LogCapture log;
     setenv("SDL_VIDEODRIVER", "dummy", 0);

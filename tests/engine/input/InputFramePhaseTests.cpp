@@ -15,7 +15,8 @@ public:
 
 protected:
     void Update() override {
-        events->push_back(InputSystem::Current().player().GetButtonDown("Jump") ? "update: down" : "update: idle");
+        events->push_back(InputSystem::Of(World::Current()).player().GetButtonDown("Jump") ? "update: down"
+                                                                                           : "update: idle");
     }
 };
 
@@ -31,14 +32,6 @@ TEST_F(FramePhaseTest, HandlersRunInTheInputPhaseBeforeComponentUpdates) {
     Step();
     EXPECT_EQ(events, (std::vector<std::string>{"handler", "update: down", "update: idle"}));
     EXPECT_EQ(input->frameCount(), 2u);
-}
-
-TEST_F(FramePhaseTest, DetachedSystemNoLongerUpdates) {
-    input->Detach();
-    inject().KeyDown("Space");
-    Step();
-    EXPECT_FALSE(player().GetButton("Jump"));
-    EXPECT_EQ(input->frameCount(), 0u);
 }
 
 } // namespace

@@ -295,11 +295,12 @@ TEST_F(PlayerTest, UserDataKeepsInvertFlagsAndAssignmentsAcrossRuns) {
     player().SaveUserData(sink);
     EXPECT_TRUE(sink.values.count("Input.Player0.MouseMaps"));
 
-    InputSystem next(ParseSmallConfig());
-    EXPECT_TRUE(next.player().LoadUserData(sink));
-    EXPECT_TRUE(next.player().GetAxisInvert(ControllerType::Mouse, "Look Vertical"));
-    EXPECT_TRUE(next.player().GetAxisInvert(ControllerType::Joystick, "Look Vertical"));
-    EXPECT_FALSE(next.player().hasKeyboard());
+    input->SetConfig(ParseSmallConfig()); // the next run starts from the configured maps
+    ASSERT_FALSE(player().GetAxisInvert(ControllerType::Mouse, "Look Vertical"));
+    EXPECT_TRUE(player().LoadUserData(sink));
+    EXPECT_TRUE(player().GetAxisInvert(ControllerType::Mouse, "Look Vertical"));
+    EXPECT_TRUE(player().GetAxisInvert(ControllerType::Joystick, "Look Vertical"));
+    EXPECT_FALSE(player().hasKeyboard());
 }
 
 TEST_F(PlayerTest, MalformedUserDataIsLoggedWithFileAndKeyAndLeavesMapsAlone) {

@@ -42,7 +42,9 @@ TEST(InputReplay, ReplayReproducesEveryFrameOfARecording) {
     std::vector<std::string> recorded;
     std::vector<float> deltas;
     {
-        InputSystem input(ParseSmallConfig());
+        World world;
+        InputSystem& input = InputSystem::Of(world);
+        input.SetConfig(ParseSmallConfig());
         std::string error;
         ASSERT_TRUE(input.StartRecording(path, 77, error)) << error;
         RandomGenerator random(77);
@@ -63,7 +65,10 @@ TEST(InputReplay, ReplayReproducesEveryFrameOfARecording) {
     EXPECT_EQ(replay->seed(), 77u);
     EXPECT_EQ(replay->frameCount(), 120u);
     ReplayInputBackend* replaying = replay.get();
-    InputSystem input(ParseSmallConfig(), std::move(replay));
+    World world;
+    InputSystem& input = InputSystem::Of(world);
+    input.SetConfig(ParseSmallConfig());
+    input.SetBackend(std::move(replay));
     std::vector<std::string> played;
     double time = 0;
     for (uint64_t frame = 1; frame <= 120; ++frame) {
@@ -80,7 +85,9 @@ TEST(InputReplay, ReplayReproducesEveryFrameOfARecording) {
 
 TEST(InputReplay, SameSeedRecordsTheSameFile) {
     auto record = [](const std::string& path) {
-        InputSystem input(ParseSmallConfig());
+        World world;
+        InputSystem& input = InputSystem::Of(world);
+        input.SetConfig(ParseSmallConfig());
         std::string error;
         EXPECT_TRUE(input.StartRecording(path, 5, error));
         RandomGenerator random(5);

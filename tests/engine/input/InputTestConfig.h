@@ -65,16 +65,15 @@ inline InputConfig ParseSmallConfig() {
     return config;
 }
 
-// A world with an input system attached to its Input phase and fed by injected events.
+// A world whose input system has the small maps and is fed by injected events.
 class InputFixture : public WorldFixture {
 protected:
-    InputFixture() : input(std::make_unique<InputSystem>(ParseSmallConfig())) { input->Attach(world()); }
-    ~InputFixture() override { input.reset(); }
+    InputFixture() : input(&InputSystem::Of(world())) { input->SetConfig(ParseSmallConfig()); }
 
     InjectedInputBackend& inject() { return *input->injected(); }
     InputPlayer& player() { return input->player(); }
 
-    std::unique_ptr<InputSystem> input;
+    InputSystem* input;
 };
 
 } // namespace nh::test

@@ -31,7 +31,7 @@ TEST(NavigationSettingsTest, BadDataNamesTheFileAndKeyAndChangesNothing) {
         const char* key;
     };
     const Case cases[] = {
-        {R"([])", "(root)"},
+        {R"([])", "navigation.json: expected an object"},
         {R"({"areas": {}})", "areas"},
         {R"({"areas": []})", "areas"},
         {R"({"areas": [{"cost": 1}]})", "areas[0].name"},
@@ -97,7 +97,7 @@ TEST_F(NavigationSettingsFileTest, TheSystemReadsTheFileAndFallsBackToDefaultsWh
     Write(R"({"agent": {"height": "tall"}})");
     World bad;
     EXPECT_EQ(NavigationSystem::Of(bad).settings().AreaIndex("Crawl"), 3);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "navigation.json: agent.height"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "navigation.json: key \"agent.height\""));
 }
 
 } // namespace nh::test

@@ -47,6 +47,18 @@ TEST_F(CharacterControllerTest, StepsUpAStairLowerThanTheStepOffsetButNotAHigher
     EXPECT_TRUE(Any(cc->collisionFlags() & CollisionFlags::Sides));
 }
 
+TEST_F(CharacterControllerTest, WalksUnderAnOverhangThatOnlyTheLiftedStepWouldHit) {
+    cc->SetRadius(0.35f);
+    cc->SetHeight(0.9f); // a crouched body
+    cc->SetCenter({0, 0.45f, 0});
+    cc->SetStepOffset(0.3f);
+    Box("Table", {0, 1.1f, 5}, {4, 0.1f, 4}); // underside at 1.05: above the capsule, below capsule + step
+    Walk(Vector3::zero(), 2);
+    Walk({0, 0, 2}, 100);
+    EXPECT_GT(cc->transform().position().z, 6.0f);
+    EXPECT_TRUE(cc->isGrounded());
+}
+
 TEST_F(CharacterControllerTest, CannotWalkUpASteepSlopeAndSlidesDownIt) {
     GameObject& ramp = Make("Ramp");
     ramp.transform().SetPosition({0, 0, 3});

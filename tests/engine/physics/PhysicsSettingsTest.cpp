@@ -27,9 +27,9 @@ TEST(PhysicsSettings, BadFilesNameTheFileAndKeyAndChangeNothing) {
     } cases[] = {
         {R"({"gravity":[0,-9]})", "\"gravity\""},
         {R"({"solverIterations":"six"})", "\"solverIterations\""},
-        {R"({"layers":[1,2]})", "\"layers\""},
-        {R"({"ignoreCollisions":[["Nope","Default"]]})", "\"ignoreCollisions\""},
-        {R"({"gravity":[0,)", "truncated"},
+        {R"({"layers":[1,2]})", "\"layers[0]\""},
+        {R"({"ignoreCollisions":[["Nope","Default"]]})", "\"ignoreCollisions[0][0]\": unknown layer \"Nope\""},
+        {R"({"gravity":[0,)", "invalid JSON at line 1"},
     };
     for (const Case& c : cases) {
         PhysicsSettings s;

@@ -14,12 +14,12 @@ namespace {
 class CameraFilterTest : public test::WorldFixture {
 protected:
     void SetUp() override {
-        RenderSystem::Get().SetScreenSize(640, 480);
+        RenderSystem::Of(World::Current()).SetScreenSize(640, 480);
         camera = &Make("Camera").AddComponent<Camera>();
     }
     const CameraView& View() {
         Step();
-        return RenderSystem::Get().nullBackend()->lastFrame().cameras.at(0);
+        return RenderSystem::Of(World::Current()).nullBackend()->lastFrame().cameras.at(0);
     }
     Camera* camera = nullptr;
 };
@@ -93,17 +93,17 @@ TEST_F(CameraFilterTest, CrtAndColourPrecisionNameTheirShaderValues) {
 }
 
 TEST_F(CameraFilterTest, RenderScaleShrinksScreenCamerasOnly) {
-    RenderSystem::Get().SetRenderScale(0.5f);
+    RenderSystem::Of(World::Current()).SetRenderScale(0.5f);
     auto& texCamera = Make("ToTexture").AddComponent<Camera>();
     texCamera.targetTexture = std::make_shared<RenderTexture>(64, 32);
     Step();
-    const RenderFrame& frame = RenderSystem::Get().nullBackend()->lastFrame();
+    const RenderFrame& frame = RenderSystem::Of(World::Current()).nullBackend()->lastFrame();
     ASSERT_EQ(frame.cameras.size(), 2u);
     EXPECT_EQ(frame.cameras[0].name, "ToTexture"); // texture cameras draw first
     EXPECT_EQ(frame.cameras[0].width, 64);
     EXPECT_EQ(frame.cameras[1].width, 320);
-    RenderSystem::Get().SetRenderScale(100.0f);
-    EXPECT_FLOAT_EQ(RenderSystem::Get().renderScale(), 2.0f);
+    RenderSystem::Of(World::Current()).SetRenderScale(100.0f);
+    EXPECT_FLOAT_EQ(RenderSystem::Of(World::Current()).renderScale(), 2.0f);
 }
 
 } // namespace

@@ -19,7 +19,7 @@ protected:
 };
 
 TEST_F(CameraTest, PointStraightAheadLandsInTheMiddleOfTheScreenAtItsDistance) {
-    RenderSystem::Get().SetScreenSize(800, 600);
+    RenderSystem::Of(World::Current()).SetScreenSize(800, 600);
     Camera& cam = MakeCamera();
     cam.transform().SetPosition({1, 2, 3});
     const Vector3 p = cam.WorldToScreenPoint({1, 2, 13});
@@ -30,7 +30,7 @@ TEST_F(CameraTest, PointStraightAheadLandsInTheMiddleOfTheScreenAtItsDistance) {
 }
 
 TEST_F(CameraTest, TopEdgeOfTheFieldOfViewMapsToViewportOneAndRightIsRight) {
-    RenderSystem::Get().SetScreenSize(200, 100);
+    RenderSystem::Of(World::Current()).SetScreenSize(200, 100);
     Camera& cam = MakeCamera();
     cam.fieldOfView = 90;
     EXPECT_NEAR(cam.aspect(), 2.0f, 1e-6);
@@ -42,7 +42,7 @@ TEST_F(CameraTest, TopEdgeOfTheFieldOfViewMapsToViewportOneAndRightIsRight) {
 }
 
 TEST_F(CameraTest, ScreenRaysRoundTripThroughWorldToScreen) {
-    RenderSystem::Get().SetScreenSize(640, 480);
+    RenderSystem::Of(World::Current()).SetScreenSize(640, 480);
     Camera& cam = MakeCamera();
     cam.transform().SetPosition({0, 1, -4});
     cam.transform().SetRotation(Quaternion::Euler(20, 30, 0));

@@ -23,7 +23,7 @@ protected:
     }
     const RenderFrame& Frame() {
         Step();
-        return RenderSystem::Get().nullBackend()->lastFrame();
+        return RenderSystem::Of(World::Current()).nullBackend()->lastFrame();
     }
     static std::vector<std::string> LitBy(const RenderFrame& frame, const CameraView& view) {
         std::vector<std::string> names;
@@ -47,8 +47,8 @@ TEST_F(QualityLevelTest, EachLevelSetsShadowsAndTheLightsPerCamera) {
     for (const Case& c : {Case{0, false, 0, 2}, Case{1, false, 0, 4}, Case{2, true, 20, 6}, Case{3, true, 40, 8},
                           Case{5, true, 150, 8}}) {
         SCOPED_TRACE(c.level);
-        RenderSystem::Get().SetQualityLevel(c.level);
-        EXPECT_EQ(RenderSystem::Get().quality().pixelLightCount, c.lights);
+        RenderSystem::Of(World::Current()).SetQualityLevel(c.level);
+        EXPECT_EQ(RenderSystem::Of(World::Current()).quality().pixelLightCount, c.lights);
         const RenderFrame& frame = Frame();
         ASSERT_EQ(frame.lights.size(), 1u);
         EXPECT_EQ(frame.lights[0].shadows, c.shadows);
@@ -57,7 +57,7 @@ TEST_F(QualityLevelTest, EachLevelSetsShadowsAndTheLightsPerCamera) {
 }
 
 TEST_F(QualityLevelTest, LevelsOutsideTheListAreClampedAndTheDefaultIsHigh) {
-    RenderSystem& render = RenderSystem::Get();
+    RenderSystem& render = RenderSystem::Of(World::Current());
     EXPECT_EQ(render.qualityLevel(), 3);
     EXPECT_EQ(render.qualityNames()[3], "High");
     render.SetQualityLevel(99);
@@ -68,7 +68,7 @@ TEST_F(QualityLevelTest, LevelsOutsideTheListAreClampedAndTheDefaultIsHigh) {
 }
 
 TEST_F(QualityLevelTest, AShadowDistanceSetByHandLastsUntilTheNextLevelIsSet) {
-    RenderSystem& render = RenderSystem::Get();
+    RenderSystem& render = RenderSystem::Of(World::Current());
     render.SetShadowDistance(12);
     EXPECT_FLOAT_EQ(render.shadowDistance(), 12);
     render.SetShadowDistance(-3);
@@ -87,11 +87,11 @@ TEST_F(QualityLevelTest, ALowLevelKeepsTheSunAndTheNearestLightsOfEachCamera) {
     for (int z : {30, 4, 12, 20, 8})
         MakeLight(("Lamp" + std::to_string(z)).c_str(), LightType::Point, {0, 0, float(z)});
     MakeLight("Sun", LightType::Directional, {0, 50, 0});
-    RenderSystem::Get().SetQualityLevel(0);
+    RenderSystem::Of(World::Current()).SetQualityLevel(0);
     const RenderFrame& low = Frame();
     ASSERT_EQ(low.cameras.size(), 1u);
     EXPECT_EQ(LitBy(low, low.cameras[0]), (std::vector<std::string>{"sun", "4"}));
-    RenderSystem::Get().SetQualityLevel(3);
+    RenderSystem::Of(World::Current()).SetQualityLevel(3);
     const RenderFrame& high = Frame();
     EXPECT_EQ(LitBy(high, high.cameras[0]), (std::vector<std::string>{"sun", "4", "8", "12", "20", "30"}));
 }
@@ -102,7 +102,7 @@ TEST_F(QualityLevelTest, LightsOutsideTheCamerasMaskLeaveRoomForOthers) {
     MakeLight("Near", LightType::Point, {0, 0, 1}).cullingMask = 1 << 4;
     MakeLight("Far", LightType::Point, {0, 0, 9}).cullingMask = 1 << 3;
     MakeLight("Farther", LightType::Point, {0, 0, 15}).cullingMask = -1;
-    RenderSystem::Get().SetQualityLevel(0);
+    RenderSystem::Of(World::Current()).SetQualityLevel(0);
     const RenderFrame& frame = Frame();
     EXPECT_EQ(LitBy(frame, frame.cameras[0]), (std::vector<std::string>{"9", "15"}));
 }

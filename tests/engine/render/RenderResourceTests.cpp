@@ -46,13 +46,13 @@ TEST_F(RenderResourceTest, TemporaryTexturesAreReusedAfterReleaseAndDroppedWhenU
     EXPECT_EQ(RenderTexture::GetTemporary(64, 64), a);
     RenderTexture::ReleaseTemporary(a);
     RenderTexture::ReleaseTemporary(b);
-    EXPECT_EQ(RenderSystem::Get().temporariesInUse(), 0);
+    EXPECT_EQ(RenderSystem::Of(World::Current()).temporariesInUse(), 0);
     RenderTexture::ReleaseTemporary(b);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "already released"));
     RenderTexture::ReleaseTemporary(std::make_shared<RenderTexture>(8, 8));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "not a temporary"));
     StepFrames(6);
-    EXPECT_EQ(RenderSystem::Get().temporariesPooled(), 0);
+    EXPECT_EQ(RenderSystem::Of(World::Current()).temporariesPooled(), 0);
 }
 
 TEST_F(RenderResourceTest, TemporaryKeptPastItsFrameIsWarnedAboutButNotTakenBack) {
@@ -142,12 +142,12 @@ TEST_F(RenderResourceTest, OverlayHandedOverByProviderReachesTheBackEnd) {
     list.vertices.resize(3);
     list.indices = {0, 1, 2};
     list.batches.push_back({nullptr, true, 1, 2, 3, 4, 0, 3});
-    RenderSystem::Get().SetOverlayProvider([&] { return &list; });
+    RenderSystem::Of(World::Current()).SetOverlayProvider([&] { return &list; });
     Step();
-    const NullRenderBackend& backend = *RenderSystem::Get().nullBackend();
+    const NullRenderBackend& backend = *RenderSystem::Of(World::Current()).nullBackend();
     ASSERT_TRUE(backend.hadOverlay());
     EXPECT_EQ(backend.lastOverlay().batches.at(0).clipWidth, 3);
-    RenderSystem::Get().SetOverlayProvider(nullptr);
+    RenderSystem::Of(World::Current()).SetOverlayProvider(nullptr);
     Step();
     EXPECT_FALSE(backend.hadOverlay());
 }
@@ -159,10 +159,11 @@ TEST_F(RenderResourceTest, CameraDrawingIntoATextureGetsItsOwnOverlay) {
     Make("Main").AddComponent<Camera>();
     OverlayDrawList list;
     list.indices = {0, 1, 2};
-    RenderSystem::Get().SetTargetOverlayProvider(
-        [&](const RenderTexture& t) { return &t == target.get() ? &list : nullptr; });
+    RenderSystem::Of(World::Current()).SetTargetOverlayProvider([&](const RenderTexture& t) {
+        return &t == target.get() ? &list : nullptr;
+    });
     Step();
-    const RenderFrame& frame = RenderSystem::Get().nullBackend()->lastFrame();
+    const RenderFrame& frame = RenderSystem::Of(World::Current()).nullBackend()->lastFrame();
     ASSERT_EQ(frame.cameras.size(), 2u);
     ASSERT_TRUE(frame.cameras[0].overlay);
     EXPECT_EQ(frame.cameras[0].overlay->indices.size(), 3u);

@@ -32,8 +32,8 @@ TEST_F(RenderSceneTest, SceneFilesPlaceCamerasLightsAndRenderers) {
     ASSERT_TRUE(ball);
     EXPECT_EQ(ball->primitive, PrimitiveType::Sphere);
     EXPECT_EQ(ball->shadowCastingMode, ShadowCastingMode::Off);
-    ASSERT_EQ(RenderSystem::Get().lights().size(), 1u);
-    EXPECT_EQ(RenderSystem::Get().lights()[0]->type, LightType::Spot);
+    ASSERT_EQ(RenderSystem::Of(World::Current()).lights().size(), 1u);
+    EXPECT_EQ(RenderSystem::Of(World::Current()).lights()[0]->type, LightType::Spot);
     Step();
     EXPECT_TRUE(ball->isVisible());
 }

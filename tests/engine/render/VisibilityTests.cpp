@@ -94,7 +94,7 @@ TEST_F(VisibilityTest, NullBackEndRecordsTheDrawsOfEachCamera) {
     renderer->SetSharedMaterial(std::make_shared<Material>("Unlit/Color"));
     Make("Behind").AddComponent<MeshRenderer>().transform().SetPosition({0, 0, -5});
     Step();
-    const RenderFrame& frame = RenderSystem::Get().nullBackend()->lastFrame();
+    const RenderFrame& frame = RenderSystem::Of(World::Current()).nullBackend()->lastFrame();
     ASSERT_EQ(frame.cameras.size(), 1u);
     ASSERT_EQ(frame.cameras[0].draws.size(), 1u);
     EXPECT_EQ(frame.cameras[0].draws[0].objectName, "Box");

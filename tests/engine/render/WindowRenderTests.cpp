@@ -48,7 +48,7 @@ TEST_F(WindowRenderTest, LitBoxAndOverlayQuadShowInTheScreenshot) {
                             {{0, 20}, {0, 1}, Color::green()}};
         overlay.indices = {0, 1, 2, 0, 2, 3};
         overlay.batches.push_back({nullptr, false, 0, 0, 0, 0, 0, 6});
-        RenderSystem::Get().SetOverlay(&overlay);
+        RenderSystem::Of(World::Current()).SetOverlay(&overlay);
         StepFrames(2);
     });
     if (!skipped_.empty()) GTEST_SKIP() << skipped_;

@@ -62,7 +62,7 @@ TEST_F(RectLayout, AnchorsPivotAndSizeGiveTheScreenRectangle) {
 }
 
 TEST_F(RectLayout, CanvasScalerShrinksCanvasUnitsToTheScreen) {
-    UiSystem::Get().SetScreenSize({1600, 1200});
+    UiSystem::Of(World::Current()).SetScreenSize({1600, 1200});
     Canvas& canvas = MakeCanvas();
     CanvasScaler& scaler = canvas.gameObject().AddComponent<CanvasScaler>();
     scaler.uiScaleMode = ScaleMode::ScaleWithScreenSize;
@@ -77,7 +77,7 @@ TEST_F(RectLayout, CanvasScalerShrinksCanvasUnitsToTheScreen) {
 TEST_F(RectLayout, LayoutDrivesTheTransformAndAdoptsDirectMoves) {
     Canvas& canvas = MakeCanvas();
     RectTransform& bar = MakeRect(canvas, {100, 50}, {10, 10});
-    UiSystem::Get().UpdateLayout();
+    UiSystem::Of(World::Current()).UpdateLayout();
     // Canvas pivot is its centre: local position is relative to it.
     EXPECT_NEAR(bar.transform().localPosition().x, 100 - 400, 1e-3f);
     EXPECT_NEAR(bar.transform().localPosition().y, 50 - 300, 1e-3f);
@@ -85,7 +85,7 @@ TEST_F(RectLayout, LayoutDrivesTheTransformAndAdoptsDirectMoves) {
     // A script (a tween of the local height) moves the Transform: the layout follows, not fights.
     Vector3 p = bar.transform().localPosition();
     bar.transform().SetLocalPosition({p.x, p.y + 30, p.z});
-    UiSystem::Get().UpdateLayout();
+    UiSystem::Of(World::Current()).UpdateLayout();
     EXPECT_NEAR(bar.anchoredPosition.y, 80, 1e-3f);
     EXPECT_NEAR(bar.transform().localPosition().y, 80 - 300, 1e-3f);
 }

@@ -50,20 +50,20 @@ TEST_F(Controls, SliderFollowsThePointerAndTheKeysAndMovesItsFill) {
     slider.fillRect = &fill;
     slider.SetMaxValue(100);
 
-    EventSystem::Get().ProcessPointer(0, {150, 110}, true, false);
+    EventSystem::Of(World::Current()).ProcessPointer(0, {150, 110}, true, false);
     EXPECT_NEAR(slider.value, 25, 1e-3f);
     EXPECT_NEAR(fill.anchorMax.x, 0.25f, 1e-4f);
-    EventSystem::Get().ProcessPointer(0, {250, 110}, false, false); // dragged
+    EventSystem::Of(World::Current()).ProcessPointer(0, {250, 110}, false, false); // dragged
     EXPECT_NEAR(slider.value, 75, 1e-3f);
-    EventSystem::Get().ProcessPointer(0, {900, 110}, false, false); // past the end: clamped
+    EventSystem::Of(World::Current()).ProcessPointer(0, {900, 110}, false, false); // past the end: clamped
     EXPECT_NEAR(slider.value, 100, 1e-3f);
-    EventSystem::Get().ProcessPointer(0, {900, 110}, false, true);
+    EventSystem::Of(World::Current()).ProcessPointer(0, {900, 110}, false, true);
 
-    EXPECT_EQ(EventSystem::Get().currentSelectedGameObject(), &area.gameObject());
-    EventSystem::Get().Move(MoveDirection::Left);
+    EXPECT_EQ(EventSystem::Of(World::Current()).currentSelectedGameObject(), &area.gameObject());
+    EventSystem::Of(World::Current()).Move(MoveDirection::Left);
     EXPECT_NEAR(slider.value, 90, 1e-3f);
     slider.SetWholeNumbers(true);
-    EventSystem::Get().Move(MoveDirection::Left);
+    EventSystem::Of(World::Current()).Move(MoveDirection::Left);
     EXPECT_NEAR(slider.value, 89, 1e-3f);
 }
 
@@ -77,7 +77,7 @@ TEST_F(Controls, ToggleFlipsOnClickAndSilentSetStaysQuiet) {
     toggle.onValueChanged.AddListener([&](bool v) { seen.push_back(v); });
 
     EXPECT_TRUE(toggle.isOn);
-    EventSystem::Get().ProcessPointer(0, {20, 20}, true, true);
+    EventSystem::Of(World::Current()).ProcessPointer(0, {20, 20}, true, true);
     EXPECT_FALSE(toggle.isOn);
     EXPECT_EQ(seen, std::vector<bool>({false}));
     StepFrames(5); // the check graphic fades out
@@ -89,7 +89,7 @@ TEST_F(Controls, ToggleFlipsOnClickAndSilentSetStaysQuiet) {
     EXPECT_EQ(seen.size(), 1u);
 
     toggle.SetInteractable(false);
-    EventSystem::Get().ProcessPointer(0, {20, 20}, true, true);
+    EventSystem::Of(World::Current()).ProcessPointer(0, {20, 20}, true, true);
     EXPECT_TRUE(toggle.isOn);
 }
 
@@ -107,7 +107,7 @@ TEST_F(Controls, ButtonRunsItsClickListOnlyWhenClickedWhileInteractable) {
     int clicks = 0;
     button.onClick.AddListener([&] { ++clicks; });
 
-    EventSystem& events = EventSystem::Get();
+    EventSystem& events = EventSystem::Of(World::Current());
     events.ProcessPointer(0, {50, 20}, true, false);
     events.ProcessPointer(0, {50, 20}, false, true);
     EXPECT_EQ(clicks, 1);
@@ -131,7 +131,7 @@ TEST_F(Controls, ButtonColourStatesFadeInUnscaledTime) {
     button.colors.highlightedColor = Color::red();
     button.colors.fadeDuration = 0.2f;
     world().SetTimeScale(0);
-    EventSystem::Get().ProcessPointer(0, {50, 20}, false, false); // hover
+    EventSystem::Of(World::Current()).ProcessPointer(0, {50, 20}, false, false); // hover
     EXPECT_EQ(button.currentSelectionState(), SelectionState::Highlighted);
     Step(0.1f);
     EXPECT_GT(image.tint().g, 0.1f);

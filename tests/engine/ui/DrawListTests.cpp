@@ -10,8 +10,8 @@ namespace {
 using DrawList = UiFixture;
 
 const OverlayDrawList& Rebuilt() {
-    UiSystem::Get().Rebuild();
-    return UiSystem::Get().drawList();
+    UiSystem::Of(World::Current()).Rebuild();
+    return UiSystem::Of(World::Current()).drawList();
 }
 
 TEST_F(DrawList, ImagesBecomeQuadsBatchedUntilTheImageChanges) {
@@ -65,8 +65,8 @@ TEST_F(DrawList, TheRenderSystemDrawsTheListOverTheCameras) {
     Canvas& canvas = MakeCanvas();
     MakeGraphic<Image>(canvas, {0, 0}, {10, 10});
     Step();
-    const RenderFrame& frame = RenderSystem::Get().BuildFrame();
-    EXPECT_EQ(frame.overlay, &UiSystem::Get().drawList());
+    const RenderFrame& frame = RenderSystem::Of(World::Current()).BuildFrame();
+    EXPECT_EQ(frame.overlay, &UiSystem::Of(World::Current()).drawList());
     EXPECT_EQ(frame.overlay->vertices.size(), 4u);
 }
 
@@ -85,7 +85,7 @@ TEST_F(DrawList, CameraCanvasWithATargetTextureLaysOutAndDrawsThere) {
 
     const OverlayDrawList& screen = Rebuilt();
     EXPECT_TRUE(screen.vertices.empty());
-    const OverlayDrawList* onTexture = UiSystem::Get().drawListFor(*camera.targetTexture);
+    const OverlayDrawList* onTexture = UiSystem::Of(World::Current()).drawListFor(*camera.targetTexture);
     ASSERT_TRUE(onTexture);
     EXPECT_EQ(onTexture->vertices.size(), 4u);
 }
@@ -188,7 +188,7 @@ TEST_F(DrawList, TextDrawsGlyphsFromTheAtlasPage) {
 
 TEST_F(DrawList, TextOnAScaledCanvasIsRasterisedAtScreenSize) {
     auto glyphHeight = [&](float scale) {
-        UiSystem::Get().SetScreenSize({800 * scale, 600 * scale});
+        UiSystem::Of(World::Current()).SetScreenSize({800 * scale, 600 * scale});
         const OverlayDrawList& list = Rebuilt();
         EXPECT_EQ(list.vertices.size(), 4u);
         return list.vertices.empty() ? 0.0f : list.vertices[2].position.y - list.vertices[0].position.y;

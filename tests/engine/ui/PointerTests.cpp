@@ -54,7 +54,7 @@ TEST_F(Pointers, EnterAndExitFollowThePointerAcrossTheHierarchy) {
     Logged(panel);
     Logged(left);
     Logged(right);
-    EventSystem& es = EventSystem::Get();
+    EventSystem& es = EventSystem::Of(World::Current());
 
     es.ProcessPointer(-1, {50, 50}, false, false);
     EXPECT_EQ(Take(), Lines({"Panel enter -1", "Left enter -1"}));
@@ -69,7 +69,7 @@ TEST_F(Pointers, PressDragAndReleaseGoToThePressedObject) {
     Canvas& canvas = MakeCanvas();
     Image& knob = MakeGraphic<Image>(canvas, {0, 0}, {50, 50}, "Knob");
     Logged(knob);
-    EventSystem& es = EventSystem::Get();
+    EventSystem& es = EventSystem::Of(World::Current());
     es.ProcessPointer(3, {10, 10}, true, false);
     EXPECT_EQ(Take(), Lines({"Knob enter 3", "Knob down 3"}));
     es.ProcessPointer(3, {15, 10}, false, false); // under the drag threshold
@@ -90,16 +90,16 @@ TEST_F(Pointers, TopCanvasWinsAndGroupsThatDoNotBlockLetRaysThrough) {
     PointerEventData probe;
     probe.position = {50, 50};
     std::vector<RaycastResult> hits;
-    EventSystem::Get().RaycastAll(probe, hits);
+    EventSystem::Of(World::Current()).RaycastAll(probe, hits);
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0].gameObject.Get(), &over.gameObject());
 
     over.gameObject().AddComponent<CanvasGroup>().blocksRaycasts = false;
-    EventSystem::Get().RaycastAll(probe, hits);
+    EventSystem::Of(World::Current()).RaycastAll(probe, hits);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].gameObject.Get(), &under.gameObject());
     under.raycastTarget = false;
-    EventSystem::Get().RaycastAll(probe, hits);
+    EventSystem::Of(World::Current()).RaycastAll(probe, hits);
     EXPECT_TRUE(hits.empty());
 }
 
@@ -124,7 +124,7 @@ TEST_F(Pointers, ACanvasCanReplaceTheRayCast) {
     PointerEventData probe;
     probe.position = {5, 5};
     std::vector<RaycastResult> hits;
-    EventSystem::Get().RaycastAll(probe, hits);
+    EventSystem::Of(World::Current()).RaycastAll(probe, hits);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].gameObject.Get(), &button.gameObject());
 }
@@ -135,14 +135,14 @@ TEST_F(Pointers, WorldObjectsUnderThePointerArePressedDraggedAndReleased) {
     GameObject& lever = Make("Lever");
     Logged(lever.transform());
     // Stands in for a camera ray and a physics ray cast: the lever fills the right half.
-    EventSystem::Get().SetWorldPointerCast([&](Vector2 p, RaycastResult& hit) {
+    EventSystem::Of(World::Current()).SetWorldPointerCast([&](Vector2 p, RaycastResult& hit) {
         if (p.x < 400) return false;
         hit.gameObject = &lever;
         hit.distance = 3;
         hit.worldPosition = {p.x / 100, 0, 3};
         return true;
     });
-    EventSystem& es = EventSystem::Get();
+    EventSystem& es = EventSystem::Of(World::Current());
     es.ProcessPointer(-1, {50, 50}, true, true); // the HUD is in front of the world
     EXPECT_TRUE(Take().empty());
     es.ProcessPointer(-1, {500, 50}, true, false);
@@ -159,9 +159,7 @@ TEST_F(Pointers, MouseAndTouchesComeFromTheInputSystem) {
     Canvas& canvas = MakeCanvas();
     Image& pad = MakeGraphic<Image>(canvas, {0, 0}, {200, 200}, "Pad");
     Logged(pad);
-    InputSystem input;
-    input.Attach(world());
-    InjectedInputBackend& dev = *input.injected();
+    InjectedInputBackend& dev = *InputSystem::Of(world()).injected();
 
     dev.MouseMove({100, 100});
     dev.MouseButton(0, true);
@@ -179,8 +177,7 @@ TEST_F(Pointers, MouseAndTouchesComeFromTheInputSystem) {
     Step();
     Step();
     EXPECT_EQ(Take(), Lines({"Pad enter 4", "Pad down 4", "Pad up 4", "Pad click 4", "Pad exit 4"}));
-    EXPECT_EQ(EventSystem::Get().pointer(4), nullptr);
-    input.Detach();
+    EXPECT_EQ(EventSystem::Of(World::Current()).pointer(4), nullptr);
 }
 
 } // namespace

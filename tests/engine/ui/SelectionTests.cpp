@@ -24,14 +24,14 @@ protected:
         rt.gameObject().AddComponent<Image>();
         return rt.gameObject().AddComponent<Button>();
     }
-    GameObject* Selected() { return EventSystem::Get().currentSelectedGameObject(); }
+    GameObject* Selected() { return EventSystem::Of(World::Current()).currentSelectedGameObject(); }
 
     Canvas* canvas = nullptr;
     Button *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr;
 };
 
 TEST_F(Selection, SetClearAndReadTheSelectedObject) {
-    EventSystem& events = EventSystem::Get();
+    EventSystem& events = EventSystem::Of(World::Current());
     EXPECT_EQ(Selected(), nullptr);
     b->Select();
     EXPECT_EQ(Selected(), &b->gameObject());
@@ -58,7 +58,7 @@ TEST_F(Selection, AutomaticNavigationFindsTheNearestInEachDirection) {
                           {MoveDirection::Down, d},  {MoveDirection::Up, b},    {MoveDirection::Left, a},
                           {MoveDirection::Up, a}};
     for (const Step& s : steps) {
-        EventSystem::Get().Move(s.move);
+        EventSystem::Of(World::Current()).Move(s.move);
         EXPECT_EQ(Selected(), &s.expected->gameObject()) << static_cast<int>(s.move);
     }
 }
@@ -66,16 +66,16 @@ TEST_F(Selection, AutomaticNavigationFindsTheNearestInEachDirection) {
 TEST_F(Selection, NavigationSkipsDisabledAndHonoursModes) {
     b->Select();
     c->SetInteractable(false);
-    EventSystem::Get().Move(MoveDirection::Right);
+    EventSystem::Of(World::Current()).Move(MoveDirection::Right);
     EXPECT_EQ(Selected(), &b->gameObject());
 
     b->navigation.mode = NavigationMode::Horizontal;
-    EventSystem::Get().Move(MoveDirection::Down);
+    EventSystem::Of(World::Current()).Move(MoveDirection::Down);
     EXPECT_EQ(Selected(), &b->gameObject());
 
     b->navigation.mode = NavigationMode::Explicit;
     b->navigation.selectOnDown = a;
-    EventSystem::Get().Move(MoveDirection::Down);
+    EventSystem::Of(World::Current()).Move(MoveDirection::Down);
     EXPECT_EQ(Selected(), &a->gameObject());
 
     // Wrapping: from the right end of a horizontal row back to its far left.
@@ -83,12 +83,12 @@ TEST_F(Selection, NavigationSkipsDisabledAndHonoursModes) {
     c->navigation.mode = NavigationMode::Horizontal;
     c->navigation.wrapAround = true;
     c->Select();
-    EventSystem::Get().Move(MoveDirection::Right);
+    EventSystem::Of(World::Current()).Move(MoveDirection::Right);
     EXPECT_EQ(Selected(), &a->gameObject());
 }
 
 TEST_F(Selection, FirstSelectedIsTakenOnceAndSubmitFlashesThePressedColour) {
-    EventSystem& events = EventSystem::Get();
+    EventSystem& events = EventSystem::Of(World::Current());
     events.firstSelectedGameObject = &d->gameObject();
     Step();
     EXPECT_EQ(Selected(), &d->gameObject());
@@ -111,8 +111,8 @@ TEST_F(Selection, KeysAndSubmitDriveTheSelectionThroughTheInputSystem) {
     std::string error;
     const char* root = std::getenv("NH_ASSETS");
     ASSERT_TRUE(InputConfig::LoadDirectory(std::string(root ? root : "assets") + "/input", config, error)) << error;
-    InputSystem input(config);
-    input.Attach(world());
+    InputSystem& input = InputSystem::Of(world());
+    input.SetConfig(config);
     InjectedInputBackend& keys = *input.injected();
 
     int clicks = 0;
@@ -133,7 +133,6 @@ TEST_F(Selection, KeysAndSubmitDriveTheSelectionThroughTheInputSystem) {
     keys.KeyUp("Enter");
     Step(0.02f);
     EXPECT_EQ(clicks, 1);
-    input.Detach();
 }
 
 } // namespace

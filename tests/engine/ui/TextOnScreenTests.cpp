@@ -15,7 +15,7 @@ using TextOnScreen = WindowRenderTest;
 // The whole path from a Text component to pixels: layout, glyph atlas, overlay list, GL back end.
 TEST_F(TextOnScreen, ALabelDrawsItsGlyphsOverTheCameraPicture) {
     auto image = Draw([&] {
-        UiSystem::Get().SetScreenSize({160, 120});
+        UiSystem::Of(World::Current()).SetScreenSize({160, 120});
         Camera& camera = Make("Camera").AddComponent<Camera>();
         camera.clearFlags = CameraClearFlags::SolidColor;
         camera.backgroundColor = Color::black();

@@ -17,7 +17,7 @@ namespace nh::test {
 // A world with a 800 x 600 screen and helpers that build canvases and rectangles in pixels.
 class UiFixture : public WorldFixture {
 protected:
-    UiFixture() { UiSystem::Get().SetScreenSize({800, 600}); }
+    UiFixture() { UiSystem::Of(World::Current()).SetScreenSize({800, 600}); }
 
     Canvas& MakeCanvas(int sortingOrder = 0, std::string name = "Canvas") {
         GameObject& go = Make(std::move(name));

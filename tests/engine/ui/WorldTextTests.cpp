@@ -14,7 +14,7 @@ namespace {
 
 class WorldTextTest : public WorldFixture {
 protected:
-    WorldTextTest() { UiSystem::Get(); }
+    WorldTextTest() { UiSystem::Of(World::Current()); }
 
     TextMesh& MakeText(const std::string& text, TextAnchor anchor, Vector3 position = {0, 0, 5}) {
         Make("Camera").AddComponent<Camera>();
@@ -27,7 +27,7 @@ protected:
     }
 
     const DrawCall* TextDraw() {
-        const RenderFrame& frame = RenderSystem::Get().nullBackend()->lastFrame();
+        const RenderFrame& frame = RenderSystem::Of(World::Current()).nullBackend()->lastFrame();
         if (frame.cameras.empty()) return nullptr;
         for (const DrawCall& d : frame.cameras[0].draws)
             if (d.kind == DrawKind::Text) return &d;
@@ -142,7 +142,7 @@ using WorldTextOnScreen = WindowRenderTest;
 // A label in plain view on the left; on the right one of the same behind a wall.
 TEST_F(WorldTextOnScreen, GlyphsShowInFrontOfTheCameraAndAreHiddenBehindABox) {
     auto image = Draw([&] {
-        UiSystem::Get();
+        UiSystem::Of(World::Current());
         Camera& camera = Make("Camera").AddComponent<Camera>();
         camera.clearFlags = CameraClearFlags::SolidColor;
         camera.backgroundColor = Color::black();

@@ -1,0 +1,66 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "app/GameData.h"
+#include "bench/AllocationCounter.h"
+#include "engine/base/Log.h"
+#include "engine/input/InjectedInputBackend.h"
+#include "engine/input/InputConfig.h"
+#include "engine/input/InputSystem.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/World.h"
+
+namespace nh::bench {
+namespace {
+
+// One physics step per frame, so each frame runs the whole player once in each of its loops.
+constexpr float FrameDelta = 0.035f;
+
+// The demo house with the whole player (capsule, hub, mode machine, health, body, look, stamina,
+// footsteps) walking in circles with the look turning, or with the player switched off for the baseline.
+void HouseFrame(::benchmark::State& state) {
+    const bool withPlayer = state.range(0) != 0;
+    Log::SetEnabled(false);
+    World world;
+    std::string start, error;
+    if (!GameData::Connect(world, GameData::AssetsRoot(), start, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    InputConfig config;
+    if (!InputConfig::LoadDirectory((GameData::AssetsRoot() / "input").string(), config, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    InputSystem& input = InputSystem::Of(world);
+    input.SetConfig(std::move(config));
+    if (!world.LoadSceneNow("House", LoadSceneMode::Single, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    GameObject* player = GameObject::Find("Player");
+    if (!player) {
+        state.SkipWithError("no Player in the house");
+        return;
+    }
+    if (!withPlayer) player->SetActive(false);
+    InjectedInputBackend& keys = *input.injected();
+    keys.KeyDown("W");
+    keys.KeyDown("D");
+    for (int i = 0; i < 60; ++i) {
+        keys.MouseMotion({15, 0});
+        world.Step(FrameDelta);
+    }
+    const uint64_t allocations = AllocationCount();
+    for (auto _ : state) {
+        keys.MouseMotion({15, 0}); // three degrees of turn a frame
+        world.Step(FrameDelta);
+    }
+    state.counters["allocs/frame"] =
+        ::benchmark::Counter(double(AllocationCount() - allocations) / double(state.iterations()));
+}
+BENCHMARK(HouseFrame)->ArgName("player")->Arg(0)->Arg(1)->Unit(::benchmark::kMicrosecond);
+
+} // namespace
+} // namespace nh::bench

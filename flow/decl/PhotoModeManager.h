@@ -1,0 +1,15 @@
+#pragma once
+
+#include "engine/object/Component.h"
+#include "engine/object/Ref.h"
+
+// Photo mode, declared ahead of the game flow: the player's photo-mode key asks for the instance and
+// its unlock flag. No scene has one until photo mode is built, so the key does nothing.
+class PhotoModeManager : public nh::Component {
+public:
+    static inline nh::Ref<PhotoModeManager> instance;
+
+    bool isUnlocked = false;
+
+    virtual void SetPhotoMode(bool on) {}
+};

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "app/GameData.h"
+#include "core/modes/DifficultyManager.h"
+#include "core/save/SaveFile.h"
+#include "engine/input/InjectedInputBackend.h"
+#include "engine/input/InputConfig.h"
+#include "engine/input/InputSystem.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Transform.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/store/DataFolder.h"
+#include "player/FirstPersonController.h"
+#include "player/PlayerStates.h"
+#include "player/fpsHealth.h"
+#include "tests/support/WorldFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The demo house played headless at the app's 1/30 s frame, the player driven by keys on the shipped
+// input maps, as a person at the keyboard would.
+class PlayerInHouseTest : public nh::test::WorldFixture {
+protected:
+    PlayerInHouseTest() {
+        data = fs::temp_directory_path() / ("nh-player-scenario-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(data);
+        nh::DataFolder::Set(data.string());
+        SaveFile::Reset();
+        DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
+    }
+    ~PlayerInHouseTest() override {
+        DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
+        SaveFile::Reset();
+        nh::DataFolder::Reset();
+        fs::remove_all(data);
+    }
+    void EnterHouse() {
+        std::string start, error;
+        ASSERT_TRUE(nh::GameData::Connect(world(), nh::GameData::AssetsRoot(), start, error)) << error;
+        nh::InputConfig config;
+        ASSERT_TRUE(nh::InputConfig::LoadDirectory((nh::GameData::AssetsRoot() / "input").string(), config, error))
+            << error;
+        nh::InputSystem::Of(world()).SetConfig(std::move(config));
+        ASSERT_TRUE(world().LoadSceneNow("House", nh::LoadSceneMode::Single, &error)) << error;
+        nh::GameObject* player = nh::GameObject::Find("Player");
+        ASSERT_NE(player, nullptr);
+        body = player->GetComponent<OrsolinClone::FirstPersonController>();
+        capsule = player->GetComponent<nh::CharacterController>();
+        health = player->GetComponent<OrsolinClone::fpsHealth>();
+        ASSERT_TRUE(body && capsule && health);
+        Play(1.0f); // settle on the floor
+        ASSERT_TRUE(capsule->isGrounded());
+    }
+    nh::InjectedInputBackend& keys() { return *nh::InputSystem::Of(world()).injected(); }
+    void Play(float seconds) { StepSeconds(seconds, 1.0f / 30.0f); }
+    void Press(const char* key) {
+        keys().KeyDown(key);
+        Step(1.0f / 30.0f);
+        keys().KeyUp(key);
+        Step(1.0f / 30.0f);
+    }
+    nh::Vector3 Feet() const { return capsule->transform().position(); }
+
+    fs::path data;
+    OrsolinClone::FirstPersonController* body = nullptr;
+    nh::CharacterController* capsule = nullptr;
+    OrsolinClone::fpsHealth* health = nullptr;
+};
+
+TEST_F(PlayerInHouseTest, WalkingForwardFromTheHallThroughTheDoorwayReachesTheBedroom) {
+    EnterHouse();
+    ASSERT_LT(Feet().z, 0);
+    keys().KeyDown("W");
+    Play(3.0f);
+    keys().KeyUp("W");
+    Play(0.5f);
+    EXPECT_GT(Feet().z, 3.5f); // past the hall's north wall
+    EXPECT_NEAR(Feet().x, 0, 0.05f);
+    EXPECT_NEAR(Feet().y, 0, 0.05f);
+    EXPECT_EQ(body->footstepSounds, &body->mutedSteps); // the bedroom's carpet
+    EXPECT_EQ(log.Count(nh::LogLevel::Error), 0);
+}
+
+TEST_F(PlayerInHouseTest, CrouchedUnderTheLowTableTheStandIsRefused) {
+    EnterHouse();
+    Press("C");
+    ASSERT_TRUE(body->isCrouching);
+    keys().KeyDown("W");
+    for (int i = 0; i < 400 && Feet().z < 7.2f; ++i) Step(1.0f / 30.0f);
+    keys().KeyUp("W");
+    Play(0.5f);
+    ASSERT_GT(Feet().z, 7.0f); // under the table top
+    Press("C");
+    Play(0.5f);
+    EXPECT_TRUE(body->isCrouching);
+    EXPECT_FLOAT_EQ(capsule->height(), 0.9f);
+
+    // Standing straight into the table's edge is blocked instead: the body cannot walk under it upright.
+    keys().KeyDown("S");
+    Play(2.0f);
+    keys().KeyUp("S");
+    Press("C");
+    Play(0.5f);
+    EXPECT_FALSE(body->isCrouching);
+    keys().KeyDown("W");
+    Play(3.0f);
+    keys().KeyUp("W");
+    EXPECT_LT(Feet().z, 6.6f);
+}
+
+TEST_F(PlayerInHouseTest, StepsOffTheStairwellLedgeOnHardTakeFiveTimesTheMeasuredHeight) {
+    DifficultyManager::CurrentDifficulty = DifficultyLevel::Hard;
+    EnterHouse();
+    keys().KeyDown("W");
+    for (int i = 0; i < 200 && Feet().z < 0; ++i) Step(1.0f / 30.0f);
+    keys().KeyUp("W");
+    keys().KeyDown("A"); // strafe west through the doorway, over the landing and off its edge
+    float measured = 0;
+    bool fell = false;
+    for (int i = 0; i < 300 && !(fell && capsule->isGrounded()); ++i) {
+        Step(1.0f / 30.0f);
+        if (!capsule->isGrounded() && Feet().y < -0.5f) fell = true;
+        measured = std::max(measured, body->fallHeight);
+    }
+    keys().KeyUp("A");
+    Play(0.5f);
+    ASSERT_TRUE(fell);
+    EXPECT_NEAR(Feet().y, -6, 0.05f);
+    EXPECT_GE(measured, 4.0f);
+    EXPECT_LT(measured, 6.0f);
+    EXPECT_NEAR(100 - health->healthMeter, 5 * measured, 0.01f);
+    EXPECT_TRUE(log.Contains("FALL DAMAGE: "));
+}
+
+TEST_F(PlayerInHouseTest, InTheKitchenPoolTheSwimmingModeFloatsThePlayerAndNormalLetsItStand) {
+    EnterHouse();
+    capsule->transform().SetPosition({6.5f, 0.05f, 0}); // into the pool, as the water zones will
+    Play(0.5f);
+    ASSERT_EQ(body->footstepSounds, &body->squishSteps);
+    auto* states = capsule->GetComponent<OrsolinClone::PlayerStates>();
+    ASSERT_NE(states, nullptr);
+    states->ChangeState(OrsolinClone::PlayerStates::States::Swimming);
+    EXPECT_TRUE(body->isSwimming);
+    EXPECT_FALSE(body->canRun);
+    keys().KeyDown("Space");
+    Play(1.0f);
+    keys().KeyUp("Space");
+    EXPECT_GT(Feet().y, 0.5f); // holding jump rises through the water
+    states->ChangeState(OrsolinClone::PlayerStates::States::Normal);
+    EXPECT_FALSE(body->isSwimming);
+    Play(1.5f);
+    EXPECT_TRUE(capsule->isGrounded());
+    EXPECT_NEAR(Feet().y, 0.02f, 0.03f);
+    EXPECT_EQ(health->healthMeter, 100);
+}
+
+TEST_F(PlayerInHouseTest, PlayCapturesTheCursorForMouseLookAndThePauseMenuFreesIt) {
+    EnterHouse();
+    EXPECT_EQ(keys().cursorMode, nh::CursorLockMode::Locked);
+    EXPECT_FALSE(keys().cursorVisible);
+    const float yaw = capsule->transform().eulerAngles().y;
+    keys().MouseMotion({50, 0});
+    Step(1.0f / 30.0f);
+    EXPECT_NEAR(capsule->transform().eulerAngles().y, yaw + 10, 0.01f); // 50 px x 0.1 x sensitivity 2
+
+    Press("Escape");
+    EXPECT_FALSE(body->canMouseLook);
+    EXPECT_EQ(keys().cursorMode, nh::CursorLockMode::None);
+    EXPECT_TRUE(keys().cursorVisible);
+    Press("Escape");
+    Play(0.2f);
+    EXPECT_TRUE(body->canMouseLook);
+    EXPECT_EQ(keys().cursorMode, nh::CursorLockMode::Locked);
+}
+
+} // namespace
