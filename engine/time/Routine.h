@@ -22,8 +22,9 @@ class RoutineRunner;
 //   Scheduler::Run(Blink(light));        // a scheduler routine (per-frame segment)
 //
 // A routine does nothing until started; its first step then runs inside the start call. Awaiting
-// another Routine runs it inline as a sub-routine and continues when it ends. Routines allocate their
-// frame once when called; waiting and resuming allocate nothing.
+// another Routine runs it inline as a sub-routine and continues when it ends. Routines take their
+// frame from a pool once when called (the heap only while a pool grows); waiting and resuming
+// allocate nothing.
 class [[nodiscard]] Routine {
 public:
     struct promise_type {
