@@ -1,54 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <string>
-#include <unistd.h>
-
-#include "app/GameData.h"
 #include "core/modes/DifficultyManager.h"
-#include "core/save/SaveFile.h"
-#include "engine/input/InjectedInputBackend.h"
-#include "engine/input/InputConfig.h"
-#include "engine/input/InputSystem.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/Transform.h"
 #include "engine/physics/CharacterController.h"
-#include "engine/store/DataFolder.h"
 #include "player/FirstPersonController.h"
 #include "player/PlayerStates.h"
 #include "player/fpsHealth.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/scenarios/HouseScenario.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // The demo house played headless at the app's 1/30 s frame, the player driven by keys on the shipped
 // input maps, as a person at the keyboard would.
-class PlayerInHouseTest : public nh::test::WorldFixture {
+class PlayerInHouseTest : public nh::test::HouseScenario {
 protected:
-    PlayerInHouseTest() {
-        data = fs::temp_directory_path() / ("nh-player-scenario-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(data);
-        nh::DataFolder::Set(data.string());
-        SaveFile::Reset();
-        DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
-    }
-    ~PlayerInHouseTest() override {
-        DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
-        SaveFile::Reset();
-        nh::DataFolder::Reset();
-        fs::remove_all(data);
-    }
     void EnterHouse() {
-        std::string start, error;
-        ASSERT_TRUE(nh::GameData::Connect(world(), nh::GameData::AssetsRoot(), start, error)) << error;
-        nh::InputConfig config;
-        ASSERT_TRUE(nh::InputConfig::LoadDirectory((nh::GameData::AssetsRoot() / "input").string(), config, error))
-            << error;
-        nh::InputSystem::Of(world()).SetConfig(std::move(config));
-        ASSERT_TRUE(world().LoadSceneNow("House", nh::LoadSceneMode::Single, &error)) << error;
+        LoadHouse();
         nh::GameObject* player = nh::GameObject::Find("Player");
         ASSERT_NE(player, nullptr);
         body = player->GetComponent<OrsolinClone::FirstPersonController>();
@@ -58,17 +24,8 @@ protected:
         Play(1.0f); // settle on the floor
         ASSERT_TRUE(capsule->isGrounded());
     }
-    nh::InjectedInputBackend& keys() { return *nh::InputSystem::Of(world()).injected(); }
-    void Play(float seconds) { StepSeconds(seconds, 1.0f / 30.0f); }
-    void Press(const char* key) {
-        keys().KeyDown(key);
-        Step(1.0f / 30.0f);
-        keys().KeyUp(key);
-        Step(1.0f / 30.0f);
-    }
     nh::Vector3 Feet() const { return capsule->transform().position(); }
 
-    fs::path data;
     OrsolinClone::FirstPersonController* body = nullptr;
     nh::CharacterController* capsule = nullptr;
     OrsolinClone::fpsHealth* health = nullptr;
@@ -115,6 +72,29 @@ TEST_F(PlayerInHouseTest, CrouchedUnderTheLowTableTheStandIsRefused) {
     EXPECT_LT(Feet().z, 6.6f);
 }
 
+TEST_F(PlayerInHouseTest, AJumpLandsOnTheHallCrateThatWalkingOnlyBumpsInto) {
+    EnterHouse();
+    keys().KeyDown("A");
+    for (int i = 0; i < 200 && Feet().x > -2.0f; ++i) Step(1.0f / 30.0f);
+    keys().KeyUp("A");
+    keys().KeyDown("W");
+    Play(2.5f); // into the crate's side
+    EXPECT_LT(Feet().y, 0.05f);
+    EXPECT_LT(Feet().z, 1.2f);
+    keys().KeyDown("Space");
+    Step(1.0f / 30.0f);
+    keys().KeyUp("Space");
+    bool onTop = false;
+    for (int i = 0; i < 60 && !onTop; ++i) {
+        Step(1.0f / 30.0f);
+        onTop = capsule->isGrounded() && Feet().y > 0.5f;
+    }
+    keys().KeyUp("W");
+    Play(0.5f);
+    EXPECT_NEAR(Feet().y, 0.6f, 0.05f); // standing on top
+    EXPECT_TRUE(capsule->isGrounded());
+}
+
 TEST_F(PlayerInHouseTest, StepsOffTheStairwellLedgeOnHardTakeFiveTimesTheMeasuredHeight) {
     DifficultyManager::CurrentDifficulty = DifficultyLevel::Hard;
     EnterHouse();
@@ -139,10 +119,16 @@ TEST_F(PlayerInHouseTest, StepsOffTheStairwellLedgeOnHardTakeFiveTimesTheMeasure
     EXPECT_TRUE(log.Contains("FALL DAMAGE: "));
 }
 
-TEST_F(PlayerInHouseTest, InTheKitchenPoolTheSwimmingModeFloatsThePlayerAndNormalLetsItStand) {
+TEST_F(PlayerInHouseTest, WalkedIntoTheKitchenPoolTheSwimmingModeFloatsThePlayerAndNormalLetsItStand) {
     EnterHouse();
-    capsule->transform().SetPosition({6.5f, 0.05f, 0}); // into the pool, as the water zones will
+    keys().KeyDown("W");
+    for (int i = 0; i < 200 && Feet().z < 0; ++i) Step(1.0f / 30.0f);
+    keys().KeyUp("W");
+    keys().KeyDown("D"); // east through the kitchen doorway and over the pool's rim
+    for (int i = 0; i < 300 && Feet().x < 6.3f; ++i) Step(1.0f / 30.0f);
+    keys().KeyUp("D");
     Play(0.5f);
+    ASSERT_GT(Feet().x, 6.0f);
     ASSERT_EQ(body->footstepSounds, &body->squishSteps);
     auto* states = capsule->GetComponent<OrsolinClone::PlayerStates>();
     ASSERT_NE(states, nullptr);
