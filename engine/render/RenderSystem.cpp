@@ -99,24 +99,19 @@ void RenderSystem::SetQualityLevel(int level) {
 
 void RenderSystem::SetShadowDistance(float metres) { shadowDistance_ = std::max(0.0f, metres); }
 
-void RenderSystem::LayOutWorldText() {
-    for (const Ref<Renderer>& r : renderers_) {
-        Renderer* renderer = r.Get();
-        if (!renderer || renderer->kind() != RendererKind::Text || !ActiveAndEnabled(renderer)) continue;
-        auto* text = static_cast<TextMesh*>(renderer);
-        text->glyphs_ = worldTextProvider_ ? worldTextProvider_(*text) : nullptr;
-        if (!text->glyphs_ || text->glyphs_->vertices.empty()) {
-            text->glyphs_ = nullptr;
-            continue;
-        }
-        Vector2 lo = text->glyphs_->vertices.front().position, hi = lo;
-        for (const OverlayVertex& v : text->glyphs_->vertices) {
-            lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y)};
-            hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y)};
-        }
-        text->glyphBounds_.center = {(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, 0.0f};
-        text->glyphBounds_.extents = {(hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, 0.0f};
+void RenderSystem::LayOutWorldText(TextMesh& text) {
+    text.glyphs_ = worldTextProvider_ ? worldTextProvider_(text) : nullptr;
+    if (!text.glyphs_ || text.glyphs_->vertices.empty()) {
+        text.glyphs_ = nullptr;
+        return;
     }
+    Vector2 lo = text.glyphs_->vertices.front().position, hi = lo;
+    for (const OverlayVertex& v : text.glyphs_->vertices) {
+        lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y)};
+        hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y)};
+    }
+    text.glyphBounds_.center = {(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, 0.0f};
+    text.glyphBounds_.extents = {(hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, 0.0f};
 }
 
 void RenderSystem::ChooseLights(CameraView& view) {
@@ -178,9 +173,12 @@ void RenderSystem::FrameBounds::Add(const Bounds& bounds) {
 void RenderSystem::GatherRenderers() {
     frameRenderers_.clear();
     frameBounds_.Clear();
-    for (const Ref<Renderer>& r : renderers_) {
-        Renderer* renderer = r.Get();
+    // Indices: laying out text calls out to the text provider.
+    for (size_t i = 0; i < renderers_.size(); ++i) {
+        Renderer* renderer = renderers_[i].Get();
         if (!ActiveAndEnabled(renderer)) continue;
+        // Text is laid out first: its bounds are those of its glyphs.
+        if (renderer->kind() == RendererKind::Text) LayOutWorldText(*static_cast<TextMesh*>(renderer));
         bool drawable = renderer->shadowCastingMode != ShadowCastingMode::ShadowsOnly;
         if (renderer->kind() == RendererKind::Mesh && !static_cast<MeshRenderer*>(renderer)->drawnMesh())
             drawable = false;
@@ -307,7 +305,6 @@ const RenderFrame& RenderSystem::BuildFrame() {
                             light->spotAngle, quality().shadows && light->shadows != LightShadows::None,
                             light->cullingMask});
     }
-    LayOutWorldText();
     GatherRenderers();
     orderedCameras_.clear();
     for (const Ref<Camera>& r : cameras_)

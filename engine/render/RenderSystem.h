@@ -137,7 +137,7 @@ private:
     void UpdateVisibilityFromRender();
     void ApplyVisibility(bool (*seen)(const RenderSystem&, const Renderer&));
     void CollectDraws(const Camera& camera, CameraView& view);
-    void LayOutWorldText();
+    void LayOutWorldText(TextMesh& text);
     void ChooseLights(CameraView& view);
     void StepTemporaries();
     template <class T>

@@ -336,11 +336,11 @@ TEST_F(Routines, DestructorsOfAStoppedRoutineMayStopAndStartOthers) {
 
 TEST_F(Routines, RoutineStartedByAnotherResumesBeforeItInTheNextFrame) {
     std::vector<std::string> trace;
-    auto starter = [](std::vector<std::string>& trace) -> Routine {
-        trace.push_back("starter");
-        Scheduler::Run(Trace(trace, "started", 2));
+    auto starter = [](std::vector<std::string>& log) -> Routine {
+        log.push_back("starter");
+        Scheduler::Run(Trace(log, "started", 2));
         co_await NextFrame();
-        trace.push_back("starter");
+        log.push_back("starter");
     };
     Scheduler::Run(starter(trace));
     Step();
