@@ -6,7 +6,16 @@
 
 #include "engine/time/Routine.h"
 
+// Under AddressSanitizer a pooled frame is poisoned while free, so a routine resumed after its end
+// is still caught.
 #if defined(__SANITIZE_ADDRESS__)
+#define NH_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NH_ASAN 1
+#endif
+#endif
+#if defined(NH_ASAN)
 #include <sanitizer/asan_interface.h>
 #define NH_POISON_FRAME(frame, size) ASAN_POISON_MEMORY_REGION(frame, size)
 #define NH_UNPOISON_FRAME(frame, size) ASAN_UNPOISON_MEMORY_REGION(frame, size)
