@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -64,8 +65,9 @@ void Populate(World& world, int count) {
     world.Step(FrameDelta); // starts run before the measured frames
 }
 
-void ReportPerObject(benchmark::State& state, uint64_t allocationsBefore, const char* allocationCounter) {
-    const auto perObjectCalls = static_cast<double>(state.iterations()) * ObjectCount;
+void ReportPerObject(benchmark::State& state, uint64_t allocationsBefore, const char* allocationCounter,
+                     int objects = ObjectCount) {
+    const auto perObjectCalls = static_cast<double>(state.iterations()) * objects;
     state.SetItemsProcessed(static_cast<int64_t>(perObjectCalls));
     state.counters[allocationCounter] = static_cast<double>(AllocationCount() - allocationsBefore) / perObjectCalls;
 }
@@ -80,8 +82,9 @@ void BM_FrameUpdateDispatch(benchmark::State& state) {
 BENCHMARK(BM_FrameUpdateDispatch);
 
 void BM_PlainVirtualCallPerObject(benchmark::State& state) {
+    const auto count = static_cast<int>(state.range(0));
     std::vector<std::unique_ptr<PlainBase>> objects;
-    for (int i = 0; i < ObjectCount; ++i) {
+    for (int i = 0; i < count; ++i) {
         if (i % 2) {
             objects.push_back(std::make_unique<PlainTicker>());
         } else {
@@ -93,19 +96,20 @@ void BM_PlainVirtualCallPerObject(benchmark::State& state) {
         for (auto& object : objects) object->Tick();
         benchmark::ClobberMemory();
     }
-    ReportPerObject(state, before, "allocs_per_call");
+    ReportPerObject(state, before, "allocs_per_call", count);
 }
-BENCHMARK(BM_PlainVirtualCallPerObject);
+BENCHMARK(BM_PlainVirtualCallPerObject)->Arg(1'000)->Arg(ObjectCount)->Arg(40'000);
 
 void BM_ComponentRoutineResume(benchmark::State& state) {
+    const auto count = static_cast<int>(state.range(0));
     World world;
-    Populate<Ticker>(world, ObjectCount);
+    Populate<Ticker>(world, count);
     world.Step(FrameDelta); // every routine is now suspended in its steady wait
     const uint64_t before = AllocationCount();
     for (auto _ : state) world.Step(FrameDelta);
-    ReportPerObject(state, before, "allocs_per_resume");
+    ReportPerObject(state, before, "allocs_per_resume", count);
 }
-BENCHMARK(BM_ComponentRoutineResume);
+BENCHMARK(BM_ComponentRoutineResume)->Arg(1'000)->Arg(ObjectCount)->Arg(40'000);
 
 void BM_SchedulerRoutineResume(benchmark::State& state) {
     World world;
@@ -136,6 +140,52 @@ void BM_CreateDestroyObjects(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_CreateDestroyObjects)->Arg(1'000)->Arg(ObjectCount);
+
+// Objects whose components run routines, all deactivated (or destroyed) in one frame, as a scene
+// unload or a large room switching off does. Only the deactivation or destruction is timed.
+template <bool Destroy>
+void DeactivateObjectsWithRoutines(benchmark::State& state) {
+    const auto count = static_cast<int>(state.range(0));
+    World world;
+    std::vector<GameObject*> made;
+    made.reserve(static_cast<size_t>(count));
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i) {
+            GameObject& go = world.CreateObject("Spawned");
+            go.AddComponent<Ticker>();
+            made.push_back(&go);
+        }
+        world.Step(FrameDelta); // starts the routines
+        const auto start = std::chrono::steady_clock::now();
+        for (GameObject* go : made) {
+            if (Destroy)
+                world.DestroyImmediate(*go);
+            else
+                world.SetActive(*go, false);
+        }
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        if (!Destroy)
+            for (GameObject* go : made) world.Destroy(*go);
+        made.clear();
+        world.Step(FrameDelta); // frees them
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+void BM_DeactivateObjectsWithRoutines(benchmark::State& state) { DeactivateObjectsWithRoutines<false>(state); }
+void BM_DestroyObjectsWithRoutines(benchmark::State& state) { DeactivateObjectsWithRoutines<true>(state); }
+BENCHMARK(BM_DeactivateObjectsWithRoutines)
+    ->Arg(1'000)
+    ->Arg(4'000)
+    ->Arg(16'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DestroyObjectsWithRoutines)
+    ->Arg(1'000)
+    ->Arg(4'000)
+    ->Arg(16'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace nh::bench

@@ -28,9 +28,15 @@ void Populate(World& world, int renderers) {
     }
 }
 
-void BM_Visibility3000Renderers3Cameras(benchmark::State& state) {
+void ReportPerFrame(benchmark::State& state, int renderers, uint64_t allocationsBefore) {
+    state.SetItemsProcessed(state.iterations() * renderers);
+    state.counters["allocs_per_frame"] = double(AllocationCount() - allocationsBefore) / double(state.iterations());
+}
+
+void BM_Visibility3Cameras(benchmark::State& state) {
+    const auto renderers = static_cast<int>(state.range(0));
     World world;
-    Populate(world, 3000);
+    Populate(world, renderers);
     RenderSystem& render = world.Service<RenderSystem>();
     render.UpdateVisibility();
     const uint64_t before = AllocationCount();
@@ -38,25 +44,44 @@ void BM_Visibility3000Renderers3Cameras(benchmark::State& state) {
         render.UpdateVisibility();
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * 3000);
-    state.counters["allocs_per_frame"] = double(AllocationCount() - before) / double(state.iterations());
+    ReportPerFrame(state, renderers, before);
 }
-BENCHMARK(BM_Visibility3000Renderers3Cameras);
+BENCHMARK(BM_Visibility3Cameras)->Arg(1'000)->Arg(3'000)->Arg(10'000);
 
 // Drawing lists and visibility together, as a headless frame does, without keeping the frames.
-void BM_HeadlessRenderFrame3000Renderers(benchmark::State& state) {
+void BM_HeadlessRenderFrame3Cameras(benchmark::State& state) {
+    const auto renderers = static_cast<int>(state.range(0));
     World world;
-    Populate(world, 3000);
+    Populate(world, renderers);
     RenderSystem& render = world.Service<RenderSystem>();
     render.nullBackend()->keepFrames = false;
+    render.Render();
+    render.UpdateVisibility();
+    const uint64_t before = AllocationCount();
     for (auto _ : state) {
         render.Render();
         render.UpdateVisibility();
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * 3000);
+    ReportPerFrame(state, renderers, before);
 }
-BENCHMARK(BM_HeadlessRenderFrame3000Renderers);
+BENCHMARK(BM_HeadlessRenderFrame3Cameras)->Arg(1'000)->Arg(3'000)->Arg(10'000)->Unit(benchmark::kMicrosecond);
+
+// The same through the frame loop, whose visibility phase follows its render phase.
+void BM_HeadlessWorldFrame3Cameras(benchmark::State& state) {
+    const auto renderers = static_cast<int>(state.range(0));
+    World world;
+    Populate(world, renderers);
+    world.Service<RenderSystem>().nullBackend()->keepFrames = false;
+    world.Step(1.0f / 30.0f);
+    const uint64_t before = AllocationCount();
+    for (auto _ : state) {
+        world.Step(1.0f / 30.0f);
+        benchmark::ClobberMemory();
+    }
+    ReportPerFrame(state, renderers, before);
+}
+BENCHMARK(BM_HeadlessWorldFrame3Cameras)->Arg(1'000)->Arg(3'000)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace nh::bench

@@ -3,7 +3,6 @@
 #include <array>
 #include <atomic>
 #include <cmath>
-#include <mutex>
 
 #include "engine/base/Mathf.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -124,16 +123,14 @@ void Mesh::RecalculateBounds() {
     MarkChanged();
 }
 
-std::shared_ptr<const Mesh> Mesh::Primitive(PrimitiveType type) {
-    static std::mutex lock;
-    static std::array<std::shared_ptr<const Mesh>, 7> cache;
-    std::lock_guard guard(lock);
-    auto& slot = cache[static_cast<size_t>(type)];
-    if (!slot) {
-        auto made = std::make_shared<Mesh>(MakePrimitive(type));
-        slot = std::move(made);
-    }
-    return slot;
+const std::shared_ptr<const Mesh>& Mesh::Primitive(PrimitiveType type) {
+    static const std::array<std::shared_ptr<const Mesh>, 7> primitives = [] {
+        std::array<std::shared_ptr<const Mesh>, 7> made;
+        for (size_t i = 0; i < made.size(); ++i)
+            made[i] = std::make_shared<Mesh>(MakePrimitive(static_cast<PrimitiveType>(i)));
+        return made;
+    }();
+    return primitives[static_cast<size_t>(type)];
 }
 
 } // namespace nh

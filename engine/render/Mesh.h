@@ -31,7 +31,8 @@ public:
 
     // Shared, never edited: the box is a unit cube, the sphere has radius 0.5, the capsule and the
     // cylinder stand 2 high with radius 0.5, the plane is 10 x 10 facing up, the quad is 1 x 1 facing -Z.
-    static std::shared_ptr<const Mesh> Primitive(PrimitiveType type);
+    // Made together on first use and kept for the life of the process; asking takes no lock.
+    static const std::shared_ptr<const Mesh>& Primitive(PrimitiveType type);
 
     Mesh();
 

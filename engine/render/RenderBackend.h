@@ -50,6 +50,25 @@ struct DrawCall {
     std::shared_ptr<const OverlayDrawList> glyphs;
     bool castShadows = true;
     bool receiveShadows = true;
+
+    // Back to a fresh draw, keeping the buffers of the strings and lists: the render system refills
+    // the same draws every frame without allocating.
+    void Reset() {
+        kind = DrawKind::Mesh;
+        objectName.clear();
+        mesh.reset();
+        model = Matrix4x4::identity();
+        material.reset();
+        texture.reset();
+        uvRect = {0, 0, 1, 1};
+        color = Color::white();
+        text.clear();
+        points.clear();
+        pointColors.clear();
+        glyphs.reset();
+        castShadows = true;
+        receiveShadows = true;
+    }
 };
 
 struct FilterPass {

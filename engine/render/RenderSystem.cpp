@@ -1,6 +1,7 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/base/Log.h"
 #include "engine/base/Mathf.h"
@@ -29,11 +30,50 @@ constexpr uint64_t TemporaryKeepFrames = 3;
 
 bool ActiveAndEnabled(const Component* c) { return c && c->isActiveAndEnabled(); }
 
+// A camera's planes laid out for testing thousands of boxes: the same sums as
+// GeometryUtility::TestPlanesAABB in the same order (so the same answers), with no branch per plane
+// (the mix of boxes on either side of each plane would mispredict) and over arrays of boxes, which
+// the compiler turns into vector code.
+struct CullingPlanes {
+    float nx[6], ny[6], nz[6], d[6], ax[6], ay[6], az[6];
+
+    explicit CullingPlanes(const FrustumPlanes& planes) {
+        for (size_t i = 0; i < 6; ++i) {
+            const Vector3& n = planes[i].normal;
+            nx[i] = n.x, ny[i] = n.y, nz[i] = n.z, d[i] = planes[i].distance;
+            ax[i] = std::abs(n.x), ay[i] = std::abs(n.y), az[i] = std::abs(n.z);
+        }
+    }
+
+    void Test(size_t count, const float* __restrict cx, const float* __restrict cy, const float* __restrict cz,
+              const float* __restrict ex, const float* __restrict ey, const float* __restrict ez,
+              uint8_t* __restrict inside) const {
+        for (size_t b = 0; b < count; ++b) {
+            bool in = true;
+            for (size_t i = 0; i < 6; ++i) {
+                const float reach = ax[i] * ex[b] + ay[i] * ey[b] + az[i] * ez[b];
+                const float distance = (nx[i] * cx[b] + ny[i] * cy[b] + nz[i] * cz[b]) + d[i];
+                in &= !(distance + reach < 0.0f);
+            }
+            inside[b] = in;
+        }
+    }
+};
+
 } // namespace
 
 RenderSystem::RenderSystem(World& world) : world_(world), backend_(std::make_unique<NullRenderBackend>()) {
-    world.AddHook(FramePhase::Render, [this] { Render(); });
-    world.AddHook(FramePhase::Visibility, [this] { UpdateVisibility(); });
+    world.AddHook(FramePhase::Render, [this] {
+        Render();
+        renderedThisFrame_ = true;
+    });
+    world.AddHook(FramePhase::Visibility, [this] {
+        if (renderedThisFrame_)
+            UpdateVisibilityFromRender();
+        else
+            UpdateVisibility();
+        renderedThisFrame_ = false;
+    });
     for (const QualityLevel& level : qualityLevels_) qualityNames_.push_back(level.name);
     SetQualityLevel(qualityLevel_);
 }
@@ -59,38 +99,35 @@ void RenderSystem::SetQualityLevel(int level) {
 
 void RenderSystem::SetShadowDistance(float metres) { shadowDistance_ = std::max(0.0f, metres); }
 
-void RenderSystem::LayOutWorldText() {
-    for (const Ref<Renderer>& r : renderers_) {
-        auto* text = dynamic_cast<TextMesh*>(r.Get());
-        if (!text || !ActiveAndEnabled(text)) continue;
-        text->glyphs_ = worldTextProvider_ ? worldTextProvider_(*text) : nullptr;
-        if (!text->glyphs_ || text->glyphs_->vertices.empty()) {
-            text->glyphs_ = nullptr;
-            continue;
-        }
-        Vector2 lo = text->glyphs_->vertices.front().position, hi = lo;
-        for (const OverlayVertex& v : text->glyphs_->vertices) {
-            lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y)};
-            hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y)};
-        }
-        text->glyphBounds_.center = {(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, 0.0f};
-        text->glyphBounds_.extents = {(hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, 0.0f};
+void RenderSystem::LayOutWorldText(TextMesh& text) {
+    text.glyphs_ = worldTextProvider_ ? worldTextProvider_(text) : nullptr;
+    if (!text.glyphs_ || text.glyphs_->vertices.empty()) {
+        text.glyphs_ = nullptr;
+        return;
     }
+    Vector2 lo = text.glyphs_->vertices.front().position, hi = lo;
+    for (const OverlayVertex& v : text.glyphs_->vertices) {
+        lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y)};
+        hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y)};
+    }
+    text.glyphBounds_.center = {(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, 0.0f};
+    text.glyphBounds_.extents = {(hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, 0.0f};
 }
 
-void RenderSystem::ChooseLights(CameraView& view) const {
+void RenderSystem::ChooseLights(CameraView& view) {
     auto importance = [&](const DrawLight& l) {
         // Directional lights light everything; the others by how close the camera is to their reach.
         return l.type == LightType::Directional ? -1e30f : (l.position - view.position).magnitude() - l.range;
     };
-    view.lights.clear();
+    lightOrder_.clear();
     for (size_t i = 0; i < frame_.lights.size(); ++i)
-        if (frame_.lights[i].cullingMask & view.cullingMask) view.lights.push_back(static_cast<int>(i));
-    std::stable_sort(view.lights.begin(), view.lights.end(), [&](int a, int b) {
-        return importance(frame_.lights[static_cast<size_t>(a)]) < importance(frame_.lights[static_cast<size_t>(b)]);
-    });
-    if (view.lights.size() > static_cast<size_t>(quality().pixelLightCount))
-        view.lights.resize(static_cast<size_t>(std::max(0, quality().pixelLightCount)));
+        if (frame_.lights[i].cullingMask & view.cullingMask)
+            lightOrder_.emplace_back(importance(frame_.lights[i]), static_cast<int>(i));
+    // By importance, ties in the frame's order (the pair's second half).
+    std::sort(lightOrder_.begin(), lightOrder_.end());
+    const size_t kept = std::min(lightOrder_.size(), static_cast<size_t>(std::max(0, quality().pixelLightCount)));
+    view.lights.clear();
+    for (size_t i = 0; i < kept; ++i) view.lights.push_back(lightOrder_[i].second);
 }
 
 template <class T>
@@ -124,27 +161,71 @@ std::vector<Light*> RenderSystem::lights() const {
     return found;
 }
 
+void RenderSystem::FrameBounds::Clear() {
+    for (std::vector<float>* v : {&cx, &cy, &cz, &ex, &ey, &ez}) v->clear();
+}
+
+void RenderSystem::FrameBounds::Add(const Bounds& bounds) {
+    cx.push_back(bounds.center.x), cy.push_back(bounds.center.y), cz.push_back(bounds.center.z);
+    ex.push_back(bounds.extents.x), ey.push_back(bounds.extents.y), ez.push_back(bounds.extents.z);
+}
+
+void RenderSystem::GatherRenderers() {
+    frameRenderers_.clear();
+    frameBounds_.Clear();
+    // Indices: laying out text calls out to the text provider.
+    for (size_t i = 0; i < renderers_.size(); ++i) {
+        Renderer* renderer = renderers_[i].Get();
+        if (!ActiveAndEnabled(renderer)) continue;
+        // Text is laid out first: its bounds are those of its glyphs.
+        if (renderer->kind() == RendererKind::Text) LayOutWorldText(*static_cast<TextMesh*>(renderer));
+        bool drawable = renderer->shadowCastingMode != ShadowCastingMode::ShadowsOnly;
+        if (renderer->kind() == RendererKind::Mesh && !static_cast<MeshRenderer*>(renderer)->drawnMesh())
+            drawable = false;
+        if (renderer->kind() == RendererKind::Sprite) {
+            const auto& sprite = static_cast<SpriteRenderer*>(renderer)->sprite;
+            if (!sprite || sprite->pixelsPerUnit <= 0) drawable = false;
+        }
+        frameRenderers_.push_back({renderer, 1 << (renderer->gameObject().layer() & 31), drawable});
+        frameBounds_.Add(renderer->bounds());
+    }
+}
+
 void RenderSystem::CollectDraws(const Camera& camera, CameraView& view) {
     const FrustumPlanes planes = GeometryUtility::CalculateFrustumPlanes(view.projection * view.view);
-    for (const Ref<Renderer>& r : renderers_) {
-        Renderer* renderer = r.Get();
-        if (!ActiveAndEnabled(renderer) || camera.CullsLayer(renderer->gameObject().layer())) continue;
-        const Bounds bounds = renderer->bounds();
-        if (!GeometryUtility::TestPlanesAABB(planes, bounds)) continue;
-        if (renderer->shadowCastingMode == ShadowCastingMode::ShadowsOnly) continue;
-        DrawCall draw;
+    FrameBounds& boxes = frameBounds_;
+    boxes.inView.resize(frameRenderers_.size());
+    CullingPlanes(planes).Test(frameRenderers_.size(), boxes.cx.data(), boxes.cy.data(), boxes.cz.data(),
+                               boxes.ex.data(), boxes.ey.data(), boxes.ez.data(), boxes.inView.data());
+    // The view's draws of the last frame are refilled in place (see DrawCall::Reset).
+    size_t used = 0;
+    auto nextDraw = [&]() -> DrawCall& {
+        if (used == view.draws.size())
+            view.draws.emplace_back();
+        else
+            view.draws[used].Reset();
+        return view.draws[used++];
+    };
+    for (size_t i = 0; i < frameRenderers_.size(); ++i) {
+        const FrameRenderer& entry = frameRenderers_[i];
+        if (!(camera.cullingMask & entry.layerBit) || !boxes.inView[i]) continue;
+        Renderer* renderer = entry.renderer;
+        renderer->seenInFrame_ = frameNumber_;
+        if (!entry.drawable) continue;
+        DrawCall& draw = nextDraw();
         draw.objectName = renderer->name();
         draw.model = renderer->transform().localToWorldMatrix();
         draw.material = renderer->sharedMaterial();
         draw.castShadows = renderer->shadowCastingMode != ShadowCastingMode::Off;
         draw.receiveShadows = renderer->receiveShadows;
-        if (auto* mesh = dynamic_cast<MeshRenderer*>(renderer)) {
+        switch (renderer->kind()) {
+        case RendererKind::Mesh:
             draw.kind = DrawKind::Mesh;
-            draw.mesh = mesh->mesh();
-            if (!draw.mesh) continue;
+            draw.mesh = static_cast<MeshRenderer*>(renderer)->drawnMesh();
             draw.color = draw.material ? draw.material->color() : Color::white();
-        } else if (auto* sprite = dynamic_cast<SpriteRenderer*>(renderer)) {
-            if (!sprite->sprite || sprite->sprite->pixelsPerUnit <= 0) continue;
+            break;
+        case RendererKind::Sprite: {
+            auto* sprite = static_cast<SpriteRenderer*>(renderer);
             const Sprite& s = *sprite->sprite;
             draw.kind = DrawKind::Sprite;
             draw.mesh = Mesh::Primitive(PrimitiveType::Quad);
@@ -159,18 +240,23 @@ void RenderSystem::CollectDraws(const Camera& camera, CameraView& view) {
                 const float tw = static_cast<float>(s.texture->width()), th = static_cast<float>(s.texture->height());
                 draw.uvRect = {s.x / tw, s.y / th, s.rectWidth() / tw, s.rectHeight() / th};
             }
-        } else if (auto* text = dynamic_cast<TextMesh*>(renderer)) {
+            break;
+        }
+        case RendererKind::Text: {
+            auto* text = static_cast<TextMesh*>(renderer);
             draw.kind = DrawKind::Text;
             draw.text = text->text;
             draw.color = text->color;
             draw.glyphs = text->glyphs_;
+            break;
         }
-        view.draws.push_back(std::move(draw));
+        case RendererKind::Other: break;
+        }
     }
     for (const Ref<ParticleSystem>& r : particles_) {
         ParticleSystem* ps = r.Get();
         if (!ActiveAndEnabled(ps) || ps->particles().empty() || camera.CullsLayer(ps->gameObject().layer())) continue;
-        DrawCall draw;
+        DrawCall& draw = nextDraw();
         draw.kind = DrawKind::Particles;
         draw.objectName = ps->name();
         draw.material = ps->material;
@@ -180,25 +266,25 @@ void RenderSystem::CollectDraws(const Camera& camera, CameraView& view) {
             c.a *= 1.0f - p.age / p.lifetime;
             draw.pointColors.push_back(c);
         }
-        view.draws.push_back(std::move(draw));
     }
     for (const Ref<Decal>& r : decals_) {
         Decal* decal = r.Get();
         if (!ActiveAndEnabled(decal) || camera.CullsLayer(decal->gameObject().layer())) continue;
         const Transform& t = decal->transform();
-        DrawCall draw;
+        const std::shared_ptr<const Mesh>& quad = Mesh::Primitive(PrimitiveType::Quad);
+        const Matrix4x4 model =
+            Matrix4x4::TRS(t.position() - t.forward() * 0.01f, t.rotation(), {decal->size.x, decal->size.y, 1.0f});
+        if (!GeometryUtility::TestPlanesAABB(planes, GeometryUtility::TransformBounds(model, quad->bounds()))) continue;
+        DrawCall& draw = nextDraw();
         draw.kind = DrawKind::Decal;
         draw.objectName = decal->name();
-        draw.mesh = Mesh::Primitive(PrimitiveType::Quad);
+        draw.mesh = quad;
         draw.material = decal->material;
         draw.texture = decal->material ? decal->material->mainTexture() : nullptr;
         draw.color = decal->color * (decal->material ? decal->material->color() : Color::white());
-        draw.model =
-            Matrix4x4::TRS(t.position() - t.forward() * 0.01f, t.rotation(), {decal->size.x, decal->size.y, 1.0f});
-        const Bounds b = GeometryUtility::TransformBounds(draw.model, draw.mesh->bounds());
-        if (!GeometryUtility::TestPlanesAABB(planes, b)) continue;
-        view.draws.push_back(std::move(draw));
+        draw.model = model;
     }
+    view.draws.resize(used, DrawCall{});
 }
 
 const RenderFrame& RenderSystem::BuildFrame() {
@@ -211,23 +297,34 @@ const RenderFrame& RenderSystem::BuildFrame() {
     f.ambient = ambientLight;
     f.shadowDistance = shadowDistance();
     f.lights.clear();
-    for (Light* light : lights()) {
+    for (const Ref<Light>& r : lights_) {
+        Light* light = r.Get();
+        if (!ActiveAndEnabled(light)) continue;
         const Transform& t = light->transform();
         f.lights.push_back({light->type, t.position(), t.forward(), light->color, light->intensity, light->range,
                             light->spotAngle, quality().shadows && light->shadows != LightShadows::None,
                             light->cullingMask});
     }
-    LayOutWorldText();
-    f.cameras.clear();
-    std::vector<Camera*> ordered = cameras();
-    // Cameras drawing into textures go first, so the screen cameras can show what they drew.
-    std::stable_sort(ordered.begin(), ordered.end(), [](Camera* a, Camera* b) {
+    GatherRenderers();
+    orderedCameras_.clear();
+    for (const Ref<Camera>& r : cameras_)
+        if (Camera* camera = r.Get(); ActiveAndEnabled(camera)) orderedCameras_.push_back(camera);
+    // Cameras drawing into textures go first, so the screen cameras can show what they drew; then by
+    // depth, ties in the order they were first enabled (an insertion sort: there are few cameras, and
+    // it allocates nothing).
+    auto drawsBefore = [](const Camera* a, const Camera* b) {
         const bool at = a->targetTexture != nullptr, bt = b->targetTexture != nullptr;
         if (at != bt) return at;
         return a->depth < b->depth;
-    });
-    for (Camera* camera : ordered) {
-        CameraView view;
+    };
+    for (size_t i = 1; i < orderedCameras_.size(); ++i)
+        for (size_t j = i; j > 0 && drawsBefore(orderedCameras_[j], orderedCameras_[j - 1]); --j)
+            std::swap(orderedCameras_[j], orderedCameras_[j - 1]);
+    // The views of the last frame are refilled in place, keeping their lists' buffers.
+    f.cameras.resize(orderedCameras_.size());
+    for (size_t c = 0; c < orderedCameras_.size(); ++c) {
+        Camera* camera = orderedCameras_[c];
+        CameraView& view = f.cameras[c];
         view.name = camera->name();
         view.depth = camera->depth;
         view.view = camera->worldToCameraMatrix();
@@ -244,15 +341,22 @@ const RenderFrame& RenderSystem::BuildFrame() {
         view.fog = camera->fog();
         view.cullingMask = camera->cullingMask;
         view.target = camera->targetTexture;
-        if (view.target && targetOverlayProvider_) view.overlay = targetOverlayProvider_(*view.target);
+        view.overlay = view.target && targetOverlayProvider_ ? targetOverlayProvider_(*view.target) : nullptr;
         CollectDraws(*camera, view);
         ChooseLights(view);
-        for (CameraFilter* filter : camera->filters()) {
+        // The camera's filters in component order (as Camera::filters gives them, without its list).
+        size_t passes = 0;
+        for (const auto& component : camera->gameObject().components()) {
+            auto* filter = dynamic_cast<CameraFilter*>(component.get());
+            if (!filter || !filter->alive() || !filter->enabled()) continue;
             filter->PrepareForPass(view.width, view.height);
-            view.filters.push_back({filter->shaderName(), filter->pass,
-                                    std::shared_ptr<Material>(std::shared_ptr<Material>{}, &filter->filterMaterial())});
+            if (passes == view.filters.size()) view.filters.emplace_back();
+            FilterPass& pass = view.filters[passes++];
+            pass.shader = filter->shaderName();
+            pass.pass = filter->pass;
+            pass.material = std::shared_ptr<Material>(std::shared_ptr<Material>{}, &filter->filterMaterial());
         }
-        f.cameras.push_back(std::move(view));
+        view.filters.resize(passes);
     }
     f.overlay = overlayProvider_ ? overlayProvider_() : overlay_;
     return f;
@@ -276,22 +380,33 @@ void RenderSystem::Render() {
 }
 
 void RenderSystem::UpdateVisibility() {
-    std::vector<std::pair<FrustumPlanes, int>> views;
-    for (Camera* camera : cameras()) views.emplace_back(camera->frustumPlanes(), camera->cullingMask);
-    std::vector<Ref<Renderer>> changed;
+    std::vector<std::pair<FrustumPlanes, int>>& views = visibilityViews_;
+    views.clear();
+    for (const Ref<Camera>& r : cameras_)
+        if (Camera* camera = r.Get(); ActiveAndEnabled(camera))
+            views.emplace_back(camera->frustumPlanes(), camera->cullingMask);
+    // Culled here and now, camera by camera, for callers between frames.
+    ApplyVisibility([](const RenderSystem& self, const Renderer& renderer) {
+        if (!renderer.isActiveAndEnabled()) return false;
+        const int bit = 1 << (renderer.gameObject().layer() & 31);
+        const Bounds bounds = renderer.bounds();
+        for (const auto& [planes, mask] : self.visibilityViews_)
+            if ((mask & bit) && GeometryUtility::TestPlanesAABB(planes, bounds)) return true;
+        return false;
+    });
+}
+
+void RenderSystem::UpdateVisibilityFromRender() {
+    ApplyVisibility(
+        [](const RenderSystem& self, const Renderer& renderer) { return renderer.seenInFrame_ == self.frameNumber_; });
+}
+
+void RenderSystem::ApplyVisibility(bool (*seenNow)(const RenderSystem&, const Renderer&)) {
+    std::vector<Ref<Renderer>> changed; // allocates only in a frame where some renderer changed
     for (const Ref<Renderer>& r : renderers_) {
         Renderer* renderer = r.Get();
         if (!renderer) continue;
-        bool seen = false;
-        if (ActiveAndEnabled(renderer)) {
-            const int bit = 1 << (renderer->gameObject().layer() & 31);
-            const Bounds bounds = renderer->bounds();
-            for (const auto& [planes, mask] : views)
-                if ((mask & bit) && GeometryUtility::TestPlanesAABB(planes, bounds)) {
-                    seen = true;
-                    break;
-                }
-        }
+        const bool seen = seenNow(*this, *renderer);
         if (seen != renderer->visible_) {
             renderer->visible_ = seen;
             changed.push_back(r);

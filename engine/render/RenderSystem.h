@@ -3,10 +3,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/object/Ref.h"
 #include "engine/object/World.h"
+#include "engine/render/GeometryUtility.h"
 #include "engine/render/RenderBackend.h"
 
 namespace nh {
@@ -114,9 +116,29 @@ private:
         bool warned = false;
     };
 
+    // A renderer as this frame draws it: gathered once a frame, then tested against every camera.
+    // Every active renderer is gathered (for visibility); the drawable ones also get a draw.
+    struct FrameRenderer {
+        Renderer* renderer;
+        int layerBit;
+        bool drawable;
+    };
+    // Their boxes, one array per coordinate, so a camera tests several boxes at once.
+    struct FrameBounds {
+        std::vector<float> cx, cy, cz, ex, ey, ez;
+        std::vector<uint8_t> inView; // of the camera being collected
+        void Clear();
+        void Add(const Bounds& bounds);
+    };
+
+    void GatherRenderers();
+    // The frame's visibility from what its cameras culled in (the frame loop's path: nothing moves
+    // between the two phases), then the callbacks.
+    void UpdateVisibilityFromRender();
+    void ApplyVisibility(bool (*seen)(const RenderSystem&, const Renderer&));
     void CollectDraws(const Camera& camera, CameraView& view);
-    void LayOutWorldText();
-    void ChooseLights(CameraView& view) const;
+    void LayOutWorldText(TextMesh& text);
+    void ChooseLights(CameraView& view);
     void StepTemporaries();
     template <class T>
     static void Prune(std::vector<Ref<T>>& list);
@@ -143,8 +165,15 @@ private:
     std::vector<Ref<VideoPlayer>> videos_;
     std::vector<Ref<Decal>> decals_;
     std::vector<Temporary> temporaries_;
+    // Refilled every frame; the frame keeps its cameras' lists too, so a steady frame allocates nothing.
     RenderFrame frame_;
+    std::vector<FrameRenderer> frameRenderers_;
+    FrameBounds frameBounds_;
+    std::vector<Camera*> orderedCameras_;
+    std::vector<std::pair<float, int>> lightOrder_;
+    std::vector<std::pair<FrustumPlanes, int>> visibilityViews_;
     uint64_t frameNumber_ = 0;
+    bool renderedThisFrame_ = false; // set by the render hook, cleared by the visibility hook
 };
 
 } // namespace nh

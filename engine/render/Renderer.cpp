@@ -91,13 +91,14 @@ const std::vector<std::shared_ptr<Material>>& Renderer::materials() {
     return materials_;
 }
 
-std::shared_ptr<const Mesh> MeshRenderer::mesh() const {
+const std::shared_ptr<const Mesh>& MeshRenderer::drawnMesh() const {
+    static const std::shared_ptr<const Mesh> none;
     if (mesh_) return mesh_;
-    return primitive == PrimitiveType::None ? nullptr : Mesh::Primitive(primitive);
+    return primitive == PrimitiveType::None ? none : Mesh::Primitive(primitive);
 }
 
 Bounds MeshRenderer::bounds() const {
-    const auto m = mesh();
+    const Mesh* m = drawnMesh().get();
     if (!m) return Bounds(transform().position(), Vector3::zero());
     return GeometryUtility::TransformBounds(transform().localToWorldMatrix(), m->bounds());
 }

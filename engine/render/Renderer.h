@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@ class Material;
 class Texture2D;
 
 enum class ShadowCastingMode { Off, On, TwoSided, ShadowsOnly };
+
+// Which of the engine's renderers a renderer is, so the render lists tell them apart without a cast.
+enum class RendererKind : uint8_t { Other, Mesh, Sprite, Text };
 
 // Something drawn with materials. The shared materials may be used by many renderers; material()
 // gives this renderer its own copy the first time it is asked for, so edits touch only this one.
@@ -39,16 +43,20 @@ public:
     // Own copies of every material.
     const std::vector<std::shared_ptr<Material>>& materials();
     bool hasOwnMaterial() const { return !owned_.empty() && owned_[0]; }
+    RendererKind kind() const { return kind_; }
 
 protected:
+    explicit Renderer(RendererKind kind = RendererKind::Other) : kind_(kind) {}
     void OnEnable() override;
 
 private:
     friend class RenderSystem;
+    RendererKind kind_;
     std::vector<std::shared_ptr<Material>> materials_;
     std::vector<bool> owned_;
     bool visible_ = false;
     bool registered_ = false;
+    uint64_t seenInFrame_ = 0; // the render system's frame number when a camera last culled it in
 };
 
 // Draws a mesh: one of the primitives unless a mesh is given.
@@ -56,7 +64,10 @@ class MeshRenderer : public Renderer {
 public:
     PrimitiveType primitive = PrimitiveType::Box;
 
-    std::shared_ptr<const Mesh> mesh() const;
+    MeshRenderer() : Renderer(RendererKind::Mesh) {}
+    std::shared_ptr<const Mesh> mesh() const { return drawnMesh(); }
+    // The mesh drawn (given or primitive; null for none), without taking a share of it.
+    const std::shared_ptr<const Mesh>& drawnMesh() const;
     void SetMesh(std::shared_ptr<const Mesh> mesh) { mesh_ = std::move(mesh); }
     Bounds bounds() const override;
 
@@ -79,6 +90,7 @@ struct Sprite {
 
 class SpriteRenderer : public Renderer {
 public:
+    SpriteRenderer() : Renderer(RendererKind::Sprite) {}
     std::shared_ptr<Sprite> sprite;
     Color color = Color::white();
     bool flipX = false;
@@ -105,6 +117,7 @@ struct OverlayDrawList;
 // bounds are those of the quads, and until then they estimate half an em per character.
 class TextMesh : public Renderer {
 public:
+    TextMesh() : Renderer(RendererKind::Text) {}
     std::string text;
     Color color = Color::white();
     int fontSize = 0;           // 0: the font's own size

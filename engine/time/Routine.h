@@ -1,6 +1,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -21,8 +22,9 @@ class RoutineRunner;
 //   Scheduler::Run(Blink(light));        // a scheduler routine (per-frame segment)
 //
 // A routine does nothing until started; its first step then runs inside the start call. Awaiting
-// another Routine runs it inline as a sub-routine and continues when it ends. Routines allocate their
-// frame once when called; waiting and resuming allocate nothing.
+// another Routine runs it inline as a sub-routine and continues when it ends. Routines take their
+// frame from a pool once when called (the heap only while a pool grows); waiting and resuming
+// allocate nothing.
 class [[nodiscard]] Routine {
 public:
     struct promise_type {
@@ -39,6 +41,11 @@ public:
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
+
+        // Frames come from pools by size (RoutineFrames.cpp): the frames of one routine function lie
+        // side by side, so a pass resuming thousands of them reads memory in order.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
     };
 
     Routine() = default;

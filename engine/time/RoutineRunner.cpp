@@ -12,11 +12,11 @@ std::coroutine_handle<>
 Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> self) noexcept {
     promise_type& promise = self.promise();
     RoutineRecord* record = promise.record;
-    if (promise.continuation && record && !record->finished) {
+    if (promise.continuation && record && !(record->ending & RoutineRecord::BodyDone)) {
         record->current = promise.continuation;
         return promise.continuation;
     }
-    if (record) record->finished = true;
+    if (record) record->ending |= RoutineRecord::BodyDone;
     return std::noop_coroutine();
 }
 
@@ -30,7 +30,7 @@ void Routine::promise_type::unhandled_exception() {
     } catch (...) {
         Log::Error("Routine ended by an exception");
     }
-    if (record) record->finished = true;
+    if (record) record->ending |= RoutineRecord::BodyDone;
 }
 
 std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<promise_type> parent) noexcept {
@@ -61,19 +61,61 @@ bool IsRoutineRunning(const RoutineRecord& record, RoutineHandle other) { return
 // Runner ---------------------------------------------------------------------------------------
 
 RoutineRunner::~RoutineRunner() {
-    for (RoutineRecord& record : pool_)
+    for (uint32_t i = 0; i < recordCount_; ++i) {
+        RoutineRecord& record = At(i);
         if (record.inUse && record.top) {
             auto top = std::exchange(record.top, {});
             record.inUse = false;
             top.destroy();
         }
+    }
 }
 
 RoutineRecord* RoutineRunner::Find(RoutineHandle handle) const {
-    if (handle.index == 0 || handle.index > pool_.size()) return nullptr;
-    RoutineRecord* record = const_cast<RoutineRecord*>(&pool_[handle.index - 1]);
-    if (!record->inUse || record->generation != handle.generation || record->finished || record->killed) return nullptr;
+    if (handle.index == 0 || handle.index > recordCount_) return nullptr;
+    RoutineRecord* record = &At(handle.index - 1);
+    if (!record->inUse || record->generation != handle.generation || record->ending) return nullptr;
     return record;
+}
+
+uint32_t& RoutineRunner::ListOf(const RoutineRecord& record) {
+    if (!record.owner) return schedulerList_;
+    if (record.owner.index >= ownerLists_.size()) ownerLists_.resize(record.owner.index + 1, 0);
+    return ownerLists_[record.owner.index];
+}
+
+void RoutineRunner::Link(RoutineRecord& record) {
+    uint32_t& first = ListOf(record);
+    const uint32_t self = record.poolIndex + 1;
+    if (first == 0) {
+        first = self;
+        record.previous = self;
+        record.next = 0;
+        return;
+    }
+    RoutineRecord& head = At(first - 1);
+    RoutineRecord& last = At(head.previous - 1);
+    last.next = self;
+    record.previous = head.previous;
+    record.next = 0;
+    head.previous = self;
+}
+
+void RoutineRunner::Unlink(RoutineRecord& record) {
+    uint32_t& first = ListOf(record);
+    const uint32_t self = record.poolIndex + 1;
+    RoutineRecord& head = At(first - 1);
+    if (first == self) {
+        first = record.next;
+        if (first != 0) At(first - 1).previous = record.previous;
+    } else {
+        At(record.previous - 1).next = record.next;
+        if (record.next != 0)
+            At(record.next - 1).previous = record.previous;
+        else
+            head.previous = record.previous;
+    }
+    record.previous = record.next = 0;
 }
 
 RoutineHandle RoutineRunner::Start(Routine routine, const StartOptions& options) {
@@ -84,10 +126,10 @@ RoutineHandle RoutineRunner::Start(Routine routine, const StartOptions& options)
         index = freeIndices_.back();
         freeIndices_.pop_back();
     } else {
-        pool_.emplace_back();
-        index = static_cast<uint32_t>(pool_.size());
+        if (recordCount_ % ChunkSize == 0) chunks_.push_back(std::make_unique<RoutineRecord[]>(ChunkSize));
+        index = ++recordCount_;
     }
-    RoutineRecord& record = pool_[index - 1];
+    RoutineRecord& record = At(index - 1);
     const uint32_t generation = record.generation;
     record = RoutineRecord{};
     record.generation = generation;
@@ -100,6 +142,7 @@ RoutineHandle RoutineRunner::Start(Routine routine, const StartOptions& options)
     record.tag = options.tag;
     record.owner = options.owner;
     record.linked = options.linked;
+    Link(record);
     top.promise().record = &record;
     ++runningCount_;
     const RoutineHandle handle{index, generation};
@@ -107,33 +150,32 @@ RoutineHandle RoutineRunner::Start(Routine routine, const StartOptions& options)
     return handle;
 }
 
-double RoutineRunner::ClockFor(const RoutineRecord& record) const {
-    switch (record.segment) {
-    case Segment::FixedUpdate: return clocks_.fixedTime;
-    case Segment::RealtimeUpdate: return clocks_.realtime;
-    case Segment::Update: break;
-    }
-    return clocks_.time;
-}
-
-void RoutineRunner::Step(RoutineRecord& record) {
+[[gnu::always_inline]] inline void RoutineRunner::Step(RoutineRecord& record) {
     record.wait = WaitKind::None;
     record.running = true;
     record.current.resume();
     record.running = false;
-    if (record.finished || record.killed) Finish(record);
+    if (record.ending) {
+        Finish(record);
+        return;
+    }
+    // Suspended: queued for its pass now, which is the order routines suspend in (a routine started
+    // by this step has already queued itself), and counted from this frame or fixed step.
+    const Pass next = PassFor(record);
+    record.suspendStep = next == Pass::Fixed || next == Pass::FixedWait ? clocks_.fixedStepCount : clocks_.frameCount;
+    queues_[static_cast<size_t>(next)].push_back({&record, record.generation});
 }
 
 void RoutineRunner::Finish(RoutineRecord& record) {
     if (!record.inUse) return;
     if (record.running) {
-        record.killed = true; // a routine ending itself is torn down once its step returns
+        record.ending |= RoutineRecord::KilledWhileRunning; // torn down once its step returns
         return;
     }
     record.inUse = false;
-    record.finished = true;
     ++record.generation; // queued entries of this record are stale from here on
     --runningCount_;
+    Unlink(record);
     freeIndices_.push_back(record.poolIndex + 1);
     // Destroying the frame runs the routine's destructors, which may start or kill other routines.
     if (auto top = std::exchange(record.top, {})) top.destroy();
@@ -142,12 +184,14 @@ void RoutineRunner::Finish(RoutineRecord& record) {
 
 bool RoutineRunner::Ready(const RoutineRecord& r, Pass pass) const {
     if (r.paused) return false;
-    const bool laterStep = r.segment == Segment::FixedUpdate ? clocks_.fixedStepCount > r.suspendFixedStep
-                                                             : clocks_.frameCount > r.suspendFrame;
+    const uint64_t step = r.wait == WaitKind::NextFixedStep || r.segment == Segment::FixedUpdate
+                              ? clocks_.fixedStepCount
+                              : clocks_.frameCount;
+    const bool laterStep = step > r.suspendStep;
     switch (r.wait) {
     case WaitKind::None: return false;
     case WaitKind::EndOfFrame: return true;
-    case WaitKind::NextFixedStep: return clocks_.fixedStepCount > r.suspendFixedStep;
+    case WaitKind::NextFixedStep:
     case WaitKind::NextFrame: return laterStep;
     case WaitKind::Seconds: return laterStep && ClockFor(r) >= r.wakeTime;
     case WaitKind::RealSeconds: return laterStep && clocks_.realtime >= r.wakeTime;
@@ -158,33 +202,52 @@ bool RoutineRunner::Ready(const RoutineRecord& r, Pass pass) const {
     return false;
 }
 
+namespace {
+// Queue entries ahead of the one resuming whose frames are fetched (their records twice as far).
+constexpr size_t PrefetchDistance = 4;
+} // namespace
+
 void RoutineRunner::RunPass(Pass pass) {
     const size_t p = static_cast<size_t>(pass);
     // Walk a swapped-out queue: routines that suspend again during the pass, and routines started
-    // by it (their first step already ran), land in the fresh queue for the next pass.
+    // by it (their first step already ran), land in the fresh queue for the next pass. Passes do not
+    // nest, so nothing else touches the walked queue meanwhile.
     std::vector<Waiting>& walk = walking_[p];
     walk.clear();
     walk.swap(queues_[p]);
+    const Waiting* entries = walk.data();
+    const size_t count = walk.size();
     std::vector<Waiting>& keep = queues_[p];
-    for (size_t i = 0; i < walk.size(); ++i) {
-        RoutineRecord& record = *walk[i].record;
-        if (record.generation != walk[i].generation || !record.inUse || record.finished || record.killed) continue;
-        if (record.running) { // cannot happen for a suspended routine; kept for safety
-            keep.push_back(walk[i]);
-            continue;
-        }
-        if (!Ready(record, pass)) {
-            keep.push_back(walk[i]);
-            continue;
+    auto visit = [&](const Waiting& entry) {
+        RoutineRecord& record = *entry.record;
+        // Every ending bumps the generation, so a matching one is a live, suspended routine.
+        if (record.generation != entry.generation) return;
+        // The common wait first, inline; the others through Ready.
+        const bool ready =
+            record.wait == WaitKind::NextFrame && record.segment != Segment::FixedUpdate && !record.paused
+                ? clocks_.frameCount > record.suspendStep
+                : Ready(record, pass);
+        if (!ready) {
+            keep.push_back(entry);
+            return;
         }
         // Component routines are killed when their owner is deactivated or destroyed; a linked
         // scheduler routine has to look: nothing ever resumes into a destroyed object.
         if (record.linked && !ObjectTable::Resolve(record.linked)) {
             Finish(record);
-            continue;
+            return;
         }
         Step(record);
+    };
+    // Resuming is bound by memory more than by work: fetch the records a few entries ahead, and
+    // the frames (their address is in the record) a little less far ahead.
+    size_t i = 0;
+    for (; i + 2 * PrefetchDistance < count; ++i) {
+        __builtin_prefetch(entries[i + 2 * PrefetchDistance].record);
+        __builtin_prefetch(entries[i + PrefetchDistance].record->current.address());
+        visit(entries[i]);
     }
+    for (; i < count; ++i) visit(entries[i]);
     walk.clear();
 }
 
@@ -208,18 +271,23 @@ void RoutineRunner::Kill(RoutineHandle handle) {
 }
 
 template <class F>
-void RoutineRunner::ForEachLive(F&& action) {
-    // Indices, not iterators: actions may start routines and grow the pool.
-    for (size_t i = 0; i < pool_.size(); ++i) {
-        RoutineRecord& record = pool_[i];
-        if (record.inUse && !record.finished && !record.killed) action(record);
+void RoutineRunner::ForEachInList(uint32_t first, F&& action) {
+    const size_t from = gathered_.size();
+    for (uint32_t i = first; i != 0;) {
+        const RoutineRecord& record = At(i - 1);
+        if (!record.ending) gathered_.push_back({i, record.generation});
+        i = record.next;
     }
+    // Indices, not iterators: an action may walk a list of its own above this one.
+    for (size_t i = from; i < gathered_.size(); ++i)
+        if (RoutineRecord* record = Find(gathered_[i])) action(*record);
+    gathered_.resize(from);
 }
 
 int RoutineRunner::KillTag(std::string_view tag) {
     int count = 0;
-    ForEachLive([&](RoutineRecord& record) {
-        if (record.owner || record.tag != tag) return;
+    ForEachInList(schedulerList_, [&](RoutineRecord& record) {
+        if (record.tag != tag) return;
         Finish(record);
         ++count;
     });
@@ -228,8 +296,7 @@ int RoutineRunner::KillTag(std::string_view tag) {
 
 int RoutineRunner::KillAllSchedulerRoutines() {
     int count = 0;
-    ForEachLive([&](RoutineRecord& record) {
-        if (record.owner) return;
+    ForEachInList(schedulerList_, [&](RoutineRecord& record) {
         Finish(record);
         ++count;
     });
@@ -237,7 +304,8 @@ int RoutineRunner::KillAllSchedulerRoutines() {
 }
 
 void RoutineRunner::KillOwnedBy(ObjectHandle owner) {
-    ForEachLive([&](RoutineRecord& record) {
+    if (!owner || owner.index >= ownerLists_.size()) return;
+    ForEachInList(ownerLists_[owner.index], [&](RoutineRecord& record) {
         if (record.owner == owner) Finish(record);
     });
 }
@@ -261,8 +329,8 @@ void RoutineRunner::Resume(RoutineHandle handle) {
 
 int RoutineRunner::PauseTag(std::string_view tag) {
     int count = 0;
-    ForEachLive([&](RoutineRecord& record) {
-        if (record.owner || record.tag != tag) return;
+    ForEachInList(schedulerList_, [&](RoutineRecord& record) {
+        if (record.tag != tag) return;
         Pause({record.poolIndex + 1, record.generation});
         ++count;
     });
@@ -271,8 +339,8 @@ int RoutineRunner::PauseTag(std::string_view tag) {
 
 int RoutineRunner::ResumeTag(std::string_view tag) {
     int count = 0;
-    ForEachLive([&](RoutineRecord& record) {
-        if (record.owner || record.tag != tag) return;
+    ForEachInList(schedulerList_, [&](RoutineRecord& record) {
+        if (record.tag != tag) return;
         Resume({record.poolIndex + 1, record.generation});
         ++count;
     });
@@ -280,15 +348,11 @@ int RoutineRunner::ResumeTag(std::string_view tag) {
 }
 
 void RoutineRunner::PauseAll() {
-    ForEachLive([&](RoutineRecord& record) {
-        if (!record.owner) Pause({record.poolIndex + 1, record.generation});
-    });
+    ForEachInList(schedulerList_, [&](RoutineRecord& record) { Pause({record.poolIndex + 1, record.generation}); });
 }
 
 void RoutineRunner::ResumeAll() {
-    ForEachLive([&](RoutineRecord& record) {
-        if (!record.owner) Resume({record.poolIndex + 1, record.generation});
-    });
+    ForEachInList(schedulerList_, [&](RoutineRecord& record) { Resume({record.poolIndex + 1, record.generation}); });
 }
 
 } // namespace nh

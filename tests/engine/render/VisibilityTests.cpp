@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,70 @@ TEST_F(VisibilityTest, PrimitiveBoundsFollowScaleAndRotation) {
     EXPECT_NEAR(b.center.z, 10.0f, 1e-4);
     renderer->primitive = PrimitiveType::Capsule;
     EXPECT_NEAR(renderer->bounds().extents.y, 1.0f, 1e-4);
+}
+
+TEST_F(VisibilityTest, DrawListsFollowRenderersComingGoingAndRenamedFromFrameToFrame) {
+    GameObject& second = Make("Second");
+    second.transform().SetPosition({1, 0, 10});
+    second.AddComponent<MeshRenderer>();
+    GameObject& third = Make("Third");
+    third.transform().SetPosition({-1, 0, 10});
+    third.AddComponent<MeshRenderer>();
+    auto names = [] {
+        std::vector<std::string> found;
+        for (const DrawCall& d : RenderSystem::Of(World::Current()).nullBackend()->lastFrame().cameras[0].draws)
+            found.push_back(d.objectName);
+        return found;
+    };
+    Step();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Box", "Second", "Third"}));
+    second.SetActive(false);
+    third.SetName("Third, now with a name longer than any short string");
+    Step();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Box", "Third, now with a name longer than any short string"}));
+    second.SetActive(true);
+    Step();
+    EXPECT_EQ(names().size(), 3u);
+    EXPECT_EQ(names()[1], "Second");
+}
+
+TEST_F(VisibilityTest, ShadowOnlyAndMeshlessRenderersAreSeenButNotDrawn) {
+    renderer->shadowCastingMode = ShadowCastingMode::ShadowsOnly;
+    auto& meshless = Make("Meshless").AddComponent<MeshRenderer>();
+    meshless.primitive = PrimitiveType::None;
+    meshless.transform().SetPosition({0, 0, 5});
+    Step();
+    EXPECT_TRUE(renderer->isVisible());
+    EXPECT_TRUE(meshless.isVisible());
+    EXPECT_TRUE(RenderSystem::Of(world()).nullBackend()->lastFrame().cameras[0].draws.empty());
+}
+
+TEST_F(VisibilityTest, EachRendererKindIsDrawnAsItself) {
+    auto& sprite = Make("Sprite").AddComponent<SpriteRenderer>();
+    sprite.sprite = std::make_shared<Sprite>();
+    sprite.sprite->width = sprite.sprite->height = 100;
+    sprite.transform().SetPosition({0, 0, 8});
+    auto& text = Make("Text").AddComponent<TextMesh>();
+    text.text = "Hello";
+    text.transform().SetPosition({0, 0, 6});
+    Step();
+    const auto& draws = RenderSystem::Of(world()).nullBackend()->lastFrame().cameras[0].draws;
+    ASSERT_EQ(draws.size(), 3u);
+    EXPECT_EQ(draws[0].kind, DrawKind::Mesh);
+    EXPECT_EQ(draws[0].mesh, Mesh::Primitive(PrimitiveType::Box));
+    EXPECT_EQ(draws[1].kind, DrawKind::Sprite);
+    EXPECT_EQ(draws[1].mesh, Mesh::Primitive(PrimitiveType::Quad));
+    EXPECT_EQ(draws[2].kind, DrawKind::Text);
+    EXPECT_EQ(draws[2].text, "Hello");
+}
+
+TEST_F(VisibilityTest, VisibilityAskedByHandLooksAgainRatherThanAtTheLastRender) {
+    Step();
+    EXPECT_TRUE(renderer->isVisible());
+    box->transform().SetPosition({0, 0, -10});
+    RenderSystem::Of(world()).UpdateVisibility();
+    EXPECT_FALSE(renderer->isVisible());
+    EXPECT_EQ(calls, (std::vector<std::string>{"visible", "invisible"}));
 }
 
 TEST(MaterialTest, OwnMaterialIsACopyMadeOnFirstUseAndLeavesTheSharedOneAlone) {

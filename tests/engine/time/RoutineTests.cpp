@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/object/World.h"
 #include "engine/time/Scheduler.h"
 #include "engine/time/Time.h"
@@ -261,6 +266,112 @@ TEST_F(Routines, ARoutineCanKillItself) {
     StepFrames(3);
     EXPECT_EQ(steps, 2);
     EXPECT_FALSE(Scheduler::IsRunning(self));
+}
+
+Routine Trace(std::vector<std::string>& trace, std::string name, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        trace.push_back(name);
+        co_await NextFrame();
+    }
+}
+
+TEST_F(Routines, StoppingOneComponentsRoutinesLeavesEveryOtherRoutineRunning) {
+    auto& a = Make("a").AddComponent<Owner>();
+    GameObject& bObject = Make("b");
+    auto& b = bObject.AddComponent<Owner>();
+    std::vector<std::string> trace;
+    // Started interleaved, and one of a's ends on its own first, so the owners' lists mix.
+    a.StartRoutine(Trace(trace, "a1", 100));
+    b.StartRoutine(Trace(trace, "b1", 100));
+    a.StartRoutine(Trace(trace, "a2", 1));
+    Scheduler::Run(Trace(trace, "s", 100));
+    a.StartRoutine(Trace(trace, "a3", 100));
+    b.StartRoutine(Trace(trace, "b2", 100));
+    Step();
+    trace.clear();
+    a.StopAllRoutines();
+    Step();
+    EXPECT_EQ(trace, (std::vector<std::string>{"b1", "s", "b2"}));
+    trace.clear();
+    bObject.SetActive(false);
+    a.StartRoutine(Trace(trace, "a4", 100));
+    Step();
+    EXPECT_EQ(trace, (std::vector<std::string>{"a4", "s", "a4"}));
+    EXPECT_EQ(world().routines().RunningCount(), 2u);
+}
+
+// Runs `action` when the routine's frame is destroyed, as a routine's locals' destructors do.
+struct OnFrameEnd {
+    std::function<void()> action;
+    ~OnFrameEnd() { action(); }
+};
+
+Routine EndsWith(std::function<void()> action, int& steps) {
+    OnFrameEnd end{std::move(action)};
+    while (true) {
+        ++steps;
+        co_await NextFrame();
+    }
+}
+
+TEST_F(Routines, DestructorsOfAStoppedRoutineMayStopAndStartOthers) {
+    auto& owner = Make().AddComponent<Owner>();
+    int first = 0, sibling = 0, started = 0;
+    RoutineHandle siblingHandle, startedHandle;
+    owner.StartRoutine(EndsWith(
+        [&] {
+            Scheduler::Kill(siblingHandle);
+            startedHandle = Scheduler::Run(CountFrames(started));
+        },
+        first));
+    siblingHandle = owner.StartRoutine(CountFrames(sibling));
+    owner.StopAllRoutines();
+    EXPECT_FALSE(Scheduler::IsRunning(siblingHandle));
+    EXPECT_TRUE(Scheduler::IsRunning(startedHandle));
+    Step();
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(sibling, 1);
+    EXPECT_EQ(started, 2);
+}
+
+TEST_F(Routines, RoutineStartedByAnotherResumesBeforeItInTheNextFrame) {
+    std::vector<std::string> trace;
+    auto starter = [](std::vector<std::string>& log) -> Routine {
+        log.push_back("starter");
+        Scheduler::Run(Trace(log, "started", 2));
+        co_await NextFrame();
+        log.push_back("starter");
+    };
+    Scheduler::Run(starter(trace));
+    Step();
+    EXPECT_EQ(trace, (std::vector<std::string>{"starter", "started", "started", "starter"}));
+}
+
+// A frame far larger than the pooled sizes, and a small one, each keeping its locals across waits
+// while routines come and go around them.
+Routine Holds(int size, int& sum) {
+    std::vector<int> heapValues(static_cast<size_t>(size), 1);
+    std::array<int, 2048> frameValues{};
+    frameValues.fill(2);
+    co_await NextFrame();
+    co_await NextFrame();
+    sum = frameValues[0] + frameValues[2047] + static_cast<int>(heapValues.size());
+}
+
+TEST_F(Routines, FramesAreReusedAfterTheirRoutinesEndAndKeepTheirLocals) {
+    for (int round = 0; round < 3; ++round) {
+        std::vector<int> counts(200, 0);
+        std::vector<RoutineHandle> handles;
+        for (int& count : counts) handles.push_back(Scheduler::Run(CountFrames(count)));
+        int sum = 0;
+        Scheduler::Run(Holds(10, sum));
+        for (size_t i = 0; i < handles.size(); i += 2) Scheduler::Kill(handles[i]);
+        StepFrames(2);
+        EXPECT_EQ(sum, 14);
+        EXPECT_EQ(counts[0], 1);
+        EXPECT_EQ(counts[1], 3);
+        EXPECT_EQ(Scheduler::KillAll(), 100);
+    }
 }
 
 } // namespace

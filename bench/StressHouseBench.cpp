@@ -1,0 +1,256 @@
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/AllocationCounter.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavigationSystem.h"
+#include "engine/object/Component.h"
+#include "engine/object/Transform.h"
+#include "engine/object/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/ContactListener.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/render/NullRenderBackend.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/time/Routine.h"
+
+// A generated house at the size the finished game reaches, played headless frame by frame: static
+// colliders, trigger volumes, a few moving bodies, renderers seen by three cameras, crowd agents
+// chasing a moving target, and interactables' components running routines.
+namespace nh::bench {
+namespace {
+
+// One fixed step a frame, so every measured frame carries a physics step.
+constexpr float FrameDelta = 0.035f;
+constexpr int StaticColliders = 2'000;
+constexpr int TriggerVolumes = 300;
+constexpr int MovingBodies = 8;
+constexpr int Renderers = 1'500;
+constexpr int CrowdAgents = 20;
+constexpr int Interactables = 200;
+
+class VolumeListener : public Component, public ContactListener {
+public:
+    int calls = 0;
+    void OnTriggerEnter(Collider&) override { ++calls; }
+    void OnTriggerStay(Collider&) override { ++calls; }
+    void OnTriggerExit(Collider&) override { ++calls; }
+};
+
+// A kinematic body walking a line back and forth through the trigger grid.
+class Wanderer : public Component {
+public:
+    float speed = 3.0f;
+
+protected:
+    void Update() override {
+        Vector3 p = transform().position();
+        p.x = std::fmod(p.x + 40.0f + speed * FrameDelta, 80.0f) - 40.0f;
+        transform().SetPosition(p);
+    }
+};
+
+// What an interactable typically runs: a prompt check each frame, a blinking light on a timer and a
+// wait for the player to come near.
+class InteractableRoutines : public Component {
+public:
+    Transform* player = nullptr;
+    int prompts = 0, blinks = 0, approaches = 0;
+
+protected:
+    void Start() override {
+        StartRoutine(PromptEachFrame());
+        StartRoutine(Blink());
+        StartRoutine(WaitForApproach());
+    }
+
+private:
+    Routine PromptEachFrame() {
+        while (true) {
+            if ((player->position() - transform().position()).sqrMagnitude() < 4.0f) ++prompts;
+            co_await NextFrame();
+        }
+    }
+    Routine Blink() {
+        while (true) {
+            co_await WaitSeconds(0.5f);
+            ++blinks;
+        }
+    }
+    Routine WaitForApproach() {
+        while (true) {
+            co_await WaitUntil([this] { return (player->position() - transform().position()).sqrMagnitude() < 1.0f; });
+            ++approaches;
+            co_await WaitSeconds(1.0f);
+        }
+    }
+};
+
+// The storey the agents walk: a 30 x 20 m floor with a grid of walls and doorways.
+NavBuildSource Storey() {
+    NavBuildSource src;
+    src.AddBox({15, -0.25f, 10}, {30, 0.5f, 20});
+    for (int x = 6; x < 30; x += 6)
+        for (int z = 0; z < 20; z += 5) {
+            src.AddBox({float(x), 1.25f, float(z) + 0.9f}, {0.2f, 2.5f, 1.8f});
+            src.AddBox({float(x), 1.25f, float(z) + 4.1f}, {0.2f, 2.5f, 1.8f});
+        }
+    for (int z = 5; z < 20; z += 5)
+        for (int x = 0; x < 30; x += 6) {
+            src.AddBox({float(x) + 1.2f, 1.25f, float(z)}, {2.4f, 2.5f, 0.2f});
+            src.AddBox({float(x) + 4.8f, 1.25f, float(z)}, {2.4f, 2.5f, 0.2f});
+        }
+    return src;
+}
+
+// Wall-clock time and heap allocations per part of the frame, read through the frame's hooks: the
+// physics steps, the crowd, and drawing with visibility; the rest is per-frame callbacks, routines,
+// tweens and animation.
+struct FrameParts {
+    using Clock = std::chrono::steady_clock;
+    struct Part {
+        Clock::time_point start;
+        uint64_t allocationsAtStart = 0;
+        double micros = 0;
+        uint64_t allocations = 0;
+        void Begin() {
+            start = Clock::now();
+            allocationsAtStart = AllocationCount();
+        }
+        void End() {
+            micros += std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+            allocations += AllocationCount() - allocationsAtStart;
+        }
+    };
+    Part physics, navigation, render;
+
+    void Hook(World& world) {
+        constexpr int First = -1'000'000, Last = 1'000'000;
+        world.AddHook(
+            FramePhase::PhysicsSimulate, [this] { physics.Begin(); }, First);
+        world.AddHook(
+            FramePhase::PhysicsCallbacks, [this] { physics.End(); }, Last);
+        world.AddHook(
+            FramePhase::Navigation, [this] { navigation.Begin(); }, First);
+        world.AddHook(
+            FramePhase::Navigation, [this] { navigation.End(); }, Last);
+        world.AddHook(
+            FramePhase::Render, [this] { render.Begin(); }, First);
+        world.AddHook(
+            FramePhase::Visibility, [this] { render.End(); }, Last);
+    }
+    void Report(benchmark::State& state) const {
+        const double frames = double(state.iterations());
+        for (const auto& [name, part] :
+             {std::pair{"physics", &physics}, std::pair{"navigation", &navigation}, std::pair{"render", &render}}) {
+            state.counters[std::string(name) + "_us"] = part->micros / frames;
+            state.counters[std::string(name) + "_allocs"] = double(part->allocations) / frames;
+        }
+    }
+};
+
+struct StressHouse {
+    World world;
+    std::string folder = (std::filesystem::temp_directory_path() / "nh-stress-house-bench").string();
+    Transform* target = nullptr;
+    std::vector<NavMeshAgent*> agents;
+
+    StressHouse() {
+        Log::SetEnabled(false);
+        RandomGenerator random(7);
+        // Static boxes over the whole 100 m square, the first ones drawn.
+        for (int i = 0; i < StaticColliders; ++i) {
+            GameObject& go = world.CreateObject("Box");
+            go.transform().SetPosition(
+                {random.Range(-50.0f, 50.0f), random.Range(0.0f, 5.0f), random.Range(-50.0f, 50.0f)});
+            go.AddComponent<BoxCollider>().SetSize(
+                {random.Range(0.2f, 2.0f), random.Range(0.2f, 2.0f), random.Range(0.2f, 2.0f)});
+            if (i < Renderers) go.AddComponent<MeshRenderer>();
+        }
+        for (int i = 0; i < TriggerVolumes; ++i) {
+            GameObject& go = world.CreateObject("Volume");
+            go.transform().SetPosition({float(i % 20) * 4.0f - 40.0f, 1, float(i / 20) * 4.0f - 40.0f});
+            auto& box = go.AddComponent<BoxCollider>();
+            box.SetSize({2, 2, 2});
+            box.SetIsTrigger(true);
+            go.AddComponent<VolumeListener>();
+        }
+        for (int i = 0; i < MovingBodies; ++i) {
+            GameObject& go = world.CreateObject("Mover");
+            go.AddComponent<SphereCollider>().SetRadius(0.4f);
+            go.AddComponent<Rigidbody>().SetIsKinematic(true);
+            go.AddComponent<Wanderer>().speed = 2.0f + float(i % 3);
+            go.transform().SetPosition({random.Range(-40.0f, 40.0f), 1, random.Range(-40.0f, 20.0f)});
+        }
+        for (float yaw : {0.0f, 120.0f, 240.0f}) {
+            GameObject& go = world.CreateObject("Camera");
+            go.transform().SetPosition({0, 1.6f, 0});
+            go.transform().SetRotation(Quaternion::Euler(0, yaw, 0));
+            go.AddComponent<Camera>().farClipPlane = 40;
+        }
+        RenderSystem::Of(world).nullBackend()->keepFrames = false;
+
+        NavigationSettings settings = NavigationSettings::Defaults();
+        settings.build.cacheFolder = folder;
+        NavigationSystem::Of(world).ApplySettings(settings);
+        NavigationSystem::Of(world).Build(Storey(), NavCache::Off);
+        GameObject& player = world.CreateObject("Player");
+        player.transform().SetPosition({15, 0, 10});
+        target = &player.transform();
+        for (int i = 0; i < CrowdAgents; ++i) {
+            GameObject& go = world.CreateObject("Agent");
+            go.transform().SetPosition({random.Range(0.5f, 29.5f), 0, random.Range(0.5f, 19.5f)});
+            auto& agent = go.AddComponent<NavMeshAgent>();
+            agent.radius = 0.26f;
+            agent.stoppingDistance = 0.5f;
+            agents.push_back(&agent);
+        }
+        for (int i = 0; i < Interactables; ++i) {
+            GameObject& go = world.CreateObject("Interactable");
+            go.transform().SetPosition({random.Range(0.5f, 29.5f), 1, random.Range(0.5f, 19.5f)});
+            go.AddComponent<InteractableRoutines>().player = target;
+        }
+        world.Step(FrameDelta); // starts everything
+    }
+    ~StressHouse() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+        Log::SetEnabled(true);
+    }
+
+    // The target walks around the middle room's ring of doorways; the agents chase it.
+    void Frame(int frame) {
+        const float a = float(frame) * 0.02f;
+        target->SetPosition({15 + std::cos(a) * 3.5f, 0, 10 + std::sin(a) * 2.5f});
+        for (NavMeshAgent* agent : agents) agent->SetDestination(target->position());
+        world.Step(FrameDelta);
+        float remaining = 0;
+        for (NavMeshAgent* agent : agents) remaining += agent->remainingDistance();
+        benchmark::DoNotOptimize(remaining);
+    }
+};
+
+void BM_StressHouseFrame(benchmark::State& state) {
+    StressHouse house;
+    FrameParts parts;
+    parts.Hook(house.world);
+    int frame = 0;
+    const uint64_t before = AllocationCount();
+    for (auto _ : state) house.Frame(++frame);
+    state.counters["allocs_per_frame"] = double(AllocationCount() - before) / double(state.iterations());
+    parts.Report(state);
+}
+BENCHMARK(BM_StressHouseFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace nh::bench
