@@ -57,6 +57,17 @@ DevOverlay::~DevOverlay() {
 bool DevOverlay::ProcessEvent(const SDL_Event& event) {
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F1 && !event.key.repeat) {
         visible_ = !visible_;
+        // The overlay is used with the pointer: play may have captured it for mouse look, so it is
+        // freed while the overlay shows and captured again after.
+        if (visible_) {
+            pointerWasCaptured_ = SDL_GetRelativeMouseMode() == SDL_TRUE;
+            pointerWasHidden_ = SDL_ShowCursor(SDL_QUERY) == SDL_DISABLE;
+            SDL_SetRelativeMouseMode(SDL_FALSE);
+            SDL_ShowCursor(SDL_ENABLE);
+        } else {
+            if (pointerWasCaptured_) SDL_SetRelativeMouseMode(SDL_TRUE);
+            if (pointerWasHidden_) SDL_ShowCursor(SDL_DISABLE);
+        }
         return true;
     }
     if (!started_ || !visible_) return false;

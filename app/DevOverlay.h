@@ -30,6 +30,8 @@ public:
 
 private:
     bool visible_ = false;
+    bool pointerWasCaptured_ = false;
+    bool pointerWasHidden_ = false;
     bool started_ = false;
 };
 

@@ -18,9 +18,11 @@ namespace {
 constexpr float FrameDelta = 0.035f;
 
 // The demo house with the whole player (capsule, hub, mode machine, health, body, look, stamina,
-// footsteps) walking in circles with the look turning, or with the player switched off for the baseline.
+// footsteps, camera): 0 with the player switched off (the baseline), 1 walking in circles with the look
+// turning, 2 standing still.
 void HouseFrame(::benchmark::State& state) {
     const bool withPlayer = state.range(0) != 0;
+    const bool walking = state.range(0) == 1;
     Log::SetEnabled(false);
     World world;
     std::string start, error;
@@ -46,21 +48,24 @@ void HouseFrame(::benchmark::State& state) {
     }
     if (!withPlayer) player->SetActive(false);
     InjectedInputBackend& keys = *input.injected();
-    keys.KeyDown("W");
-    keys.KeyDown("D");
+    if (walking) {
+        keys.KeyDown("W");
+        keys.KeyDown("D");
+    }
+    const Vector2 turn{walking ? 15.0f : 0.0f, 0}; // three degrees a frame
     for (int i = 0; i < 60; ++i) {
-        keys.MouseMotion({15, 0});
+        keys.MouseMotion(turn);
         world.Step(FrameDelta);
     }
     const uint64_t allocations = AllocationCount();
     for (auto _ : state) {
-        keys.MouseMotion({15, 0}); // three degrees of turn a frame
+        keys.MouseMotion(turn);
         world.Step(FrameDelta);
     }
     state.counters["allocs/frame"] =
         ::benchmark::Counter(double(AllocationCount() - allocations) / double(state.iterations()));
 }
-BENCHMARK(HouseFrame)->ArgName("player")->Arg(0)->Arg(1)->Unit(::benchmark::kMicrosecond);
+BENCHMARK(HouseFrame)->ArgName("player")->Arg(0)->Arg(1)->Arg(2)->Unit(::benchmark::kMicrosecond);
 
 } // namespace
 } // namespace nh::bench

@@ -312,7 +312,9 @@ void FirstPersonController::GroundMovement(float strafe, float forward, float& s
     const float half = capsule.height() * 0.5f;
     const nh::Vector3 middle = body.position() + body.rotation() * capsule.center();
     const uint32_t notSelf = ~nh::LayerMask::Bit(gameObject().layer());
-    if (nh::Physics::SphereCast(middle, capsule.radius(), nh::Vector3::down(), hit, half, notSelf,
+    // Without input there is no direction to project: the cast is skipped.
+    if (desired.sqrMagnitude() > 0 &&
+        nh::Physics::SphereCast(middle, capsule.radius(), nh::Vector3::down(), hit, half, notSelf,
                                 nh::QueryTriggerInteraction::Ignore) &&
         hit.collider != &capsule)
         desired = nh::Vector3::ProjectOnPlane(desired, hit.normal);

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/input/PlayerInputSeams.h"
 #include "engine/base/Vector2.h"
 #include "engine/base/Vector3.h"
 #include "engine/object/Component.h"
@@ -48,7 +49,7 @@ Clip* PickFootstep(std::vector<Clip>& clips, Draw&& draw);
 // Three scheduler loops start at Start and live as long as the scene's routines: the per-frame step
 // (look, forced crawl, lean, jump latch, landing), the physics step (all movement, in the physics
 // segment at the fixed step) and the per-frame floor check (footstep surface).
-class FirstPersonController : public nh::Component {
+class FirstPersonController : public nh::Component, public InputPlayerBody {
 public:
     nh::Ref<pReferences> r;
     bool isSwimming = false;
@@ -195,6 +196,12 @@ public:
 
     nh::Transform* head() const;
     nh::Transform* itemHolder() const;
+
+    // What the device state and the touch overlay read and set.
+    bool MouseLookAllowed() const override { return canMouseLook; }
+    bool BodyCrouching() const override { return isCrouching; }
+    bool JumpRequested() const override { return jumpInput; }
+    void RequestJump() override { jumpInput = true; }
 
 protected:
     void Awake() override;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/input/PlayerInputSeams.h"
 #include "engine/fsm/StateMachine.h"
 #include "engine/object/Component.h"
 #include "engine/object/Ref.h"
@@ -35,7 +36,7 @@ class pReferences;
 // - Requesting the current mode runs its exit and entry again; LockPick has neither.
 // - The climb-out from a hiding place is this component's routine: leaving Hiding by any other way ends
 //   it, so it never announces Normal over a cut-scene, a trap, dialogue or death.
-class PlayerStates : public nh::Component {
+class PlayerStates : public nh::Component, public InputPlayerMode {
 public:
     using States = PlayerMode;
 
@@ -58,6 +59,7 @@ public:
     void ChangeState(States state);
     // The current mode; Normal before the machine has started.
     States StateCheck() const;
+    PlayerMode CurrentMode() const override { return StateCheck(); }
     // Silent switch back to the previous mode (Normal after DocumentReader, or when there is none).
     void LastState();
     void ActivateMenu();

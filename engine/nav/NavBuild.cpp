@@ -396,36 +396,56 @@ bool NavigationSystem::Build(const NavBuildSource& source, NavCache cacheUse, st
             layers.clear();
         }
     }
-    if (origin == BuildOrigin::Built) {
+    auto rasterize = [&] {
         const std::vector<unsigned char> areas = TriangleAreas(source, m.settings);
         for (int ty = 0; ty < bc.tilesH; ++ty)
             for (int tx = 0; tx < bc.tilesW; ++tx)
                 if (!RasterizeTile(source, areas, m.settings, bc, m.compressor, tx, ty, layers))
                     return fail(Str("building tile ", tx, ",", ty, " failed"));
-    }
+        return true;
+    };
+    if (origin == BuildOrigin::Built && !rasterize()) return false;
 
     Clear();
-    std::unique_ptr<dtTileCache, DtFree> cache(dtAllocTileCache());
-    std::unique_ptr<dtNavMesh, DtFree> mesh(dtAllocNavMesh());
+    std::unique_ptr<dtTileCache, DtFree> cache;
+    std::unique_ptr<dtNavMesh, DtFree> mesh;
+    auto assemble = [&](std::string& why) {
+        cache.reset(dtAllocTileCache());
+        mesh.reset(dtAllocNavMesh());
+        if (!cache || !mesh) return why = "out of memory", false;
+        if (dtStatusFailed(cache->init(&bc.tc, &m.alloc, &m.compressor, &m.process)))
+            return why = "tile cache set-up failed", false;
+        if (dtStatusFailed(mesh->init(&bc.nm))) return why = "mesh set-up failed", false;
+        for (Layer& l : layers) {
+            auto* data = static_cast<unsigned char*>(dtAlloc(l.data.size(), DT_ALLOC_PERM));
+            std::memcpy(data, l.data.data(), l.data.size());
+            if (dtStatusFailed(cache->addTile(data, int(l.data.size()), DT_COMPRESSEDTILE_FREE_DATA, nullptr))) {
+                dtFree(data);
+                return why = "a mesh tile was refused", false;
+            }
+        }
+        // Links are placed as the tiles are made, so gather the enabled ones first.
+        m.links.erase(std::remove_if(m.links.begin(), m.links.end(), [](const LinkEntry& e) { return !e.link.Get(); }),
+                      m.links.end());
+        for (int ty = 0; ty < bc.tilesH; ++ty)
+            for (int tx = 0; tx < bc.tilesW; ++tx)
+                if (dtStatusFailed(cache->buildNavMeshTilesAt(tx, ty, mesh.get())) && origin == BuildOrigin::Cache)
+                    return why = Str("tile ", tx, ",", ty, " did not build"), false;
+        return true;
+    };
+    std::string why;
+    if (!assemble(why)) {
+        if (origin != BuildOrigin::Cache) return fail(why);
+        // What passed the file's checks still did not build: the file is not trusted further.
+        Log::Warning("Navigation: ignoring the mesh cache ", path, " (", why, "); rebuilding");
+        origin = BuildOrigin::Built;
+        layers.clear();
+        if (!rasterize()) return false;
+        if (!assemble(why)) return fail(why);
+    }
     std::unique_ptr<dtNavMeshQuery, DtFree> query(dtAllocNavMeshQuery());
     std::unique_ptr<dtCrowd, DtFree> crowd(dtAllocCrowd());
-    if (!cache || !mesh || !query || !crowd) return fail("out of memory");
-    if (dtStatusFailed(cache->init(&bc.tc, &m.alloc, &m.compressor, &m.process)))
-        return fail("tile cache set-up failed");
-    if (dtStatusFailed(mesh->init(&bc.nm))) return fail("mesh set-up failed");
-    for (Layer& l : layers) {
-        auto* data = static_cast<unsigned char*>(dtAlloc(l.data.size(), DT_ALLOC_PERM));
-        std::memcpy(data, l.data.data(), l.data.size());
-        if (dtStatusFailed(cache->addTile(data, int(l.data.size()), DT_COMPRESSEDTILE_FREE_DATA, nullptr))) {
-            dtFree(data);
-            return fail("a mesh tile was refused");
-        }
-    }
-    // Links are placed as the tiles are made, so gather the enabled ones first.
-    m.links.erase(std::remove_if(m.links.begin(), m.links.end(), [](const LinkEntry& e) { return !e.link.Get(); }),
-                  m.links.end());
-    for (int ty = 0; ty < bc.tilesH; ++ty)
-        for (int tx = 0; tx < bc.tilesW; ++tx) cache->buildNavMeshTilesAt(tx, ty, mesh.get());
+    if (!query || !crowd) return fail("out of memory");
     if (dtStatusFailed(query->init(mesh.get(), m.settings.build.maxNodes))) return fail("query set-up failed");
     if (!crowd->init(m.settings.build.maxAgents, std::max(2.0f, m.settings.agent.radius * 4), mesh.get()))
         return fail("crowd set-up failed");

@@ -1,6 +1,9 @@
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <tuple>
 
 #include "engine/base/Format.h"
 #include "engine/base/Log.h"
@@ -28,6 +31,49 @@ struct ByteReader {
     }
 };
 
+// What the tile builder takes on trust, checked before a tile from the file reaches it: the layer's
+// grid fits the tile, its bounds are numbers, its areas are ones a build makes, and every connection
+// leads to a cell with ground inside the grid that connects back. (The builder's contour walk reads
+// a connected neighbour unchecked; a region that seems to have no edge ends in a division by zero.)
+bool TileIsSound(const dtTileCacheLayerHeader& h, const unsigned char* grids, const BuildConfig& expect,
+                 std::string& why) {
+    const int w = h.width, ht = h.height;
+    if (w < 1 || ht < 1 || w > expect.tc.width || ht > expect.tc.height || h.minx > h.maxx || h.maxx >= w ||
+        h.miny > h.maxy || h.maxy >= ht || h.hmin > h.hmax)
+        return why = "its grid does not fit the tile", false;
+    const float reach = float(expect.cfg.tileSize + 2 * expect.cfg.borderSize) * expect.cfg.cs;
+    for (int k = 0; k < 3; ++k) {
+        if (!std::isfinite(h.bmin[k]) || !std::isfinite(h.bmax[k]) || h.bmin[k] > h.bmax[k])
+            return why = "its bounds are not numbers", false;
+        if (k != 1 && (h.bmin[k] < expect.cfg.bmin[k] - reach || h.bmax[k] > expect.cfg.bmax[k] + reach))
+            return why = "its bounds lie outside the mesh", false;
+    }
+    const int grid = w * ht;
+    const unsigned char* areas = grids + grid;
+    const unsigned char* cons = grids + 2 * grid;
+    for (int y = 0, i = 0; y < ht; ++y)
+        for (int x = 0; x < w; ++x, ++i) {
+            const unsigned char area = areas[i];
+            if (area > NavigationSettings::MaxAreas && area != DT_TILECACHE_WALKABLE_AREA)
+                return why = Str("area ", int(area), " is not one a build makes"), false;
+            const unsigned char links = cons[i] & 0xf;
+            if (!links) continue;
+            // Detour's directions: 0 is -x, 1 is +y, 2 is +x, 3 is -y.
+            if (((links & 1) && x == 0) || ((links & 2) && y == ht - 1) || ((links & 4) && x == w - 1) ||
+                ((links & 8) && y == 0))
+                return why = "a connection leads out of the grid", false;
+            if (area == DT_TILECACHE_NULL_AREA) return why = "a connection joins a cell without ground", false;
+            const int neighbour[4] = {i - 1, i + w, i + 1, i - w};
+            for (int dir = 0; dir < 4; ++dir) {
+                if (!(links & (1 << dir))) continue;
+                const int n = neighbour[dir];
+                if (areas[n] == DT_TILECACHE_NULL_AREA) return why = "a connection joins a cell without ground", false;
+                if (!(cons[n] & (1 << ((dir + 2) & 3)))) return why = "a connection is one-sided", false;
+            }
+        }
+    return true;
+}
+
 } // namespace
 
 bool LoadCache(const std::string& path, uint64_t hash, const BuildConfig& expect, std::vector<Layer>& layers,
@@ -47,6 +93,7 @@ bool LoadCache(const std::string& path, uint64_t hash, const BuildConfig& expect
     if (fileHash != hash) return why = "made from other inputs", false;
     if (Fnv(bytes.data() + r.at, bytes.size() - r.at) != check) return why = "checksum mismatch", false;
     if (count > uint32_t(expect.tc.maxTiles)) return why = "too many tiles", false;
+    std::set<std::tuple<int, int, int>> places;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t size = 0;
         if (!r.Get(size) || size < sizeof(dtTileCacheLayerHeader) || bytes.size() - r.at < size)
@@ -62,6 +109,10 @@ bool LoadCache(const std::string& path, uint64_t hash, const BuildConfig& expect
             h.width > expect.cfg.width || h.height > expect.cfg.height ||
             size - dtAlign4(sizeof(dtTileCacheLayerHeader)) != grid * 3)
             return why = Str("tile ", i, " is malformed"), false;
+        std::string fault;
+        if (!TileIsSound(h, layer.data.data() + dtAlign4(sizeof(dtTileCacheLayerHeader)), expect, fault))
+            return why = Str("tile ", i, ": ", fault), false;
+        if (!places.insert({h.tx, h.ty, h.tlayer}).second) return why = Str("tile ", i, " repeats a place"), false;
         layers.push_back(std::move(layer));
     }
     if (r.at != bytes.size()) return why = "trailing bytes", false;

@@ -80,7 +80,13 @@ bool NavImpl::Seat(NavMeshAgent& a, Vector3 at) {
     return true;
 }
 
+void NavImpl::PathEdited(NavMeshAgent& a) {
+    a.cornersFresh_ = false;
+    a.remainingKnown_ = false;
+}
+
 void NavImpl::Unseat(NavMeshAgent& a) {
+    PathEdited(a);
     if (a.crowdIndex_ >= 0 && crowd) crowd->removeAgent(a.crowdIndex_);
     a.crowdIndex_ = -1;
 }
@@ -89,24 +95,59 @@ void NavImpl::RequestDestination(NavMeshAgent& a) {
     if (a.crowdIndex_ < 0 || !crowd) return;
     Vector3 onMesh;
     const dtPolyRef ref = Nearest(a.destination_, PlacementExtents(), Filter(a.areaMask), onMesh);
-    if (ref)
-        crowd->requestMoveTarget(a.crowdIndex_, ref, F(onMesh));
-    else
+    RequestDestination(a, ref, onMesh);
+}
+
+void NavImpl::RequestDestination(NavMeshAgent& a, dtPolyRef ref, Vector3 onMesh) {
+    if (a.crowdIndex_ < 0 || !crowd) return;
+    PathEdited(a);
+    if (!ref) {
         crowd->resetMoveTarget(a.crowdIndex_);
+        return;
+    }
+    dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIndex_);
+    // A chased target moves a little each frame: the corridor's end is carried along the mesh to it
+    // (the crowd's own topology optimisation keeps the path short), and only a target that cannot be
+    // reached that way, or jumped far, is planned for afresh.
+    constexpr float NearbyTarget = 1.0f;
+    if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && !ag->targetReplan && !ag->partial &&
+        ag->corridor.getPathCount() > 0 && dtVdist(ag->targetPos, F(onMesh)) <= NearbyTarget) {
+        const dtQueryFilter* filter = crowd->getFilter(ag->params.queryFilterType);
+        if (ag->corridor.moveTargetPosition(F(onMesh), query.get(), filter) &&
+            dtVdist2DSqr(ag->corridor.getTarget(), F(onMesh)) < 1e-6f &&
+            std::abs(ag->corridor.getTarget()[1] - onMesh.y) <= settings.agent.maxClimb) {
+            ag->targetRef = ag->corridor.getLastPoly();
+            dtVcopy(ag->targetPos, ag->corridor.getTarget());
+            return;
+        }
+    }
+    crowd->requestMoveTarget(a.crowdIndex_, ref, F(onMesh));
 }
 
 float NavImpl::Remaining(const NavMeshAgent& a) const {
     if (a.crowdIndex_ < 0 || !crowd) return Mathf::Infinity;
+    if (a.remainingKnown_) return a.remaining_;
     const dtCrowdAgent* ag = crowd->getAgent(a.crowdIndex_);
-    if (ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->targetReplan) return Mathf::Infinity;
-    std::vector<Vector3>& corners = scratchCorners;
+    float length = Mathf::Infinity;
     const Vector3 pos = V(ag->npos);
-    if (!StraightPath(pos, V(ag->corridor.getTarget()), ag->corridor.getPath(), ag->corridor.getPathCount(), corners,
-                      nullptr))
-        return Mathf::Infinity;
-    float length = 0;
-    Vector3 prev = pos;
-    for (const Vector3& c : corners) length += Vector3::Distance(prev, c), prev = c;
+    if (ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->targetReplan) {
+        length = Mathf::Infinity;
+    } else if (a.cornersFresh_ && ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) {
+        // The crowd step found the whole rest of the path already.
+        length = 0;
+        Vector3 prev = pos;
+        for (int i = 0; i < ag->ncorners; ++i) {
+            const Vector3 c = V(&ag->cornerVerts[i * 3]);
+            length += Vector3::Distance(prev, c), prev = c;
+        }
+    } else if (StraightPath(pos, V(ag->corridor.getTarget()), ag->corridor.getPath(), ag->corridor.getPathCount(),
+                            scratchCorners, nullptr)) {
+        length = 0;
+        Vector3 prev = pos;
+        for (const Vector3& c : scratchCorners) length += Vector3::Distance(prev, c), prev = c;
+    }
+    a.remaining_ = length;
+    a.remainingKnown_ = true;
     return length;
 }
 
@@ -187,6 +228,7 @@ void NavigationSystem::Update(float dt) {
             if (flat < std::max(1.0f, a->radius * 2) && std::abs(body.y - seat.y) < m.settings.agent.height &&
                 ag->corridor.movePosition(F(body), m.query.get(), filter)) {
                 dtVcopy(ag->npos, ag->corridor.getPos());
+                NavImpl::PathEdited(*a);
             } else {
                 const Vector3 keep = body;
                 if (!m.Seat(*a, keep)) continue;
@@ -214,6 +256,8 @@ void NavigationSystem::Update(float dt) {
     for (const Pre& pre : seated) {
         NavMeshAgent* a = pre.agent;
         if (a->crowdIndex_ < 0) continue;
+        a->cornersFresh_ = true;
+        a->remainingKnown_ = false;
         const dtCrowdAgent* ag = m.crowd->getAgent(a->crowdIndex_);
         if (ag->state == DT_CROWDAGENT_STATE_OFFMESH) {
             const dtOffMeshConnection* con = pre.linkPoly ? m.mesh->getOffMeshConnectionByRef(pre.linkPoly) : nullptr;

@@ -27,10 +27,11 @@ bool NavMeshAgent::SetDestination(Vector3 target) {
     NavImpl& m = Nav();
     if (crowdIndex_ < 0 && !onLink_) return false;
     Vector3 onMesh;
-    if (!m.Nearest(target, m.PlacementExtents(), m.Filter(areaMask), onMesh)) return false;
+    const dtPolyRef ref = m.Nearest(target, m.PlacementExtents(), m.Filter(areaMask), onMesh);
+    if (!ref) return false;
     destination_ = target;
     hasDestination_ = true;
-    m.RequestDestination(*this);
+    m.RequestDestination(*this, ref, onMesh);
     return true;
 }
 
@@ -53,6 +54,7 @@ bool NavMeshAgent::SetPath(const NavMeshPath& path) {
         m.RequestDestination(*this);
         return true;
     }
+    NavImpl::PathEdited(*this);
     ag->corridor.setCorridor(F(path.end_), polys.data(), int(polys.size()));
     ag->targetRef = polys.back();
     dtVcopy(ag->targetPos, F(path.end_));
@@ -66,6 +68,7 @@ bool NavMeshAgent::SetPath(const NavMeshPath& path) {
 void NavMeshAgent::ResetPath() {
     hasDestination_ = false;
     NavImpl& m = Nav();
+    NavImpl::PathEdited(*this);
     if (crowdIndex_ >= 0 && m.crowd) m.crowd->resetMoveTarget(crowdIndex_);
 }
 
@@ -176,6 +179,7 @@ void NavMeshAgent::SetNextPosition(Vector3 position) {
     NavImpl& m = Nav();
     if (crowdIndex_ < 0 || !m.crowd) return;
     dtCrowdAgent* ag = m.crowd->getEditableAgent(crowdIndex_);
+    NavImpl::PathEdited(*this);
     if (ag->corridor.movePosition(F(position), m.query.get(), m.crowd->getFilter(ag->params.queryFilterType)))
         dtVcopy(ag->npos, ag->corridor.getPos());
 }

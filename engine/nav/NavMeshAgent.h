@@ -98,6 +98,11 @@ private:
     OffMeshLinkData link_;
     bool warnedOffMesh_ = false;
     int filterSlot_ = 0;
+    // The crowd's corners are this agent's path as of the last crowd step until its path is edited;
+    // the remaining distance is kept until either changes.
+    bool cornersFresh_ = false;
+    mutable bool remainingKnown_ = false;
+    mutable float remaining_ = 0;
 };
 
 } // namespace nh

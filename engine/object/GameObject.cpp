@@ -17,11 +17,18 @@ GameObject& GameObject::Create(std::string name, Transform* parent) {
     return World::Current().CreateObject(std::move(name), parent);
 }
 
+namespace {
+uint64_t layerChanges = 0;
+}
+
+uint64_t GameObject::layerChangeCount() { return layerChanges; }
+
 void GameObject::SetLayer(int layer) {
     if (layer < 0 || layer > 31) {
         Log::Error("Layer " + std::to_string(layer) + " of '" + name_ + "' is outside 0..31");
         return;
     }
+    if (layer_ != layer) ++layerChanges;
     layer_ = layer;
 }
 
@@ -54,6 +61,7 @@ Component& GameObject::AttachComponent(std::unique_ptr<Component> component) {
     Component& ref = *component;
     ref.gameObject_ = this;
     components_.push_back(std::move(component));
+    ++componentsVersion_;
     World::Current().OnComponentAttached(ref);
     return ref;
 }

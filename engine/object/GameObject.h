@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,6 +34,8 @@ public:
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
     void SetLayer(int layer);
+    // Bumped by every object's layer change, so systems that mirror layers look only after one.
+    static uint64_t layerChangeCount();
 
     // The id this object has in its scene or template file; stable across runs and used by saves.
     // Objects made at run time have an empty id.
@@ -104,6 +107,8 @@ public:
     }
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Bumped whenever a component is attached or removed, so systems may keep lists of components.
+    uint32_t componentsVersion() const { return componentsVersion_; }
 
     // First active object with this name / tag in stable scene order (loaded scenes in load order,
     // roots in order, depth first). Inactive objects are not found, as game code expects.
@@ -132,6 +137,7 @@ private:
     std::string tag_ = "Untagged";
     std::string stableId_;
     int layer_ = 0;
+    uint32_t componentsVersion_ = 0;
     bool activeSelf_ = true;
     bool live_ = false; // lifecycle has begun (false while a scene or template is being built)
     bool destroyQueued_ = false;

@@ -7,6 +7,13 @@
 
 namespace nh {
 
+namespace {
+uint64_t parentChanges = 0;
+}
+
+uint64_t Transform::parentChangeCount() { return parentChanges; }
+void Transform::NoteParentChange() { ++parentChanges; }
+
 void Transform::MarkDirty() {
     ++poseVersion_;
     // A dirty transform's descendants are always dirty too (a clean child forces its parent clean),

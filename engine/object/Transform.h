@@ -71,10 +71,14 @@ public:
     // Bumped whenever this transform's world pose changes (its own writes or an ancestor's), so
     // systems that mirror poses (physics bodies, renderers) can tell cheaply when to resync.
     uint64_t poseVersion() const { return poseVersion_; }
+    // Bumped by every re-parenting anywhere, so systems that depend on ancestors (a collider's body)
+    // look again only after one.
+    static uint64_t parentChangeCount();
 
 private:
     friend class World;
     void MarkDirty();
+    static void NoteParentChange();
     void RemoveChild(Transform* child);
 
     Vector3 localPosition_ = Vector3::zero();

@@ -396,6 +396,7 @@ void World::DestroyComponentNow(Component& c) {
         if (list[i].get() == &c) {
             deadComponents_.push_back(std::move(list[i]));
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            ++c.gameObject().componentsVersion_;
             break;
         }
 }
@@ -450,6 +451,7 @@ void World::DetachFromParentOrScene(GameObject& go) {
 void World::SetParent(GameObject& child, GameObject* parent) {
     const bool wasActive = child.live_ && child.activeInHierarchy();
     Scene* scene = child.scene();
+    Transform::NoteParentChange();
     DetachFromParentOrScene(child);
     if (parent) {
         child.transform_->parent_ = parent->transform_;

@@ -45,7 +45,10 @@ CharacterMoveResult MoveCharacter(Vector3 start, Vector3 motion, const Character
     const Vector3 horizontal{motion.x, 0, motion.z};
     const float rise = std::max(motion.y, 0.0f);
     const float fall = std::max(-motion.y, 0.0f);
-    const bool stepping = settings.wasGrounded && settings.stepOffset > 0 && horizontal.sqrMagnitude() > 1e-12f;
+    // No step is lifted on a rising move (a jump): lifted against a ledge it would come down on the
+    // ledge's edge and land there, ending the jump where it began.
+    const bool stepping =
+        settings.wasGrounded && settings.stepOffset > 0 && horizontal.sqrMagnitude() > 1e-12f && motion.y <= 0;
     CapsuleSweepHit hit;
     float moved = 0;
 

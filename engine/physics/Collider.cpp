@@ -40,7 +40,7 @@ void Collider::SetIsTrigger(bool trigger) {
 
 void Collider::ShapeChanged() {
     ++shapeVersion_;
-    if (proxy_) proxy_->owner->MarkStructureDirty();
+    if (proxy_) proxy_->owner->ColliderChanged(*proxy_);
 }
 
 bool Collider::CheckSize(float value, const char* what) const {

@@ -16,26 +16,81 @@ namespace nh::detail {
 
 namespace {
 
-std::vector<Component*> ListenersOf(Collider& c) {
-    std::vector<Component*> out;
-    auto collect = [&](GameObject& go) {
-        if (!go.alive() || !go.activeInHierarchy()) return;
-        for (const auto& comp : go.components())
-            if (comp->alive() && dynamic_cast<ContactListener*>(comp.get())) out.push_back(comp.get());
-    };
-    collect(c.gameObject());
-    if (Rigidbody* rb = c.attachedRigidbody(); rb && &rb->gameObject() != &c.gameObject()) collect(rb->gameObject());
-    return out;
+struct Listener {
+    Component* component;
+    ContactListener* listener;
+};
+
+void CollectListeners(const GameObject& go, std::vector<std::pair<Component*, ContactListener*>>& out) {
+    for (const auto& comp : go.components())
+        if (auto* l = dynamic_cast<ContactListener*>(comp.get())) out.emplace_back(comp.get(), l);
 }
 
 } // namespace
+
+// The listeners of a collider's object and of its body's object, found once and kept until either
+// object's components change; each call works on a copy, since a callback may destroy the collider.
+template <class F>
+void BulletWorld::ForEachListener(Collider& c, F&& call) {
+    ColliderProxy* p = c.proxy_;
+    const GameObject* own = &c.gameObject();
+    const GameObject* bodyObject = nullptr;
+    if (p) {
+        if (p->body && &p->body->rigidbody->gameObject() != own) bodyObject = &p->body->rigidbody->gameObject();
+    } else if (Rigidbody* rb = c.attachedRigidbody(); rb && &rb->gameObject() != own) {
+        bodyObject = &rb->gameObject();
+    }
+    constexpr size_t Inline = 8;
+    Listener local[Inline];
+    std::vector<Listener> more;
+    size_t count = 0;
+    auto add = [&](Component* comp, ContactListener* l) {
+        if (count < Inline)
+            local[count] = {comp, l};
+        else
+            more.push_back({comp, l});
+        ++count;
+    };
+    if (p) {
+        const bool fresh = p->listenersKnown && p->listenersOf[0] == own && p->listenersOf[1] == bodyObject &&
+                           p->listenersVersion[0] == own->componentsVersion() &&
+                           p->listenersVersion[1] == (bodyObject ? bodyObject->componentsVersion() : 0);
+        if (!fresh) {
+            p->listeners.clear();
+            CollectListeners(*own, p->listeners);
+            p->listenersSplit = p->listeners.size();
+            if (bodyObject) CollectListeners(*bodyObject, p->listeners);
+            p->listenersOf[0] = own;
+            p->listenersOf[1] = bodyObject;
+            p->listenersVersion[0] = own->componentsVersion();
+            p->listenersVersion[1] = bodyObject ? bodyObject->componentsVersion() : 0;
+            p->listenersKnown = true;
+        }
+        const bool ownLive = own->alive() && own->activeInHierarchy();
+        const bool bodyLive = bodyObject && bodyObject->alive() && bodyObject->activeInHierarchy();
+        for (size_t i = 0; i < p->listeners.size(); ++i)
+            if (i < p->listenersSplit ? ownLive : bodyLive) add(p->listeners[i].first, p->listeners[i].second);
+    } else {
+        std::vector<std::pair<Component*, ContactListener*>> found;
+        if (own->alive() && own->activeInHierarchy()) CollectListeners(*own, found);
+        if (bodyObject && bodyObject->alive() && bodyObject->activeInHierarchy()) CollectListeners(*bodyObject, found);
+        for (auto& [comp, l] : found) add(comp, l);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const Listener& l = i < Inline ? local[i] : more[i - Inline];
+        if (l.component->alive()) call(*l.listener);
+    }
+}
 
 void BulletWorld::Diff(std::vector<ContactPair>& previous, std::vector<ContactPair>& current, bool trigger) {
     std::sort(current.begin(), current.end(), [](const ContactPair& x, const ContactPair& y) { return x.key < y.key; });
     const EventKind enter = trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter;
     const EventKind stay = trigger ? EventKind::TriggerStay : EventKind::CollisionStay;
     const EventKind exit = trigger ? EventKind::TriggerExit : EventKind::CollisionExit;
-    std::vector<ContactEvent> exits, rest;
+    std::vector<ContactEvent>& exits = diffExits_;
+    std::vector<ContactEvent>& rest = diffRest_;
+    exits.clear();
+    rest.clear();
     size_t i = 0, j = 0;
     while (i < previous.size() || j < current.size()) {
         if (j == current.size() || (i < previous.size() && previous[i].key < current[j].key)) {
@@ -50,7 +105,8 @@ void BulletWorld::Diff(std::vector<ContactPair>& previous, std::vector<ContactPa
             rest.push_back({stay, p.key, p.a, p.b, p.forA, p.forB});
         }
     }
-    previous = std::move(current);
+    previous.swap(current);
+    current.clear();
     for (auto& e : exits) pending_.push_back(std::move(e));
     for (auto& e : rest) pending_.push_back(std::move(e));
 }
@@ -59,21 +115,13 @@ namespace {
 
 struct PairTestCallback : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* self = nullptr;
-    std::vector<int> otherIndices;
+    std::vector<int>* otherIndices = nullptr;
     bool needsCollision(btBroadphaseProxy*) const override { return true; }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                              const btCollisionObjectWrapper* w1, int, int index1) override {
         if (cp.getDistance() > 0.0f) return 0;
-        otherIndices.push_back(w0->getCollisionObject() == self ? index1 : index0);
+        otherIndices->push_back(w0->getCollisionObject() == self ? index1 : index0);
         return 0;
-    }
-};
-
-struct AabbCollect : btBroadphaseAabbCallback {
-    std::vector<btCollisionObject*> found;
-    bool process(const btBroadphaseProxy* proxy) override {
-        found.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        return true;
     }
 };
 
@@ -81,44 +129,137 @@ PairKey KeyOf(const Collider& a, const Collider& b) {
     return a.serial() < b.serial() ? PairKey{a.serial(), b.serial()} : PairKey{b.serial(), a.serial()};
 }
 
+// Exact overlap of a sphere and a sphere, box or capsule from the shapes Bullet holds, touching
+// included as the library's contact test counts it; -1 for shapes this does not handle.
+int SphereOverlap(const btCollisionShape& sphereShape, const btTransform& sphereAt, const btCollisionShape& other,
+                  const btTransform& otherAt) {
+    const btScalar r = static_cast<const btSphereShape&>(sphereShape).getRadius();
+    const btVector3 local = otherAt.invXform(sphereAt.getOrigin());
+    switch (other.getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE: {
+        const btScalar sum = r + static_cast<const btSphereShape&>(other).getRadius();
+        return local.length2() <= sum * sum;
+    }
+    case BOX_SHAPE_PROXYTYPE: {
+        const btVector3 h = static_cast<const btBoxShape&>(other).getHalfExtentsWithMargin();
+        const btVector3 nearest(btClamped(local.x(), -h.x(), h.x()), btClamped(local.y(), -h.y(), h.y()),
+                                btClamped(local.z(), -h.z(), h.z()));
+        return (local - nearest).length2() <= r * r;
+    }
+    case CAPSULE_SHAPE_PROXYTYPE: {
+        const auto& capsule = static_cast<const btCapsuleShape&>(other);
+        const btScalar half = capsule.getHalfHeight();
+        const btVector3 axis(0, btClamped(local.y(), -half, half), 0);
+        const btScalar sum = r + capsule.getRadius();
+        return (local - axis).length2() <= sum * sum;
+    }
+    default: return -1;
+    }
+}
+
+// The same for any two primitives, when either is a sphere.
+int PrimitiveOverlap(const btCollisionShape& a, const btTransform& aAt, const btCollisionShape& b,
+                     const btTransform& bAt) {
+    if (a.getShapeType() == SPHERE_SHAPE_PROXYTYPE) return SphereOverlap(a, aAt, b, bAt);
+    if (b.getShapeType() == SPHERE_SHAPE_PROXYTYPE) return SphereOverlap(b, bAt, a, aAt);
+    return -1;
+}
+
 } // namespace
 
-void BulletWorld::FindTriggerPairs(std::vector<ContactPair>& pairs) {
-    std::vector<PairKey> seen;
-    for (ColliderProxy* p : orderedColliders_) {
-        if (!p->object || !p->inWorld || !p->tag.trigger) continue;
-        btVector3 lo, hi;
-        p->object->getCollisionShape()->getAabb(p->object->getWorldTransform(), lo, hi);
-        AabbCollect candidates;
-        broadphase_->aabbTest(lo, hi, candidates);
-        for (btCollisionObject* other : candidates.found) {
-            if (other == p->object.get()) continue;
-            const ObjectTag* t = TagOf(other);
-            if (!t) continue;
-            if (!p->tag.moving && !t->moving) continue;
-            if (p->tag.group && p->tag.group == t->group) continue;
-            if (!settings.LayersCollide(p->tag.layer, t->layer)) continue;
-            PairTestCallback test;
-            test.self = p->object.get();
-            dynamics_->contactPairTest(p->object.get(), other, test);
-            std::sort(test.otherIndices.begin(), test.otherIndices.end());
-            test.otherIndices.erase(std::unique(test.otherIndices.begin(), test.otherIndices.end()),
-                                    test.otherIndices.end());
-            for (int index : test.otherIndices) {
-                Collider* c = ColliderOf(other, index);
-                if (!c || c == p->collider) continue;
-                if (t->body && !settings.LayersCollide(p->tag.layer, c->gameObject().layer())) continue;
-                const PairKey key = KeyOf(*p->collider, *c);
-                if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
-                seen.push_back(key);
-                ContactPair pair;
-                pair.key = key;
-                pair.a = p->collider;
-                pair.b = c;
-                pairs.push_back(std::move(pair));
-            }
+void BulletWorld::TestTriggerPair(const btCollisionObject& trigger, const btCollisionObject& other,
+                                  std::vector<ContactPair>& out) {
+    const ObjectTag* self = TagOf(&trigger);
+    const ObjectTag* t = TagOf(&other);
+    Collider* triggerCollider = self->collider->collider;
+    auto emit = [&](int index) {
+        Collider* c = ColliderOf(&other, index);
+        if (!c || c == triggerCollider) return;
+        if (t->body && !settings.LayersCollide(self->layer, c->gameObject().layer())) return;
+        ContactPair pair;
+        pair.key = KeyOf(*triggerCollider, *c);
+        pair.a = triggerCollider;
+        pair.b = c;
+        out.push_back(std::move(pair));
+    };
+    const btCollisionShape& shape = *trigger.getCollisionShape();
+    const btCollisionShape& otherShape = *other.getCollisionShape();
+    if (otherShape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+        const auto& compound = static_cast<const btCompoundShape&>(otherShape);
+        bool handled = true;
+        for (int i = 0; i < compound.getNumChildShapes() && handled; ++i)
+            handled = PrimitiveOverlap(shape, trigger.getWorldTransform(), *compound.getChildShape(i),
+                                       other.getWorldTransform() * compound.getChildTransform(i)) >= 0;
+        if (handled) {
+            for (int i = 0; i < compound.getNumChildShapes(); ++i)
+                if (PrimitiveOverlap(shape, trigger.getWorldTransform(), *compound.getChildShape(i),
+                                     other.getWorldTransform() * compound.getChildTransform(i)) > 0)
+                    emit(i);
+            return;
         }
+    } else if (int overlap =
+                   PrimitiveOverlap(shape, trigger.getWorldTransform(), otherShape, other.getWorldTransform());
+               overlap >= 0) {
+        if (overlap) emit(-1);
+        return;
     }
+    // Other shapes: the library's own contact test.
+    std::vector<int>& indices = pairTestIndices_;
+    indices.clear();
+    PairTestCallback test;
+    test.self = &trigger;
+    test.otherIndices = &indices;
+    dynamics_->contactPairTest(const_cast<btCollisionObject*>(&trigger), const_cast<btCollisionObject*>(&other), test);
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    for (int index : indices) emit(index);
+}
+
+void BulletWorld::FindTriggerPairs(std::vector<ContactPair>& pairs) {
+    // The broadphase keeps the pairs whose bounds touch (the pair filter admits a trigger with a moving
+    // collider), so only those are tested, and a pair neither of whose objects changed since its last
+    // test keeps its result.
+    std::vector<TriggerCandidate>& previous = triggerCandidates_;
+    std::vector<TriggerCandidate>& current = triggerCandidatesNext_;
+    std::vector<ContactPair>& previousHits = triggerHits_;
+    std::vector<ContactPair>& hits = triggerHitsNext_;
+    current.clear();
+    hits.clear();
+    btBroadphasePairArray& overlapping = dynamics_->getPairCache()->getOverlappingPairArray();
+    for (int k = 0; k < overlapping.size(); ++k) {
+        const btBroadphasePair& bp = overlapping[k];
+        const auto* o0 = static_cast<const btCollisionObject*>(bp.m_pProxy0->m_clientObject);
+        const auto* o1 = static_cast<const btCollisionObject*>(bp.m_pProxy1->m_clientObject);
+        const ObjectTag* t0 = TagOf(o0);
+        const ObjectTag* t1 = TagOf(o1);
+        if (!t0 || !t1 || !(t0->trigger || t1->trigger)) continue;
+        if (o1 < o0) std::swap(o0, o1), std::swap(t0, t1);
+        TriggerCandidate candidate{o0, o1, changeClock_, uint32_t(hits.size()), 0};
+        auto seen = std::lower_bound(previous.begin(), previous.end(), candidate, TriggerCandidate::Before);
+        if (seen != previous.end() && seen->o0 == o0 && seen->o1 == o1 && t0->changed <= seen->testedAt &&
+            t1->changed <= seen->testedAt) {
+            candidate.testedAt = seen->testedAt;
+            for (uint32_t i = 0; i < seen->count; ++i) hits.push_back(previousHits[seen->first + i]);
+        } else {
+            // The trigger speaks first; of two triggers, the one made first.
+            const bool firstIsTrigger =
+                t0->trigger && (!t1->trigger || t0->collider->collider->serial() < t1->collider->collider->serial());
+            if (firstIsTrigger)
+                TestTriggerPair(*o0, *o1, hits);
+            else
+                TestTriggerPair(*o1, *o0, hits);
+        }
+        candidate.count = uint32_t(hits.size()) - candidate.first;
+        current.push_back(candidate);
+    }
+    std::sort(current.begin(), current.end(), TriggerCandidate::Before);
+    previous.swap(current);
+    previousHits.swap(hits);
+    pairs.assign(previousHits.begin(), previousHits.end());
+    std::sort(pairs.begin(), pairs.end(), [](const ContactPair& x, const ContactPair& y) { return x.key < y.key; });
+    pairs.erase(std::unique(pairs.begin(), pairs.end(),
+                            [](const ContactPair& x, const ContactPair& y) { return x.key == y.key; }),
+                pairs.end());
 }
 
 void BulletWorld::FindCollisionPairs(std::vector<ContactPair>& pairs) {
@@ -187,26 +328,25 @@ void BulletWorld::ExitPairsOf(Collider& c) {
         Collider* b = e.key.b == c.serial() ? &c : e.b.Get();
         if (!a || !b) continue;
         const bool trigger = e.kind == EventKind::TriggerExit;
-        for (Component* l : ListenersOf(*a)) {
-            auto* listener = dynamic_cast<ContactListener*>(l);
+        ForEachListener(*a, [&](ContactListener& listener) {
             if (trigger)
-                listener->OnTriggerExit(*b);
+                listener.OnTriggerExit(*b);
             else
-                listener->OnCollisionExit(e.forA);
-        }
-        for (Component* l : ListenersOf(*b)) {
-            auto* listener = dynamic_cast<ContactListener*>(l);
+                listener.OnCollisionExit(e.forA);
+        });
+        ForEachListener(*b, [&](ContactListener& listener) {
             if (trigger)
-                listener->OnTriggerExit(*a);
+                listener.OnTriggerExit(*a);
             else
-                listener->OnCollisionExit(e.forB);
-        }
+                listener.OnCollisionExit(e.forB);
+        });
     }
 }
 
 void BulletWorld::Deliver() {
-    std::vector<ContactEvent> events = std::move(pending_);
-    pending_.clear();
+    std::vector<ContactEvent> events;
+    events.swap(deliverScratch_);
+    events.swap(pending_); // pending_ takes the emptied list's capacity; callbacks may add to it
     auto current = [&](const ContactEvent& e) {
         const auto& list =
             (e.kind == EventKind::TriggerEnter || e.kind == EventKind::TriggerStay) ? triggerPairs_ : collisionPairs_;
@@ -219,6 +359,8 @@ void BulletWorld::Deliver() {
         if (!exit && !current(e)) continue; // ended by an earlier callback
         DeliverEvent(e);
     }
+    events.clear();
+    if (deliverScratch_.capacity() < events.capacity()) deliverScratch_.swap(events);
     if (backend2D_) backend2D_->Deliver();
 }
 
@@ -227,18 +369,17 @@ void BulletWorld::DeliverEvent(const ContactEvent& e) {
     Collider* b = e.b.Get();
     if (!a || !b) return;
     auto send = [&](Collider& self, Collider& other, const Collision& col) {
-        for (Component* l : ListenersOf(self)) {
-            if (!l->alive() || !other.alive()) continue;
-            auto* listener = dynamic_cast<ContactListener*>(l);
+        ForEachListener(self, [&](ContactListener& listener) {
+            if (!other.alive()) return;
             switch (e.kind) {
-            case EventKind::TriggerEnter: listener->OnTriggerEnter(other); break;
-            case EventKind::TriggerStay: listener->OnTriggerStay(other); break;
-            case EventKind::TriggerExit: listener->OnTriggerExit(other); break;
-            case EventKind::CollisionEnter: listener->OnCollisionEnter(col); break;
-            case EventKind::CollisionStay: listener->OnCollisionStay(col); break;
-            case EventKind::CollisionExit: listener->OnCollisionExit(col); break;
+            case EventKind::TriggerEnter: listener.OnTriggerEnter(other); break;
+            case EventKind::TriggerStay: listener.OnTriggerStay(other); break;
+            case EventKind::TriggerExit: listener.OnTriggerExit(other); break;
+            case EventKind::CollisionEnter: listener.OnCollisionEnter(col); break;
+            case EventKind::CollisionStay: listener.OnCollisionStay(col); break;
+            case EventKind::CollisionExit: listener.OnCollisionExit(col); break;
             }
-        }
+        });
     };
     send(*a, *b, e.forA);
     if (e.b.Get() && e.a.Get()) send(*b, *a, e.forB);

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <vector>
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
@@ -110,11 +109,13 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     }
 };
 
+// The filters are the callback's own members (not type-erased), so a sweep allocates nothing.
+template <class Accept, class AcceptHit>
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+    SweepCallback(const BulletWorld* w, Accept a, AcceptHit h) : world(w), accept(a), acceptHit(h) {}
     const BulletWorld* world;
-    std::function<bool(const btBroadphaseProxy*)> accept;
-    std::function<bool(Collider&, Vector3 normal, float fraction)> acceptHit;
-    btVector3 from, to;
+    Accept accept;
+    AcceptHit acceptHit;
     Collider* collider = nullptr;
     Vector3 normal, point;
 
@@ -227,14 +228,13 @@ bool BulletWorld::SphereCast(Vector3 from, float radius, Vector3 dir, float maxD
     const Vector3 d = dir.normalized();
     const float length = std::min(maxDistance, MaxQueryDistance);
     btSphereShape sphere(radius);
-    SweepCallback cb;
-    cb.world = this;
-    cb.accept = [&](const btBroadphaseProxy* proxy) { return ProxyPasses(f, proxy); };
-    cb.acceptHit = [&](Collider& c, Vector3, float) {
-        if (!Passes(f, c)) return false;
-        // Colliders the sphere already overlaps at the start are not reported.
-        return (c.ClosestPoint(from) - from).sqrMagnitude() > radius * radius;
-    };
+    SweepCallback cb(
+        this, [&](const btBroadphaseProxy* proxy) { return ProxyPasses(f, proxy); },
+        [&](Collider& c, Vector3, float) {
+            if (!Passes(f, c)) return false;
+            // Colliders the sphere already overlaps at the start are not reported.
+            return (c.ClosestPoint(from) - from).sqrMagnitude() > radius * radius;
+        });
     const btTransform start(btQuaternion::getIdentity(), ToBt(from));
     const btTransform end(btQuaternion::getIdentity(), ToBt(from + d * length));
     dynamics_->convexSweepTest(&sphere, start, end, cb, 0);
@@ -279,21 +279,45 @@ bool BulletWorld::SweepCapsule(const CharacterController& cc, Vector3 position, 
     const Vector3 center = position + t.rotation() * Vector3::Scale(cc.center(), t.lossyScale());
     const uint64_t group = cc.instanceId();
     const int layer = cc.gameObject().layer();
-    SweepCallback cb;
-    cb.world = this;
-    cb.accept = [&](const btBroadphaseProxy* proxy) {
-        const ObjectTag* tag = TagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        if (!tag || tag->trigger) return false;
-        if (tag->group == group) return false;
-        return settings.LayersCollide(layer, tag->layer);
-    };
-    cb.acceptHit = [&](Collider& c, Vector3 normal, float) {
-        if (c.isTrigger() || &c == &cc) return false;
-        return Vector3::Dot(normal, dir) < -1e-4f;
-    };
+    SweepCallback cb(
+        this,
+        [&](const btBroadphaseProxy* proxy) {
+            const ObjectTag* tag = TagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            if (!tag || tag->trigger) return false;
+            if (tag->group == group) return false;
+            return settings.LayersCollide(layer, tag->layer);
+        },
+        [&](Collider& c, Vector3 normal, float) {
+            if (c.isTrigger() || &c == &cc) return false;
+            return Vector3::Dot(normal, dir) < -1e-4f;
+        });
     const btTransform start(btQuaternion::getIdentity(), ToBt(center));
     const btTransform end(btQuaternion::getIdentity(), ToBt(center + dir * distance));
-    dynamics_->convexSweepTest(&capsule, start, end, cb, 0);
+    // The library's sweep walks the broadphase along a ray widened by the shape; a character's sweeps
+    // are short, so the box around the whole sweep finds the same objects with less walking.
+    btVector3 lo, hi, endLo, endHi;
+    capsule.getAabb(start, lo, hi);
+    capsule.getAabb(end, endLo, endHi);
+    lo.setMin(endLo);
+    hi.setMax(endHi);
+    struct Candidates : btBroadphaseAabbCallback {
+        const btConvexShape* shape;
+        const btTransform *from, *to;
+        btCollisionWorld::ConvexResultCallback* result;
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (result->m_closestHitFraction == btScalar(0)) return false;
+            auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (result->needsCollision(object->getBroadphaseHandle()))
+                btCollisionWorld::objectQuerySingle(shape, *from, *to, object, object->getCollisionShape(),
+                                                    object->getWorldTransform(), *result, 0);
+            return true;
+        }
+    } candidates;
+    candidates.shape = &capsule;
+    candidates.from = &start;
+    candidates.to = &end;
+    candidates.result = &cb;
+    broadphase_->aabbTest(lo, hi, candidates);
     if (!cb.collider) return false;
     hit.distance = cb.m_closestHitFraction * distance;
     hit.point = cb.point;

@@ -40,15 +40,23 @@ struct PairFilter : btOverlapFilterCallback {
         const ObjectTag* a = TagOf(static_cast<btCollisionObject*>(p0->m_clientObject));
         const ObjectTag* b = TagOf(static_cast<btCollisionObject*>(p1->m_clientObject));
         if (!a || !b) return false;
-        // Triggers are found by their own overlap pass; contacts need a simulated body on one side.
-        if (a->trigger || b->trigger) return false;
+        if (a->group && a->group == b->group) return false;
+        // A trigger pair is kept for the trigger pass (the near callback leaves it to that pass) when
+        // either side moves; contacts need a simulated body on one side.
+        if (a->trigger || b->trigger) return (a->moving || b->moving) && settings->LayersCollide(a->layer, b->layer);
         const bool aDynamic = a->body && !a->body->rigidbody->isKinematic();
         const bool bDynamic = b->body && !b->body->rigidbody->isKinematic();
         if (!aDynamic && !bDynamic) return false;
-        if (a->group && a->group == b->group) return false;
         return settings->LayersCollide(a->layer, b->layer);
     }
 };
+
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    const ObjectTag* a = TagOf(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject));
+    const ObjectTag* b = TagOf(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+    if ((a && a->trigger) || (b && b->trigger)) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
 
 } // namespace
 
@@ -78,6 +86,10 @@ BulletWorld::BulletWorld(World& world) : world_(world) {
     filter->settings = &settings;
     filter_ = std::move(filter);
     dynamics_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    dispatcher_->setNearCallback(NearCallback);
+    stillWorld_ = std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(), config_.get());
+    // Still objects sleep and keep their bounds until they are placed again.
+    dynamics_->setForceUpdateAllAabbs(false);
     ApplySettings(settings);
 }
 
@@ -115,11 +127,14 @@ void BulletWorld::AddCollider(Collider& c) {
     if (!slot) {
         slot = std::make_unique<ColliderProxy>();
         slot->collider = &c;
+        slot->transform = &c.transform();
         slot->owner = this;
         slot->tag.collider = slot.get();
     }
     c.proxy_ = slot.get();
-    structureDirty_ = true;
+    QueueCollider(*slot);
+    // A character body makes the colliders under it move with it.
+    if (dynamic_cast<CharacterController*>(&c)) QueueHierarchy(c.gameObject());
 }
 
 void BulletWorld::RemoveCollider(Collider& c) {
@@ -127,16 +142,15 @@ void BulletWorld::RemoveCollider(Collider& c) {
     auto found = colliders_.find(&c);
     if (found == colliders_.end()) return;
     ColliderProxy& p = *found->second;
-    DetachCollider(p);
-    if (p.body) {
-        auto& kids = p.body->children;
-        kids.erase(std::remove(kids.begin(), kids.end(), &p), kids.end());
-    }
-    orderedColliders_.erase(std::remove(orderedColliders_.begin(), orderedColliders_.end(), &p),
-                            orderedColliders_.end());
+    Unqueue(p);
+    Unplace(p);
+    LeaveBody(p);
     colliders_.erase(found);
     c.proxy_ = nullptr;
-    structureDirty_ = true;
+    if (dynamic_cast<CharacterController*>(&c)) {
+        std::erase_if(characters_, [&](const Ref<CharacterController>& r) { return !r.Get() || r.Get() == &c; });
+        QueueHierarchy(c.gameObject());
+    }
 }
 
 void BulletWorld::AddBody(Rigidbody& rb) {
@@ -158,7 +172,8 @@ void BulletWorld::AddBody(Rigidbody& rb) {
         slot->seenPose = t.poseVersion();
     }
     rb.proxy_ = slot.get();
-    structureDirty_ = true;
+    QueueBody(*slot);
+    QueueHierarchy(rb.gameObject()); // its colliders join it
 }
 
 void BulletWorld::RemoveBody(Rigidbody& rb) {
@@ -170,15 +185,17 @@ void BulletWorld::RemoveBody(Rigidbody& rb) {
     for (auto& [joint, jp] : joints_)
         if (jp->a == &bp || jp->b == &bp) DestroyJoint(*jp);
     RemoveBodyFromWorld(bp);
-    for (ColliderProxy* child : bp.children) {
-        child->body = nullptr;
-        child->child = -1;
-    }
-    for (auto& [c, p] : colliders_)
-        if (p->body == &bp) p->body = nullptr;
+    for (auto* list : {&bp.children, &bp.attached})
+        for (ColliderProxy* child : *list) {
+            child->body = nullptr;
+            child->child = -1;
+            QueueCollider(*child); // standalone now, or part of a body further up
+        }
+    bp.children.clear();
+    bp.attached.clear();
+    if (bp.queued) std::erase(queuedBodies_, &bp);
     bodies_.erase(found);
     rb.proxy_ = nullptr;
-    structureDirty_ = true;
 }
 
 void BulletWorld::AddJoint(Joint& j) {
@@ -277,12 +294,18 @@ btTransform BulletWorld::ColliderWorldPose(const Collider& c) const {
 void BulletWorld::PlaceStandalone(ColliderProxy& p) {
     p.object->setWorldTransform(ColliderWorldPose(*p.collider));
     p.object->setInterpolationWorldTransform(p.object->getWorldTransform());
-    p.seenPose = p.collider->transform().poseVersion();
+    p.seenPose = p.transform->poseVersion();
     if (p.inWorld) dynamics_->updateSingleAabb(p.object.get());
+    Touch(p.tag);
 }
 
 void BulletWorld::DetachCollider(ColliderProxy& p) {
-    if (p.object && p.inWorld) dynamics_->removeCollisionObject(p.object.get());
+    if (p.object && p.inWorld) {
+        if (p.placedMoving)
+            dynamics_->removeCollisionObject(p.object.get());
+        else
+            stillWorld_->removeCollisionObject(p.object.get());
+    }
     p.inWorld = false;
 }
 
@@ -303,6 +326,7 @@ void BulletWorld::RebuildCompound(BodyProxy& b) {
     btTransform bodyPose(ToBt(t.rotation()), ToBt(t.position()));
     btTransform inv = bodyPose.inverse();
     for (ColliderProxy* child : b.children) {
+        child->child = fresh->getNumChildShapes();
         fresh->addChildShape(inv * ColliderWorldPose(*child->collider), child->shape.get());
         child->seenPose = child->collider->transform().poseVersion();
     }
@@ -372,71 +396,189 @@ void BulletWorld::ApplyBodyFlags(BodyProxy& b) {
     }
 }
 
-void BulletWorld::RebuildStructure() {
-    structureDirty_ = false;
-    for (auto& [rb, bp] : bodies_) {
-        RemoveBodyFromWorld(*bp);
-        bp->children.clear();
-    }
-    orderedColliders_.clear();
-    for (auto& [c, p] : colliders_) {
-        DetachCollider(*p);
-        orderedColliders_.push_back(p.get());
-    }
-    std::sort(orderedColliders_.begin(), orderedColliders_.end(), [](const ColliderProxy* a, const ColliderProxy* b) {
-        return a->collider->serial() < b->collider->serial();
+void BulletWorld::QueueCollider(ColliderProxy& p) {
+    if (p.queued >= 0) return;
+    p.queued = int(queuedColliders_.size());
+    queuedColliders_.push_back(&p);
+}
+
+void BulletWorld::Unqueue(ColliderProxy& p) {
+    if (p.queued < 0) return;
+    ColliderProxy* last = queuedColliders_.back();
+    queuedColliders_[size_t(p.queued)] = last;
+    last->queued = p.queued;
+    queuedColliders_.pop_back();
+    p.queued = -1;
+}
+
+void BulletWorld::QueueBody(BodyProxy& b) {
+    if (b.queued) return;
+    b.queued = true;
+    queuedBodies_.push_back(&b);
+}
+
+void BulletWorld::QueueHierarchy(const GameObject& root) {
+    root.VisitHierarchy(false, [&](const GameObject& go) {
+        for (const auto& comp : go.components())
+            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->proxy_ && c->proxy_->owner == this)
+                QueueCollider(*c->proxy_);
+        return true;
     });
-    characters_.clear();
-    for (ColliderProxy* p : orderedColliders_) {
-        Collider& c = *p->collider;
-        if (auto* cc = dynamic_cast<CharacterController*>(&c)) characters_.push_back(cc);
-        if (!p->shape || p->seenShape != c.shapeVersion() || !(p->seenScale == AbsScale(c.transform()))) BuildShape(*p);
-        Rigidbody* rb = c.attachedRigidbody();
-        auto found = rb ? bodies_.find(rb) : bodies_.end();
-        BodyProxy* bp = found != bodies_.end() ? found->second.get() : nullptr;
-        const bool isCharacter = dynamic_cast<CharacterController*>(&c) != nullptr;
-        p->tag.layer = c.gameObject().layer();
-        p->tag.trigger = c.isTrigger();
-        p->tag.moving = IsMoving(c);
-        p->tag.group = GroupOf(c);
-        p->body = bp;
-        p->child = -1;
-        if (bp && !c.isTrigger() && c.shape() != ColliderShape::Mesh && !isCharacter) {
-            p->child = int(bp->children.size());
-            bp->children.push_back(p);
-            continue;
-        }
-        if (!p->object) {
-            p->object = std::make_unique<btCollisionObject>();
-            p->object->setUserPointer(&p->tag);
-        }
-        p->object->setCollisionShape(p->shape.get());
-        int flags = 0;
-        if (c.isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        flags |= p->tag.moving ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
-        p->object->setCollisionFlags(flags);
-        if (p->tag.moving) p->object->forceActivationState(DISABLE_DEACTIVATION);
-        PlaceStandalone(*p);
-        dynamics_->addCollisionObject(p->object.get(), int(LayerMask::Bit(p->tag.layer)),
-                                      c.isTrigger() ? ProxyTrigger : ProxySolid);
-        p->inWorld = true;
+}
+
+void BulletWorld::Place(ColliderProxy& p, bool moving) {
+    auto& list = moving ? moving_ : still_;
+    p.placed = int(list.size());
+    p.placedMoving = moving;
+    list.push_back({p.transform, p.seenPose, &p});
+}
+
+void BulletWorld::Unplace(ColliderProxy& p) {
+    DetachCollider(p);
+    if (p.placed < 0) return;
+    auto& list = p.placedMoving ? moving_ : still_;
+    list[size_t(p.placed)] = list.back();
+    list[size_t(p.placed)].proxy->placed = p.placed;
+    list.pop_back();
+    p.placed = -1;
+}
+
+void BulletWorld::LeaveBody(ColliderProxy& p) {
+    if (!p.body) return;
+    BodyProxy& b = *p.body;
+    if (p.child >= 0) {
+        // The compound still points at this collider's shape: the body stays out until it is rebuilt.
+        RemoveBodyFromWorld(b);
+        std::erase(b.children, &p);
+        QueueBody(b);
+    } else {
+        std::erase(b.attached, &p);
     }
-    for (auto& [rb, bp] : bodies_) {
-        RebuildCompound(*bp);
-        ApplyBodyFlags(*bp);
+    p.body = nullptr;
+    p.child = -1;
+}
+
+void BulletWorld::Restructure(ColliderProxy& p) {
+    Collider& c = *p.collider;
+    Unplace(p);
+    LeaveBody(p);
+    const bool isCharacter = dynamic_cast<CharacterController*>(&c) != nullptr;
+    if (isCharacter) {
+        auto at = std::find_if(characters_.begin(), characters_.end(), [&](const Ref<CharacterController>& r) {
+            return !r.Get() || r->serial() >= c.serial();
+        });
+        if (at == characters_.end() || at->Get() != &c)
+            characters_.insert(at, Ref<CharacterController>(static_cast<CharacterController*>(&c)));
+    }
+    if (!p.shape || p.seenShape != c.shapeVersion() || !(p.seenScale == AbsScale(c.transform()))) BuildShape(p);
+    Rigidbody* rb = c.attachedRigidbody();
+    auto found = rb ? bodies_.find(rb) : bodies_.end();
+    BodyProxy* bp = found != bodies_.end() ? found->second.get() : nullptr;
+    p.tag.layer = c.gameObject().layer();
+    p.tag.trigger = c.isTrigger();
+    p.tag.moving = IsMoving(c);
+    p.tag.group = GroupOf(c);
+    p.body = bp;
+    p.child = -1;
+    if (bp && !c.isTrigger() && c.shape() != ColliderShape::Mesh && !isCharacter) {
+        // Compound children stay in serial order, so a child's index does not depend on arrival.
+        auto at =
+            std::lower_bound(bp->children.begin(), bp->children.end(), c.serial(),
+                             [](const ColliderProxy* k, uint64_t serial) { return k->collider->serial() < serial; });
+        bp->children.insert(at, &p);
+        p.child = 0; // numbered when the compound is rebuilt
+        RemoveBodyFromWorld(*bp);
+        QueueBody(*bp);
+        return;
+    }
+    if (bp) bp->attached.push_back(&p);
+    if (!p.object) {
+        p.object = std::make_unique<btCollisionObject>();
+        p.object->setUserPointer(&p.tag);
+    }
+    p.object->setCollisionShape(p.shape.get());
+    int flags = 0;
+    if (c.isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    flags |= p.tag.moving ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    p.object->setCollisionFlags(flags);
+    // A still object sleeps, so Bullet leaves its bounds alone each step; placing it updates them.
+    p.object->forceActivationState(p.tag.moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    PlaceStandalone(p);
+    (p.tag.moving ? static_cast<btCollisionWorld&>(*dynamics_) : *stillWorld_)
+        .addCollisionObject(p.object.get(), int(LayerMask::Bit(p.tag.layer)),
+                            c.isTrigger() ? ProxyTrigger : ProxySolid);
+    p.inWorld = true;
+    Place(p, p.tag.moving);
+}
+
+void BulletWorld::UpdateStructure() {
+    if (structureDirty_) {
+        structureDirty_ = false;
+        for (auto& [c, p] : colliders_) QueueCollider(*p);
+        for (auto& [rb, bp] : bodies_) QueueBody(*bp);
+    }
+    if (!queuedColliders_.empty()) {
+        std::vector<ColliderProxy*> work;
+        work.swap(queuedColliders_);
+        std::sort(work.begin(), work.end(), [](const ColliderProxy* a, const ColliderProxy* b) {
+            return a->collider->serial() < b->collider->serial();
+        });
+        for (ColliderProxy* p : work) p->queued = -1;
+        for (ColliderProxy* p : work) Restructure(*p);
+        work.clear();
+        if (queuedColliders_.empty()) queuedColliders_.swap(work); // keeps the capacity
+    }
+    while (!queuedBodies_.empty()) {
+        BodyProxy& b = *queuedBodies_.back();
+        queuedBodies_.pop_back();
+        b.queued = false;
+        RemoveBodyFromWorld(b);
+        RebuildCompound(b);
+        ApplyBodyFlags(b);
+        Touch(b.tag);
     }
 }
 
-void BulletWorld::SyncPoses(float dt) {
+bool BulletWorld::SyncPose(ColliderProxy& p) {
+    Transform& t = *p.transform;
+    if (t.poseVersion() == p.seenPose) return false;
+    if (!(p.seenScale == AbsScale(t))) {
+        QueueCollider(p);
+        return true;
+    }
+    const Vector3 pos = t.position();
+    if (!Finite(pos)) {
+        p.seenPose = t.poseVersion();
+        Log::Warning("Physics: ", p.collider->gameObject().name(),
+                     " was moved to a position that is not a number; its collider stays where it was");
+        return false;
+    }
+    PlaceStandalone(p);
+    return false;
+}
+
+void BulletWorld::SyncPoses(bool movingOnly) {
+    if (GameObject::layerChangeCount() != seenLayerChanges_) {
+        seenLayerChanges_ = GameObject::layerChangeCount();
+        for (auto& [c, p] : colliders_)
+            if (p->tag.layer != c->gameObject().layer()) QueueCollider(*p);
+        for (auto& [rb, bp] : bodies_)
+            if (bp->tag.layer != rb->gameObject().layer()) QueueBody(*bp);
+    }
+    if (Transform::parentChangeCount() != seenParentChanges_) {
+        // Something was re-parented: a collider may have joined or left a body or a character body.
+        seenParentChanges_ = Transform::parentChangeCount();
+        for (auto& [c, p] : colliders_) {
+            Rigidbody* rb = c->attachedRigidbody();
+            BodyProxy* owner = p->body;
+            if ((owner ? owner->rigidbody : nullptr) != rb || p->tag.moving != IsMoving(*c) ||
+                p->tag.group != GroupOf(*c))
+                QueueCollider(*p);
+        }
+    }
     for (auto& [rb, bp] : bodies_) {
         BodyProxy& b = *bp;
         Transform& t = rb->transform();
-        for (ColliderProxy* child : b.children) {
-            Collider& c = *child->collider;
-            if (child->seenShape != c.shapeVersion() || !(child->seenScale == AbsScale(c.transform())) ||
-                child->tag.layer != c.gameObject().layer())
-                structureDirty_ = true;
-        }
         if (t.poseVersion() != b.seenPose) {
             const Vector3 pos = t.position();
             const Quaternion rot = t.rotation();
@@ -454,12 +596,18 @@ void BulletWorld::SyncPoses(float dt) {
                 b.body->activate(true);
             }
             if (b.inWorld) dynamics_->updateSingleAabb(b.body.get());
+            Touch(b.tag);
         }
-        // Children moved relative to the body (animated parts, a changed centre).
+        // Children moved relative to the body (animated parts, a changed centre) or were scaled.
         bool rebuilt = false;
         for (ColliderProxy* child : b.children) {
-            if (child->collider->transform().poseVersion() == child->seenPose) continue;
-            if (&child->collider->transform() == &t) {
+            const Transform& ct = *child->transform;
+            if (ct.poseVersion() == child->seenPose) continue;
+            if (!(child->seenScale == AbsScale(ct))) {
+                QueueCollider(*child);
+                continue;
+            }
+            if (&ct == &t) {
                 child->seenPose = t.poseVersion();
                 continue;
             }
@@ -469,39 +617,32 @@ void BulletWorld::SyncPoses(float dt) {
                     b.compound->updateChildTransform(i, inv * ColliderWorldPose(*b.children[size_t(i)]->collider),
                                                      false);
                 b.compound->recalculateLocalAabb();
-                for (ColliderProxy* k : b.children) k->seenPose = k->collider->transform().poseVersion();
+                for (ColliderProxy* k : b.children) k->seenPose = k->transform->poseVersion();
                 rebuilt = true;
+                Touch(b.tag);
             }
         }
     }
-    for (ColliderProxy* p : orderedColliders_) {
-        if (!p->object || !p->inWorld) continue;
-        Collider& c = *p->collider;
-        if (p->seenShape != c.shapeVersion() || !(p->seenScale == AbsScale(c.transform())) ||
-            p->tag.layer != c.gameObject().layer() || p->tag.trigger != c.isTrigger()) {
-            structureDirty_ = true;
-            continue;
+    // By index: a changed scale queues the collider, and its restructuring waits for the next update.
+    for (size_t i = 0; i < moving_.size(); ++i)
+        if (moving_[i].transform->poseVersion() != moving_[i].seenPose) {
+            SyncPose(*moving_[i].proxy);
+            moving_[i].seenPose = moving_[i].proxy->seenPose;
         }
-        if (c.transform().poseVersion() != p->seenPose) {
-            const Vector3 pos = c.transform().position();
-            if (!Finite(pos)) {
-                p->seenPose = c.transform().poseVersion();
-                Log::Warning("Physics: ", c.gameObject().name(),
-                             " was moved to a position that is not a number; its collider stays where it was");
-                continue;
-            }
-            PlaceStandalone(*p);
+    if (movingOnly) return;
+    for (size_t i = 0; i < still_.size(); ++i)
+        if (still_[i].transform->poseVersion() != still_[i].seenPose) {
+            SyncPose(*still_[i].proxy);
+            still_[i].seenPose = still_[i].proxy->seenPose;
         }
-    }
-    (void)dt;
 }
 
 void BulletWorld::SyncTransforms() {
-    if (structureDirty_) RebuildStructure();
-    SyncPoses(0);
-    if (structureDirty_) {
-        RebuildStructure();
-        SyncPoses(0);
+    if (StructurePending()) UpdateStructure();
+    SyncPoses(false);
+    if (StructurePending()) {
+        UpdateStructure();
+        SyncPoses(false);
     }
     const Clocks& c = world_.clocks();
     syncStamp_ = (c.frameCount << 20) ^ c.fixedStepCount;
@@ -510,7 +651,7 @@ void BulletWorld::SyncTransforms() {
 void BulletWorld::SyncIfStale() {
     const Clocks& c = world_.clocks();
     const uint64_t stamp = (c.frameCount << 20) ^ c.fixedStepCount;
-    if (structureDirty_ || stamp != syncStamp_) SyncTransforms();
+    if (StructurePending() || stamp != syncStamp_) SyncTransforms();
 }
 
 void BulletWorld::WriteBack() {
@@ -526,7 +667,10 @@ void BulletWorld::WriteBack() {
         Transform& t = rb->transform();
         const Vector3 pos = FromBt(x.getOrigin());
         const Quaternion rot = FromBt(x.getRotation()).normalized();
-        if (!(t.position().Equals(pos)) || !(t.rotation().Equals(rot))) t.SetPositionAndRotation(pos, rot);
+        if (!(t.position().Equals(pos)) || !(t.rotation().Equals(rot))) {
+            t.SetPositionAndRotation(pos, rot);
+            Touch(b.tag);
+        }
         (void)t.position();
         b.seenPose = t.poseVersion();
     }
@@ -536,11 +680,11 @@ void BulletWorld::Simulate(float dt) {
     if (dt <= 0) return;
     for (const Ref<CharacterController>& cc : characters_)
         if (CharacterController* alive = cc.Get()) alive->FollowGround();
-    if (structureDirty_) RebuildStructure();
-    SyncPoses(dt);
-    if (structureDirty_) {
-        RebuildStructure();
-        SyncPoses(dt);
+    if (StructurePending()) UpdateStructure();
+    SyncPoses(false);
+    if (StructurePending()) {
+        UpdateStructure();
+        SyncPoses(false);
     }
     BuildJoints();
     for (auto& [rb, bp] : bodies_) {
@@ -551,24 +695,25 @@ void BulletWorld::Simulate(float dt) {
         body.setAngularVelocity(body.getAngularVelocity() * (1.0f / (1.0f + dt * rb->angularDrag())));
     }
     ApplyJointForces(dt);
-    std::unordered_map<const btRigidBody*, btVector3> before;
-    for (auto& [rb, bp] : bodies_) before[bp->body.get()] = bp->body->getLinearVelocity();
+    for (auto& [rb, bp] : bodies_) bp->velocityBeforeStep = bp->body->getLinearVelocity();
     dynamics_->stepSimulation(dt, 0, dt);
     WriteBack();
-    SyncPoses(dt);
+    // Only bodies and what rides on them moved in the step.
+    SyncPoses(true);
     // Game code moves things after the step (the per-frame callbacks): the next query syncs again.
     syncStamp_ = ~0ull;
 
-    std::vector<ContactPair> triggers, collisions;
+    std::vector<ContactPair>& triggers = triggerScratch_;
+    std::vector<ContactPair>& collisions = collisionScratch_;
+    triggers.clear();
+    collisions.clear();
     FindTriggerPairs(triggers);
     FindCollisionPairs(collisions);
     for (ContactPair& pair : collisions) {
         // Impact speed is what callers care about, so take the velocities from before the solve.
         auto velocityOf = [&](Collider* col) {
             Rigidbody* rb = col ? col->attachedRigidbody() : nullptr;
-            if (!rb || !rb->proxy_) return Vector3::zero();
-            auto found = before.find(rb->proxy_->body.get());
-            return found != before.end() ? FromBt(found->second) : Vector3::zero();
+            return rb && rb->proxy_ ? FromBt(rb->proxy_->velocityBeforeStep) : Vector3::zero();
         };
         const Vector3 rel = velocityOf(pair.a.Get()) - velocityOf(pair.b.Get());
         pair.forA.relativeVelocity = rel;

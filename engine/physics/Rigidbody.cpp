@@ -74,7 +74,7 @@ void Rigidbody::SetUseGravity(bool use) {
 void Rigidbody::SetIsKinematic(bool kinematic) {
     if (kinematic == isKinematic_) return;
     isKinematic_ = kinematic;
-    if (proxy_) proxy_->owner->MarkStructureDirty(); // contact pairs depend on it
+    if (proxy_) proxy_->owner->BodyChanged(*proxy_); // contact pairs depend on it
     Changed(*this, proxy_);
 }
 void Rigidbody::SetCollisionDetectionMode(CollisionDetectionMode mode) {

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "core/input/MobileController.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/base/Mathf.h"
 #include "player/MouseLook.h"
 #include "tests/player/PlayerBodyFixture.h"
@@ -113,6 +115,29 @@ TEST_F(MouseLookTest, TheCursorStaysFreeUnlessTheBuildCapturesItForMouseLook) {
     MobileController::isTouchControls = true; // touch play never captures
     look.UpdateCursorLock();
     EXPECT_EQ(keys().cursorMode, nh::CursorLockMode::None);
+}
+
+TEST_F(MouseLookTest, TheHeldItemSwaysTowardsTheLookInputAtThreePerSecond) {
+    std::string error;
+    auto controller = nh::AnimatorController::Parse(
+        R"({"parameters": [{"name": "Look_Horizontal", "type": "float"}, {"name": "Look_Vertical", "type": "float"}],
+            "layers": [{"name": "Base", "states": [{"name": "Idle"}]}]})",
+        "sway", error);
+    ASSERT_TRUE(controller) << error;
+    nh::Animator& item = Make("Item").AddComponent<nh::Animator>();
+    item.SetController(controller);
+    keys().ConnectJoystick(1);
+    keys().JoystickElement(1, "Right Stick X", 1);
+    Step();
+    look.LookRotation(turned, pitched, &item);
+    EXPECT_NEAR(item.GetFloat("Look_Horizontal"), 0.035f * 3, 1e-4f);
+    EXPECT_NEAR(item.GetFloat("Look_Vertical"), 0, 1e-6f);
+    for (int i = 0; i < 100; ++i) look.LookRotation(turned, pitched, &item);
+    EXPECT_NEAR(item.GetFloat("Look_Horizontal"), 1, 1e-3f);
+    // Without an animator the sway is skipped and the look still turns.
+    const nh::Quaternion before = turned.localRotation();
+    look.LookRotation(turned, pitched, nullptr);
+    EXPECT_NEAR(nh::Quaternion::Angle(before, turned.localRotation()), 2, 1e-2f);
 }
 
 } // namespace

@@ -115,6 +115,29 @@ TEST_F(PlayerInHouseTest, CrouchedUnderTheLowTableTheStandIsRefused) {
     EXPECT_LT(Feet().z, 6.6f);
 }
 
+TEST_F(PlayerInHouseTest, AJumpLandsOnTheHallCrateThatWalkingOnlyBumpsInto) {
+    EnterHouse();
+    keys().KeyDown("A");
+    for (int i = 0; i < 200 && Feet().x > -2.0f; ++i) Step(1.0f / 30.0f);
+    keys().KeyUp("A");
+    keys().KeyDown("W");
+    Play(2.5f); // into the crate's side
+    EXPECT_LT(Feet().y, 0.05f);
+    EXPECT_LT(Feet().z, 1.2f);
+    keys().KeyDown("Space");
+    Step(1.0f / 30.0f);
+    keys().KeyUp("Space");
+    bool onTop = false;
+    for (int i = 0; i < 60 && !onTop; ++i) {
+        Step(1.0f / 30.0f);
+        onTop = capsule->isGrounded() && Feet().y > 0.5f;
+    }
+    keys().KeyUp("W");
+    Play(0.5f);
+    EXPECT_NEAR(Feet().y, 0.6f, 0.05f); // standing on top
+    EXPECT_TRUE(capsule->isGrounded());
+}
+
 TEST_F(PlayerInHouseTest, StepsOffTheStairwellLedgeOnHardTakeFiveTimesTheMeasuredHeight) {
     DifficultyManager::CurrentDifficulty = DifficultyLevel::Hard;
     EnterHouse();
@@ -139,10 +162,16 @@ TEST_F(PlayerInHouseTest, StepsOffTheStairwellLedgeOnHardTakeFiveTimesTheMeasure
     EXPECT_TRUE(log.Contains("FALL DAMAGE: "));
 }
 
-TEST_F(PlayerInHouseTest, InTheKitchenPoolTheSwimmingModeFloatsThePlayerAndNormalLetsItStand) {
+TEST_F(PlayerInHouseTest, WalkedIntoTheKitchenPoolTheSwimmingModeFloatsThePlayerAndNormalLetsItStand) {
     EnterHouse();
-    capsule->transform().SetPosition({6.5f, 0.05f, 0}); // into the pool, as the water zones will
+    keys().KeyDown("W");
+    for (int i = 0; i < 200 && Feet().z < 0; ++i) Step(1.0f / 30.0f);
+    keys().KeyUp("W");
+    keys().KeyDown("D"); // east through the kitchen doorway and over the pool's rim
+    for (int i = 0; i < 300 && Feet().x < 6.3f; ++i) Step(1.0f / 30.0f);
+    keys().KeyUp("D");
     Play(0.5f);
+    ASSERT_GT(Feet().x, 6.0f);
     ASSERT_EQ(body->footstepSounds, &body->squishSteps);
     auto* states = capsule->GetComponent<OrsolinClone::PlayerStates>();
     ASSERT_NE(states, nullptr);

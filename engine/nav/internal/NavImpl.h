@@ -112,6 +112,10 @@ struct NavImpl {
     bool Seat(NavMeshAgent& agent, Vector3 at);
     void Unseat(NavMeshAgent& agent);
     void RequestDestination(NavMeshAgent& agent);
+    // `ref` and `onMesh` are the destination's nearest polygon and point (no polygon resets the target).
+    void RequestDestination(NavMeshAgent& agent, dtPolyRef ref, Vector3 onMesh);
+    // The agent's path changed outside a crowd step.
+    static void PathEdited(NavMeshAgent& agent);
     // Path length from the agent along its corridor; infinite when unknown.
     float Remaining(const NavMeshAgent& agent) const;
     void Complete(NavMeshAgent& agent);

@@ -24,6 +24,7 @@ class Joint;
 class CharacterController;
 class Collider2D;
 class Rigidbody2D;
+class ContactListener;
 } // namespace nh
 
 namespace nh::detail {
@@ -57,8 +58,9 @@ struct ObjectTag {
     BodyProxy* body = nullptr;                // rigid bodies (children found by shape index)
     int layer = 0;
     bool trigger = false;
-    bool moving = false; // under a rigid body or a character body: takes part in contacts and triggers
-    uint64_t group = 0;  // colliders of one body or one character body never meet each other
+    bool moving = false;  // under a rigid body or a character body: takes part in contacts and triggers
+    uint64_t group = 0;   // colliders of one body or one character body never meet each other
+    uint64_t changed = 0; // the world's change clock when the object last moved or changed shape
 };
 
 class BulletWorld;
@@ -72,10 +74,21 @@ struct ColliderProxy {
     ObjectTag tag;
     BodyProxy* body = nullptr;
     int child = -1;
+    Transform* transform = nullptr;
     uint64_t seenPose = 0;
     uint32_t seenShape = 0;
     Vector3 seenScale;
     bool inWorld = false;
+    int queued = -1; // index in the world's list of colliders to restructure
+    int placed = -1; // index in the world's list of standalone objects (still or moving)
+    bool placedMoving = false;
+    // The contact listeners of the collider's object and its body's object, kept until either
+    // object's components change.
+    std::vector<std::pair<Component*, ContactListener*>> listeners;
+    size_t listenersSplit = 0; // the collider's object's first, then the body's object's
+    const GameObject* listenersOf[2] = {nullptr, nullptr};
+    uint32_t listenersVersion[2] = {0, 0};
+    bool listenersKnown = false;
 };
 
 struct BodyProxy {
@@ -84,10 +97,13 @@ struct BodyProxy {
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btEmptyShape> empty;
-    std::vector<ColliderProxy*> children;
+    std::vector<ColliderProxy*> children; // compound children, by serial
+    std::vector<ColliderProxy*> attached; // standalone colliders under the body (triggers, meshes)
     ObjectTag tag;
     uint64_t seenPose = 0;
+    btVector3 velocityBeforeStep{0, 0, 0};
     bool inWorld = false;
+    bool queued = false;
 };
 
 struct JointProxy {
@@ -120,6 +136,18 @@ struct ContactEvent {
     Collision forA, forB;
 };
 
+// A pair of objects whose bounds touch and one of which is a trigger, with the collider pairs its
+// last exact test found (a range of the world's trigger hits).
+struct TriggerCandidate {
+    const btCollisionObject* o0;
+    const btCollisionObject* o1;
+    uint64_t testedAt;
+    uint32_t first, count;
+    static bool Before(const TriggerCandidate& x, const TriggerCandidate& y) {
+        return x.o0 != y.o0 ? x.o0 < y.o0 : x.o1 < y.o1;
+    }
+};
+
 class Backend2D;
 
 class BulletWorld {
@@ -140,7 +168,11 @@ public:
     void RemoveBody(Rigidbody& rb);
     void AddJoint(Joint& j);
     void RemoveJoint(Joint& j);
+    // Everything is rebuilt at the next sync (the layer matrix changed).
     void MarkStructureDirty() { structureDirty_ = true; }
+    // One collider or one body is rebuilt at the next sync.
+    void ColliderChanged(ColliderProxy& p) { QueueCollider(p); }
+    void BodyChanged(BodyProxy& b) { QueueBody(b); }
     void BodyFlagsChanged(Rigidbody& rb);
 
     void Simulate(float dt);
@@ -174,7 +206,18 @@ public:
 private:
     bool CastRay(Vector3 from, Vector3 dir, float maxDistance, QueryFilter f, bool all, RaycastHit* first,
                  std::vector<RaycastHit>* every);
-    void RebuildStructure();
+    bool StructurePending() const { return structureDirty_ || !queuedColliders_.empty() || !queuedBodies_.empty(); }
+    void UpdateStructure();
+    void Restructure(ColliderProxy& p);
+    void QueueCollider(ColliderProxy& p);
+    void Unqueue(ColliderProxy& p);
+    void QueueBody(BodyProxy& b);
+    void QueueHierarchy(const GameObject& root);
+    void Place(ColliderProxy& p, bool moving);
+    void Unplace(ColliderProxy& p);
+    void LeaveBody(ColliderProxy& p);
+    bool SyncPose(ColliderProxy& p);
+    void Touch(ObjectTag& tag) { tag.changed = ++changeClock_; }
     void BuildShape(ColliderProxy& p);
     btTransform ColliderWorldPose(const Collider& c) const;
     void PlaceStandalone(ColliderProxy& p);
@@ -183,12 +226,16 @@ private:
     void RemoveBodyFromWorld(BodyProxy& b);
     void AddBodyToWorld(BodyProxy& b);
     void ApplyBodyFlags(BodyProxy& b);
-    void SyncPoses(float dt);
+    void SyncPoses(bool movingOnly);
     void WriteBack();
     void BuildJoints();
     void DestroyJoint(JointProxy& jp);
     void ApplyJointForces(float dt);
     void FindTriggerPairs(std::vector<ContactPair>& pairs);
+    void TestTriggerPair(const btCollisionObject& trigger, const btCollisionObject& other,
+                         std::vector<ContactPair>& out);
+    template <class F>
+    void ForEachListener(Collider& c, F&& call);
     void FindCollisionPairs(std::vector<ContactPair>& pairs);
     void Diff(std::vector<ContactPair>& previous, std::vector<ContactPair>& current, bool trigger);
     void ExitPairsOf(Collider& c);
@@ -202,19 +249,39 @@ private:
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
+    // Still colliders live in a world of their own over the same broadphase and dispatcher: queries
+    // and pairs find them as before, while the step's passes over its objects never visit them.
+    std::unique_ptr<btCollisionWorld> stillWorld_;
     std::unique_ptr<btOverlapFilterCallback> filter_;
 
     std::unordered_map<Collider*, std::unique_ptr<ColliderProxy>> colliders_;
     std::unordered_map<Rigidbody*, std::unique_ptr<BodyProxy>> bodies_;
     std::unordered_map<Joint*, std::unique_ptr<JointProxy>> joints_;
-    std::vector<ColliderProxy*> orderedColliders_; // by serial, rebuilt with the structure
-    std::vector<Ref<CharacterController>> characters_;
+    std::vector<ColliderProxy*> queuedColliders_;
+    std::vector<BodyProxy*> queuedBodies_;
+    // Standalone objects in the Bullet world: the still ones are looked at only for a changed pose.
+    struct Placed {
+        const Transform* transform;
+        uint64_t seenPose;
+        ColliderProxy* proxy;
+    };
+    std::vector<Placed> still_, moving_;
+    std::vector<Ref<CharacterController>> characters_; // by serial
     bool structureDirty_ = true;
+    uint64_t seenLayerChanges_ = 0;
+    uint64_t seenParentChanges_ = 0;
+    uint64_t changeClock_ = 0;
     uint64_t syncStamp_ = ~0ull;
 
     std::vector<ContactPair> triggerPairs_;
     std::vector<ContactPair> collisionPairs_;
     std::vector<ContactEvent> pending_;
+    // Reused from step to step so that a step allocates nothing once warm.
+    std::vector<ContactPair> triggerScratch_, collisionScratch_;
+    std::vector<ContactEvent> diffExits_, diffRest_, deliverScratch_;
+    std::vector<TriggerCandidate> triggerCandidates_, triggerCandidatesNext_;
+    std::vector<ContactPair> triggerHits_, triggerHitsNext_;
+    std::vector<int> pairTestIndices_;
     std::unique_ptr<Backend2D> backend2D_;
 };
 

@@ -44,6 +44,28 @@ TEST_F(NavMeshAgentTest, RemainingDistanceIsInfiniteUntilThePathIsKnownThenShrin
     EXPECT_GT(agent.transform().forward().x, 0.9f) << "turned to its heading";
 }
 
+TEST_F(NavMeshAgentTest, AChasedTargetMovingALittleKeepsThePathAndOneFarAwayIsPlannedAfresh) {
+    Build(TwoRooms(true));
+    NavMeshAgent& agent = Agent({-6, 0, 0});
+    ASSERT_TRUE(agent.SetDestination({5, 0, -1}));
+    Step();
+    ASSERT_TRUE(agent.hasPath());
+    // The target walks 2 m across the far room, 5 cm a frame: never a new plan, always a path.
+    for (int i = 1; i <= 40; ++i) {
+        ASSERT_TRUE(agent.SetDestination({5, 0, -1 + 0.05f * float(i)}));
+        EXPECT_FALSE(agent.pathPending()) << "frame " << i;
+        Step();
+        EXPECT_TRUE(agent.hasPath());
+    }
+    NavMeshPath planned;
+    ASSERT_TRUE(NavMesh::CalculatePath(agent.nextPosition(), {5, 0, 1}, NavMesh::AllAreas, planned));
+    EXPECT_NEAR(agent.remainingDistance(), planned.Length(), 0.05f) << "the carried path is as short as a new one";
+    ASSERT_TRUE(agent.SetDestination({-5, 0, 2})); // back in the first room
+    EXPECT_TRUE(agent.pathPending());
+    StepSeconds(6);
+    EXPECT_NEAR(Vector3::Distance(agent.transform().position(), {-5, 0, 2}), 0, 0.3f);
+}
+
 TEST_F(NavMeshAgentTest, AnUnreachableDestinationGivesAPartialPath) {
     Build(TwoRooms(false));
     NavMeshAgent& agent = Agent({-6, 0, 0});

@@ -59,6 +59,17 @@ TEST_F(CharacterControllerTest, WalksUnderAnOverhangThatOnlyTheLiftedStepWouldHi
     EXPECT_TRUE(cc->isGrounded());
 }
 
+TEST_F(CharacterControllerTest, AJumpAgainstALedgeRisesInsteadOfLandingOnItsEdge) {
+    Box("Crate", {0, 0.3f, 2}, {2, 0.6f, 1}); // top at 0.6, face at z = 1.5
+    cc->SetStepOffset(0.3f);
+    Walk({0, 0, 2}, 40);
+    ASSERT_TRUE(cc->isGrounded());
+    ASSERT_GT(cc->transform().position().z, 0.9f);
+    cc->Move(Vector3{0, 4.5f, 2} * Dt); // the first step of a jump, pressed against the crate
+    EXPECT_FALSE(cc->isGrounded());
+    EXPECT_NEAR(cc->transform().position().y, 0.02f + 4.5f * Dt, 0.01f);
+}
+
 TEST_F(CharacterControllerTest, CannotWalkUpASteepSlopeAndSlidesDownIt) {
     GameObject& ramp = Make("Ramp");
     ramp.transform().SetPosition({0, 0, 3});
