@@ -30,6 +30,9 @@ void Interactable::CheckFloatingPointLimitation() {
 }
 
 void Interactable::Awake() {
+    // A scene opened directly (no start-up scene before it) wakes its prompts before anything readied
+    // the texts; the first look-up would then only load the language list and find nothing.
+    Tessoral::Tools::Language::LanguageController::IsInitalized();
     // An authored prompt without a GUID is kept as written (a debug or placeholder text).
     if (!InteractionString.empty() && !InteractionStringGUID.empty())
         InteractionString =

@@ -488,8 +488,8 @@ void InteractionSystem::SetDrag(bool enabled) {
 }
 
 void InteractionSystem::ClearTouchBlockJump() {
-    // The touch overlay's jump block is cleared here once the overlay exists; with no overlay in the
-    // scene (keyboard, mouse and gamepad play) there is nothing to write.
+    // A scene without the touch overlay (or after it is gone) has nothing to write.
+    if (MobileController* overlay = MobileController::instance.Get()) overlay->BlockJump = false;
 }
 
 std::string InteractionSystem::interactionText() const {
@@ -512,6 +512,11 @@ void InteractionSystem::SetUiExamineText(std::string text) {
     if (nh::Text* vhs = examineTextVHS.Get()) vhs->text = nh::ToUpperText(text);
     if (nh::Text* psx = examineTextPsx.Get()) psx->text = text;
     examineFallback_ = std::move(text);
+}
+
+bool InteractionSystem::LookTargetMovable() const {
+    Interactable* target = currentlyLookingAt.Get();
+    return target && target->isMoveInteractable;
 }
 
 bool InteractionSystem::isLookingAtItem() const {

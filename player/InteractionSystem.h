@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/input/PlayerInputSeams.h"
 #include "engine/base/Vector3.h"
 #include "engine/fsm/StateMachine.h"
 #include "engine/input/InputPlayer.h"
@@ -48,7 +49,7 @@ class pReferences;
 // - ChangeState switches only when the state differs, so a repeated Normal mode does not stop the
 //   item in use; the mode machine drives the look through it.
 // - The held-item query is answered at once with the equipped item (null with empty hands).
-class InteractionSystem : public nh::Component {
+class InteractionSystem : public nh::Component, public InputPlayerLook {
 public:
     enum class States { CanInteract = 0, CanNotInteract = 1, ReadDocument = 2 };
 
@@ -123,6 +124,10 @@ public:
     // else its direct parent's, for the interactive tags, within reach. Null otherwise.
     static Interactable* TargetThrough(const nh::Collider& hit, nh::Vector3 from);
     static bool HasInteractiveTag(const nh::GameObject& object);
+
+    // What the touch overlay asks: whether something is aimed at, and whether it is a movable to drag.
+    bool HasLookTarget() const override { return static_cast<bool>(currentlyLookingAt); }
+    bool LookTargetMovable() const override;
 
     nh::StateMachine<States, InteractionSystem> Fsm;
 

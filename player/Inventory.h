@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/input/PlayerInputSeams.h"
 #include "engine/object/Component.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Ref.h"
@@ -13,7 +14,7 @@ namespace OrsolinClone {
 // item flags and the screen state) and what the look-at interaction and the state interactables call
 // (the item in hand, fullness, pick-up, drop, the busy flag and the carousel canvas). Carrying,
 // equipping and the carousel come with the inventory itself, which completes these bodies.
-class Inventory : public nh::Component {
+class Inventory : public nh::Component, public InputPlayerHands {
 public:
     enum class States { Gameplay = 0, InventoryDisplay = 1 };
 
@@ -34,6 +35,11 @@ public:
         return true;
     }
     virtual void DropItem() {}
+    bool HasEquippedItem() const override { return static_cast<bool>(EquippedItem); }
+    bool EquippedItemUsableSelf() const override {
+        ItemInteractable* item = EquippedItem.Get();
+        return item && item->isUsableSelf;
+    }
     bool IsCarouselOpen() const {
         nh::GameObject* canvas = inventoryCanvas.Get();
         return canvas && canvas->activeInHierarchy();

@@ -106,7 +106,9 @@ TEST_F(InteractionSystemTest, TheLookRayTargetsTaggedObjectsOrTheirDirectParentW
             std::string(c.tag) + " holder " + std::to_string(c.holder) + " at " + std::to_string(c.z);
         EXPECT_EQ(interaction->currentlyLookingAt.Get() != nullptr, c.targeted) << what;
         EXPECT_EQ(interaction->interactionText(), c.targeted ? "Open" : "") << what;
-        if (c.targeted) EXPECT_TRUE(target->displayChecks > 0 && target->displayChecks == target->fsmUpdates) << what;
+        if (c.targeted) {
+            EXPECT_TRUE(target->displayChecks > 0 && target->displayChecks == target->fsmUpdates) << what;
+        }
         EXPECT_EQ(drag->enabled(), c.dragAfter) << what;
         world().DestroyImmediate(grand);
     }
