@@ -288,12 +288,14 @@ void InteractionSystem::ShowTarget(Interactable& target) {
 void InteractionSystem::InteractionRaycastPass() {
     if (forcedString) return;
     currentlyLookingAt = nullptr;
-    SetInteractionText("");
+    // The prompt is cleared unless the pass shows one; written once, so an unchanged prompt costs nothing.
+    promptShown_ = false;
     ItemInteractable* held = EquippedItem();
     if (held && held->isUsableSelf)
         HeldItemPass(*held);
     else
         GeneralPass();
+    if (!promptShown_) SetInteractionText(std::string());
 }
 
 void InteractionSystem::HeldItemPass(ItemInteractable& held) {
@@ -498,6 +500,9 @@ std::string InteractionSystem::interactionText() const {
 }
 
 void InteractionSystem::SetInteractionText(const std::string& text) {
+    promptShown_ = true;
+    if (text == promptFallback_ && promptWritten_) return;
+    promptWritten_ = true;
     promptFallback_ = text;
     if (nh::Text* vhs = interactionTextVhs.Get()) vhs->text = nh::ToUpperText(text);
     if (nh::Text* psx = interactionTextPsx.Get()) psx->text = text;

@@ -170,7 +170,9 @@ private:
     int menuHandler_ = 0;
     bool listening_ = false;
     bool canvasShown_ = true; // stands in for the canvas while the scene gives none
-    std::string promptFallback_, examineFallback_;
+    std::string promptFallback_, examineFallback_; // the prompt as last written, and the examine text
+    bool promptWritten_ = false;
+    bool promptShown_ = false;
 };
 
 } // namespace OrsolinClone
