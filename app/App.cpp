@@ -14,6 +14,7 @@
 #include "app/GameData.h"
 #include "app/Window.h"
 #include "core/platform/PlatformSceneController.h"
+#include "core/save/InputUserDataStore.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/OpenALBackend.h"
 #include "engine/base/Clock.h"
@@ -178,6 +179,7 @@ int Run(const AppOptions& options) {
     InputSystem& input = InputSystem::Of(world);
     input.SetConfig(std::move(inputConfig));
     if (window) input.SetBackend(window->CreateInputBackend((assets / "input" / "gamecontrollerdb.txt").string()));
+    InputUserDataStore::Load(world);
 
     const std::string scene = options.scene.empty() ? startScene : options.scene;
     if (!scene.empty() && !world.LoadSceneNow(scene, LoadSceneMode::Single, &error)) return ExitLoadError;
@@ -187,8 +189,15 @@ int Run(const AppOptions& options) {
         RunHeadless(world, HeadlessFrameLimit(options));
     } else {
         RunRealTime(world, options, *window, dataDir);
+        if (window->measuredFrameRate() > 0) {
+            char rate[32];
+            std::snprintf(rate, sizeof rate, "%.1f", window->measuredFrameRate());
+            Log::Info("nighthouse: ", rate, " frames a second in the window");
+        }
         if (!options.screenshot.empty()) SaveScreenshot(options.screenshot);
     }
+    // The player's maps (invert flags, assignments) outlive the run.
+    InputUserDataStore::Save(world);
     char played[32];
     std::snprintf(played, sizeof played, "%.2f", world.clocks().unscaledTime);
     Log::Info("nighthouse: ", world.clocks().frameCount, " frames, ", played, " s played");

@@ -7,6 +7,7 @@
 
 #include "app/DevOverlay.h"
 #include "engine/base/Clock.h"
+#include "engine/base/Log.h"
 #include "engine/input/SdlInputBackend.h"
 #include "engine/object/World.h"
 #include "engine/render/GlRenderBackend.h"
@@ -17,6 +18,7 @@ namespace nh {
 
 std::unique_ptr<AppWindow> AppWindow::Open(std::string& error) {
     RenderWindow::Options options;
+    options.title = "nighthouse";
     auto window = RenderWindow::Open(options, error);
     if (!window) return nullptr;
     std::unique_ptr<AppWindow> app(new AppWindow());
@@ -72,9 +74,12 @@ void AppWindow::Pace(World& world, double frameStartSeconds) {
         vSync_ = world.vSyncCount;
         window_->SetVSync(vSync_);
     }
-    if (vSync_ > 0 || world.targetFrameRate <= 0) return;
-    const double until = frameStartSeconds + 1.0 / world.targetFrameRate;
-    const double left = until - RealClock::Seconds();
+    const double left = pacer_.EndFrame(
+        {frameStartSeconds, RealClock::Seconds(), world.targetFrameRate, vSync_, window_->refreshRate()});
+    if (!pacer_.vSyncGiven() && !reportedNoSync_) {
+        reportedNoSync_ = true;
+        Log::Info("The display gives no vertical sync: the frame loop paces itself");
+    }
     if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
 }
 

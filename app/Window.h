@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/time/FramePacer.h"
+
 namespace nh {
 
 class World;
@@ -27,8 +29,10 @@ public:
     // F12 was pressed since the last call.
     bool TakeScreenshotRequest();
     // Applies the world's vertical sync setting and waits out the rest of a frame for its target
-    // frame rate (only when vertical sync is off).
+    // frame rate, when vertical sync is off or the display does not give it (see FramePacer).
     void Pace(World& world, double frameStartSeconds);
+    // Frames a second over the last second or so.
+    double measuredFrameRate() const { return pacer_.measuredFrameRate(); }
 
 private:
     AppWindow() = default;
@@ -38,6 +42,8 @@ private:
     bool quit_ = false;
     bool screenshot_ = false;
     int vSync_ = -1;
+    FramePacer pacer_;
+    bool reportedNoSync_ = false;
 };
 
 } // namespace nh

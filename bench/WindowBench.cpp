@@ -9,6 +9,8 @@
 #include <string>
 
 #include "app/GameData.h"
+#include "app/Window.h"
+#include "engine/base/Clock.h"
 #include "engine/object/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlRenderBackend.h"
@@ -86,6 +88,43 @@ void BM_HouseFrameInXvfbWindow(benchmark::State& state) {
 }
 
 BENCHMARK(BM_HouseFrameInXvfbWindow)->Iterations(Frames)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The game's own window paced as the start-up sets it (30 frames a second, sync every second refresh),
+// on a display that accepts the sync and never waits: frames_per_second is what a player would get.
+void BM_PacedHouseFramesInXvfbWindow(benchmark::State& state) {
+    Xvfb xvfb;
+    std::string why;
+    if (!xvfb.Start(why, Width, Height)) {
+        state.SkipWithError(("Skipped: " + why).c_str());
+        return;
+    }
+    setenv("DISPLAY", xvfb.display().c_str(), 1);
+    auto window = AppWindow::Open(why);
+    if (!window) {
+        state.SkipWithError(("Skipped: no OpenGL window on Xvfb: " + why).c_str());
+        return;
+    }
+    {
+        World world;
+        if (!ConnectData(world, why) || !window->Attach(world, why) ||
+            !world.LoadSceneNow("House", LoadSceneMode::Single, &why)) {
+            state.SkipWithError(("The house did not load: " + why).c_str());
+            return;
+        }
+        world.targetFrameRate = 30;
+        world.vSyncCount = 2;
+        double last = RealClock::Seconds();
+        for (auto _ : state) {
+            const double now = RealClock::Seconds();
+            world.Step(static_cast<float>(now - last));
+            last = now;
+            window->Pace(world, now);
+        }
+        state.counters["frames_per_second"] = window->measuredFrameRate();
+    }
+}
+
+BENCHMARK(BM_PacedHouseFramesInXvfbWindow)->Iterations(120)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace nh::bench

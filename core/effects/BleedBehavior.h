@@ -43,7 +43,7 @@ public:
     void SetBloodAmount(float value) { BloodAmount = value; }
     void SetBleedAmount(float value) { BleedAmount = value; }
 
-    const char* shaderName() const override { return "Filters/BloodOverlay"; }
+    const char* shaderName() const override { return "Filters/NormalOverlay"; }
 
     // The strength the drawn overlay moves towards this frame.
     float TargetAmount() const;

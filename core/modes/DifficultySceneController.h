@@ -29,9 +29,9 @@ struct DifficultyMode {
 class DifficultySceneController : public nh::Component {
 public:
     DifficultyMode easyMode;
-    DifficultyMode mediumMode{.level = DifficultyLevel::Medium};
-    DifficultyMode hardMode{.level = DifficultyLevel::Hard};
-    DifficultyMode exploreMode{.level = DifficultyLevel::Explore};
+    DifficultyMode mediumMode;
+    DifficultyMode hardMode;
+    DifficultyMode exploreMode;
     nh::Ref<nh::Component> inventory;
 
     void SetupDifficulty();

@@ -34,27 +34,29 @@ nh::Routine HoldFlag(WindDown windDown, float seconds) {
 
 NH_REGISTER(Delay, "Delay");
 
+Delay* DelayInstance::operator->() const {
+    if (Delay* recorded = recorded_.Get()) return recorded;
+    // Awake records the new component as the instance.
+    return &nh::GameObject::Create("Delay").AddComponent<Delay>();
+}
+
 void Delay::Awake() {
     if (Delay* existing = i.Get(); existing && existing != this) {
         nh::World::Current().DestroyImmediate(gameObject());
         return;
     }
-    i = this;
+    i.recorded_ = this;
     nh::World::Current().DontDestroyOnLoad(gameObject());
 }
 
 void Delay::OnDisable() { StopAllRoutines(); }
 
 void Delay::OneFrame(std::function<void()> callback) {
-    Delay* instance = i.Get();
-    if (!instance) {
-        if (!nh::World::CurrentOrNull()) {
-            nh::Log::Error("Delay.OneFrame: no world to run the callback in");
-            return;
-        }
-        instance = &nh::GameObject::Create("Delay").AddComponent<Delay>();
+    if (!i.Get() && !nh::World::CurrentOrNull()) {
+        nh::Log::Error("Delay.OneFrame: no world to run the callback in");
+        return;
     }
-    instance->StartRoutine(AfterFrame(std::move(callback)));
+    i->StartRoutine(AfterFrame(std::move(callback)));
 }
 
 void Delay::Frames(int, std::function<void()> callback) { StartRoutine(AfterFrame(std::move(callback))); }

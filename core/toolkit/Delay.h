@@ -6,12 +6,28 @@
 #include "engine/object/Component.h"
 #include "engine/object/Ref.h"
 
+class Delay;
+
+// `Delay::i`: the persistent instance. Reaching an operation through it (`Delay::i->Seconds(...)`)
+// makes the instance when there is none yet, so no caller finds it empty.
+class DelayInstance {
+public:
+    Delay* operator->() const;
+    Delay& operator*() const { return *operator->(); }
+    // The recorded instance without making one: null when none lives.
+    Delay* Get() const { return recorded_.Get(); }
+
+private:
+    friend class Delay;
+    nh::Ref<Delay> recorded_;
+};
+
 // The persistent delayed-call service. The first instance is kept across scene loads; a later one
 // destroys its own object at once. Its callbacks run as routines of this component, so disabling it
 // drops every pending callback.
 class Delay : public nh::Component {
 public:
-    static inline nh::Ref<Delay> i;
+    static inline DelayInstance i;
 
     // Calls back one frame from now, on the persistent instance (made on demand when there is none).
     static void OneFrame(std::function<void()> callback);

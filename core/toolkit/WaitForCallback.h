@@ -25,14 +25,17 @@ struct IsDone {
     bool operator()() const { return state->done; }
 };
 
-// A wait that is over at once when the callback has already come, else the routine's own wait-until.
 template <class State>
-struct CallbackAwait {
-    std::shared_ptr<State> state;
-    decltype(nh::WaitUntil(IsDone<State>{})) wait = nh::WaitUntil(IsDone<State>{state.get()});
+using UntilDone = decltype(nh::WaitUntil(IsDone<State>{}));
+
+// The routine's own wait-until on the callback's flag, over at once when the callback has already come.
+template <class State>
+struct CallbackAwait : UntilDone<State> {
+    explicit CallbackAwait(std::shared_ptr<State> shared)
+        : UntilDone<State>(nh::WaitUntil(IsDone<State>{shared.get()})), state(std::move(shared)) {}
     bool await_ready() const noexcept { return state->done; }
-    void await_suspend(std::coroutine_handle<nh::RoutinePromise> h) noexcept { wait.await_suspend(h); }
-    void await_resume() const noexcept {}
+
+    std::shared_ptr<State> state;
 };
 
 } // namespace callback_wait
@@ -57,7 +60,9 @@ public:
     bool done() const { return state_->done; }
     const T& Result() const { return state_->result; }
 
-    callback_wait::CallbackAwait<callback_wait::CallbackState<T>> operator co_await() const { return {state_}; }
+    callback_wait::CallbackAwait<callback_wait::CallbackState<T>> operator co_await() const {
+        return callback_wait::CallbackAwait<callback_wait::CallbackState<T>>(state_);
+    }
 
 private:
     std::shared_ptr<callback_wait::CallbackState<T>> state_ = std::make_shared<callback_wait::CallbackState<T>>();
@@ -72,7 +77,9 @@ public:
 
     bool done() const { return state_->done; }
 
-    callback_wait::CallbackAwait<callback_wait::CallbackState<void>> operator co_await() const { return {state_}; }
+    callback_wait::CallbackAwait<callback_wait::CallbackState<void>> operator co_await() const {
+        return callback_wait::CallbackAwait<callback_wait::CallbackState<void>>(state_);
+    }
 
 private:
     std::shared_ptr<callback_wait::CallbackState<void>> state_ = std::make_shared<callback_wait::CallbackState<void>>();

@@ -1,12 +1,17 @@
 #include "core/util/Probability.h"
 
-#include "engine/base/Clock.h"
 #include "engine/base/Mathf.h"
 
-nh::RandomGenerator& Probability::Generator() {
-    static nh::RandomGenerator generator(static_cast<uint32_t>(nh::WallClock::NowMilliseconds()));
-    return generator;
+namespace {
+nh::RandomStream& Stream() {
+    static nh::RandomStream stream(0x9B0C4A51u);
+    return stream;
 }
+} // namespace
+
+nh::RandomGenerator& Probability::Generator() { return Stream().generator(); }
+
+void Probability::Seed(uint32_t seed) { Stream().Pin(seed); }
 
 bool Probability::Calculate(Type type) { return Generator().Range(0, 100) < Value(type); }
 

@@ -7,9 +7,9 @@
 
 // Named chances in percent, and the draws against them.
 //
-// Every draw comes from a generator of this class alone, seeded once from the wall clock's
-// millisecond: reseeding the shared generator on every draw (as a clock-seeded scheme would)
-// answers the same within a millisecond and disturbs every other user of the shared sequence.
+// Every draw comes from a generator of this class alone, seeded from the run's seed (so `--seed`
+// repeats the draws too): reseeding the shared generator from the clock on every draw would answer
+// the same within a millisecond and disturb every other user of the shared sequence.
 class Probability {
 public:
     enum class Type { Never0 = 0, LowVery1 = 1, Low5 = 2, Mid10 = 3, High25 = 4, Always100 = 5 };
@@ -23,7 +23,9 @@ public:
     static bool Calculate(float percent);
     static bool CoinFlip() { return Calculate(50.0f); }
 
-    // Tests pin the sequence through this.
+    // Pins the draws to `seed` until the run is next seeded (tests replay them this way).
+    static void Seed(uint32_t seed);
+
+private:
     static nh::RandomGenerator& Generator();
-    static void Seed(uint32_t seed) { Generator().InitState(seed); }
 };

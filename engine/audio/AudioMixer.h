@@ -58,7 +58,7 @@ private:
 // system each frame.
 //
 // Parameter values set with SetFloat are the game's own (settings, scripts): snapshots leave them
-// alone until ClearFloat hands them back, so a snapshot change never undoes a player's volume setting.
+// alone until ClearFloat hands them back, so a snapshot change never undoes a user's volume setting.
 class AudioMixer : public std::enable_shared_from_this<AudioMixer> {
 public:
     static std::shared_ptr<AudioMixer> Create(std::string name);

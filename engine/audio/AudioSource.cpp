@@ -153,9 +153,10 @@ void AudioSource::SetOutput(AudioMixerGroup* group) {
     outputMixer_ = group ? group->mixer().shared_from_this() : nullptr;
 }
 
-float AudioSource::EffectiveGain() const {
+float AudioSource::EffectiveGain() const { return EffectiveGain(AudioSystem::Of(World::Current())); }
+
+float AudioSource::EffectiveGain(const AudioSystem& system) const {
     if (mute) return 0;
-    const AudioSystem& system = AudioSystem::Of(World::Current());
     float gain = std::clamp(Sane(volume, 0.0f), 0.0f, 1.0f);
     if (output_) gain *= output_->EffectiveGain();
     if (!ignoreListenerVolume) gain *= std::clamp(system.listenerVolume, 0.0f, 1.0f);
@@ -175,22 +176,25 @@ float AudioSource::EffectiveGain() const {
 }
 
 VoiceParams AudioSource::Params(float scale, bool forOneShot) const {
+    return Params(AudioSystem::Of(World::Current()), scale, forOneShot);
+}
+
+VoiceParams AudioSource::Params(const AudioSystem& system, float scale, bool forOneShot) const {
     VoiceParams p;
-    p.gain = EffectiveGain() * scale;
+    p.gain = EffectiveGain(system) * scale;
     p.pitch = std::fabs(pitch);
     p.loop = forOneShot ? false : loop;
     p.lowPassHz = output_ ? output_->EffectiveLowPassHz() : 22000.0f;
     const float blend = std::clamp(spatialBlend, 0.0f, 1.0f);
-    if (const AudioListener* listener = AudioSystem::Of(World::Current()).listener(); listener && blend > 0) {
+    if (const AudioListener* listener = system.listener(); listener && blend > 0) {
         const Vector3 offset = transform().position() - listener->transform().position();
         p.direction = listener->transform().InverseTransformDirection(offset).normalized() * blend;
     }
     return p;
 }
 
-void AudioSource::Tick(float seconds, bool listenerPaused) {
-    AudioBackend& backend = AudioSystem::Of(World::Current()).backend();
-    const bool hold = listenerPaused && !ignoreListenerPause;
+void AudioSource::Tick(const AudioSystem& system, AudioBackend& backend, float seconds) {
+    const bool hold = system.listenerPaused && !ignoreListenerPause;
     if (hold != heldByListener_) {
         heldByListener_ = hold;
         if (voice_ && state_ == State::Playing) hold ? backend.Pause(voice_) : backend.Resume(voice_);
@@ -219,7 +223,7 @@ void AudioSource::Tick(float seconds, bool listenerPaused) {
                 if (voice_) backend.Stop(voice_);
             }
         }
-        if (voice_ && state_ == State::Playing) backend.SetParams(voice_, Params(1, false));
+        if (voice_ && state_ == State::Playing) backend.SetParams(voice_, Params(system, 1, false));
     }
     for (size_t i = 0; i < oneShots_.size();) {
         OneShot& shot = oneShots_[i];
@@ -229,7 +233,7 @@ void AudioSource::Tick(float seconds, bool listenerPaused) {
             oneShots_.erase(oneShots_.begin() + ptrdiff_t(i));
             continue;
         }
-        backend.SetParams(shot.voice, Params(shot.scale, true));
+        backend.SetParams(shot.voice, Params(system, shot.scale, true));
         ++i;
     }
     if (destroyWhenDone_ && state_ == State::Stopped && oneShots_.empty()) {

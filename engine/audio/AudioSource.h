@@ -9,8 +9,10 @@
 
 namespace nh {
 
+class AudioBackend;
 class AudioMixer;
 class AudioMixerGroup;
+class AudioSystem;
 struct VoiceParams;
 
 // How a spatial source fades with distance: Logarithmic is minDistance / distance; Linear falls from
@@ -94,8 +96,11 @@ private:
     };
 
     void StartAt(float offset);
-    void Tick(float seconds, bool listenerPaused);
+    // The system passes itself: it steps every source each frame, so nothing is looked up per source.
+    void Tick(const AudioSystem& system, AudioBackend& backend, float seconds);
+    float EffectiveGain(const AudioSystem& system) const;
     VoiceParams Params(float scale, bool forOneShot) const;
+    VoiceParams Params(const AudioSystem& system, float scale, bool forOneShot) const;
     void ReleaseVoices();
 
     State state_ = State::Stopped;

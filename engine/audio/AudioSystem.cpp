@@ -69,7 +69,7 @@ void AudioSystem::Update(float seconds) {
             stale = true;
             continue;
         }
-        s->Tick(seconds, listenerPaused);
+        s->Tick(*this, *backend_, seconds);
     }
     if (stale) std::erase_if(sources_, [](const Ref<AudioSource>& r) { return !r; });
     backend_->Advance(seconds);

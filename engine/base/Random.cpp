@@ -99,9 +99,41 @@ Quaternion RandomGenerator::rotation() {
     return Quaternion::Normalize({a * std::sin(u2), a * std::cos(u2), b * std::sin(u3), b * std::cos(u3)});
 }
 
+namespace {
+struct RunSeed {
+    uint32_t seed = static_cast<uint32_t>(WallClock::NowMilliseconds());
+    uint64_t count = 1; // InitState calls, counting the clock's seed at start as the first
+};
+RunSeed& Run() {
+    static RunSeed run;
+    return run;
+}
+} // namespace
+
 RandomGenerator& Random::Shared() {
-    static RandomGenerator shared(static_cast<uint32_t>(WallClock::NowMilliseconds()));
+    static RandomGenerator shared(Run().seed);
     return shared;
+}
+
+void Random::InitState(uint32_t seed) {
+    Shared().InitState(seed);
+    Run().seed = seed;
+    ++Run().count;
+}
+
+uint32_t Random::seed() { return Run().seed; }
+
+RandomGenerator& RandomStream::generator() {
+    if (seededAt_ != Run().count) {
+        generator_.InitState(Run().seed ^ salt_);
+        seededAt_ = Run().count;
+    }
+    return generator_;
+}
+
+void RandomStream::Pin(uint32_t seed) {
+    generator_.InitState(seed);
+    seededAt_ = Run().count;
 }
 
 } // namespace nh

@@ -46,7 +46,10 @@ private:
 class Random {
 public:
     static RandomGenerator& Shared();
-    static void InitState(uint32_t seed) { Shared().InitState(seed); }
+    // Also the run's seed that every RandomStream follows.
+    static void InitState(uint32_t seed);
+    // The last seed given to InitState, or the clock's at start.
+    static uint32_t seed();
     static RandomState state() { return Shared().state(); }
     static void SetState(const RandomState& state) { Shared().SetState(state); }
 
@@ -57,6 +60,22 @@ public:
     static Vector3 onUnitSphere() { return Shared().onUnitSphere(); }
     static Vector2 insideUnitCircle() { return Shared().insideUnitCircle(); }
     static Quaternion rotation() { return Shared().rotation(); }
+};
+
+// A private generator that follows the run's seed: it draws a sequence of its own, so its draws leave
+// the shared sequence alone, and it starts over from the run's seed mixed with `salt` whenever
+// Random::InitState is called, so a run repeats from its seed alone.
+class RandomStream {
+public:
+    explicit RandomStream(uint32_t salt) : salt_(salt) {}
+    RandomGenerator& generator();
+    // Pins the sequence until the run is next reseeded.
+    void Pin(uint32_t seed);
+
+private:
+    uint32_t salt_;
+    uint64_t seededAt_ = 0; // the InitState count it last followed; 0: never
+    RandomGenerator generator_;
 };
 
 } // namespace nh

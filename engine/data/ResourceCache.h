@@ -16,7 +16,7 @@ namespace nh {
 // on the next try. Changing the resource root empties the cache.
 //
 //   ResourceCache<AnimatorController>::Shared().SetLoader(LoadController);
-//   auto controller = Resources::Load<AnimatorController>("Monster");
+//   auto controller = Resources::Load<AnimatorController>("Walker");
 template <class T>
 class ResourceCache {
 public:

@@ -8,17 +8,17 @@ namespace nh {
 
 // A finite-state machine over an enumeration whose states are bound to member functions of an owner:
 //
-//   enum class States { Normal, Menu };
-//   fsm = StateMachine<States, PlayerStates>(*this, {
-//       {States::Normal, &PlayerStates::Normal_Enter, nullptr, &PlayerStates::Normal_Exit},
-//       {States::Menu, &PlayerStates::Menu_Enter, &PlayerStates::Menu_Update, nullptr},
+//   enum class States { Closed, Opening };
+//   fsm = StateMachine<States, Gate>(*this, {
+//       {States::Closed, &Gate::Closed_Enter, nullptr, &Gate::Closed_Exit},
+//       {States::Opening, &Gate::Opening_Enter, &Gate::Opening_Update, nullptr},
 //   });
-//   fsm.ChangeState(States::Menu);   // Normal_Exit, then Menu_Enter, before this returns
-//   fsm.Update();                    // from the owner's Update: Menu_Update
+//   fsm.ChangeState(States::Opening); // Closed_Exit, then Opening_Enter, before this returns
+//   fsm.Update();                     // from the owner's Update: Opening_Update
 //
 // A state without a row, or a row with null members, does nothing on entry, update or exit.
 //
-// Rules the game relies on:
+// Rules callers rely on:
 // - A switch is synchronous: the current state's exit, then last := current and current := new,
 //   then the new state's entry, all inside ChangeState.
 // - No same-state guard: switching to the current state runs its exit and entry again.

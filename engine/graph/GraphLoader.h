@@ -30,7 +30,7 @@ GraphLoadResult LoadGraphFile(const std::string& path);
 // that stay inside the folder are accepted.
 GraphLoadResult LoadGraphAsset(std::string_view name);
 
-// Every error of a graph file; empty when it loads. For `nighthouse --check-graph FILE`: print each
+// Every error of a graph file; empty when it loads. For a `--check-graph FILE` command line: print each
 // ToString() and exit non-zero when any.
 std::vector<GraphError> CheckGraphFile(const std::string& path);
 

@@ -89,7 +89,7 @@ public:
 
     const Data& data() const { return data_; }
 
-    // A readable form for logs and listings ("true", "1.5", "(1, 2, 3)", "Player#door-1").
+    // A readable form for logs and listings ("true", "1.5", "(1, 2, 3)", "Lamp#switch-1").
     std::string ToString() const;
 
     // References compare by target; the rest by value.

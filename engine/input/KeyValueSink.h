@@ -6,7 +6,7 @@
 
 namespace nh {
 
-// The slice of a key-value file that input needs to keep the player's maps: one string per key.
+// The slice of a key-value file that input needs to keep an input player's maps: one string per key.
 // The settings file adapts to it; writing to disk stays with the file's owner.
 class KeyValueSink {
 public:

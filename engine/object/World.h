@@ -36,9 +36,10 @@ enum class LoadSceneMode { Single, Additive };
 
 class AsyncOperation;
 
-// An engine system that lives as long as one world (physics, audio, animation, tweens): made on first
-// use with World::Service<T>(), destroyed with the world after its objects, newest first. Its frame
-// hooks go with it, so a later world starts afresh.
+// An engine system that lives as long as one world (input, physics, navigation, audio, animation,
+// tweens, rendering, UI): made on first use with World::Service<T>(), destroyed with the world after its
+// objects, newest first. Its frame hooks go with it, so a later world starts afresh. Each system offers
+// `X::Of(world)`, the one way to reach it.
 class WorldService {
 public:
     virtual ~WorldService() = default;
@@ -95,8 +96,6 @@ public:
     void SetComponentEnabled(Component& component, bool enabled);
     void OnComponentAttached(Component& component);
     void SetParent(GameObject& child, GameObject* parent);
-
-    std::vector<GameObject*>& RootsOf(Scene& scene) { return scene.roots_; }
 
     template <class F>
     void ForEachObjectInSceneOrder(bool includeInactive, F&& visit) const;
@@ -175,6 +174,8 @@ private:
         std::function<void(Scene*, Scene*)> activeChanged;
     };
 
+    // Transform moves a root object among its scene's roots (SetSiblingIndex).
+    std::vector<GameObject*>& RootsOf(Scene& scene) { return scene.roots_; }
     WorldService* FindService(std::type_index type) const;
     void RunHooks(FramePhase phase);
     void FixedStep();

@@ -6,7 +6,7 @@
 
 namespace nh {
 
-// The player's body: an upright capsule moved by sweep-and-slide rather than by the simulation.
+// A character's body: an upright capsule moved by sweep-and-slide rather than by the simulation.
 // Rigid bodies collide with it, queries hit it, and it and the colliders under it set off triggers.
 // Standing on a moving (kinematic) body carries it along.
 class CharacterController : public CapsuleCollider {

@@ -12,11 +12,11 @@ namespace nh {
 
 NH_REGISTER(CameraFilter, "CameraFilter").Field("pass", &CameraFilter::pass);
 NH_REGISTER(GammaFilter, "GammaFilter").Base<CameraFilter>().Field("gamma", &GammaFilter::gamma);
-NH_REGISTER(BloodOverlayFilter, "BloodOverlayFilter")
+NH_REGISTER(NormalOverlayFilter, "NormalOverlayFilter")
     .Base<CameraFilter>()
-    .Field("amount", &BloodOverlayFilter::amount)
-    .Field("edgeSharpness", &BloodOverlayFilter::edgeSharpness)
-    .Field("distortion", &BloodOverlayFilter::distortion);
+    .Field("amount", &NormalOverlayFilter::amount)
+    .Field("edgeSharpness", &NormalOverlayFilter::edgeSharpness)
+    .Field("distortion", &NormalOverlayFilter::distortion);
 NH_REGISTER(BlurFilter, "BlurFilter").Base<CameraFilter>().Field("radius", &BlurFilter::radius);
 NH_REGISTER(MotionBlurFilter, "MotionBlurFilter").Base<CameraFilter>().Field("amount", &MotionBlurFilter::amount);
 NH_REGISTER(PixelDitherFilter, "PixelDitherFilter")
@@ -81,7 +81,7 @@ void GammaFilter::Prepare(Material& material, int, int) {
     material.SetTexture("_RgbTex", lookup_);
 }
 
-void BloodOverlayFilter::Prepare(Material& material, int, int) {
+void NormalOverlayFilter::Prepare(Material& material, int, int) {
     material.SetTexture("_BlendTex", image);
     material.SetTexture("_BumpMap", normals);
     material.SetFloat("_BlendAmount", Mathf::Clamp01(amount));

@@ -48,15 +48,16 @@ private:
     float builtFor_ = -1.0f;
 };
 
-// A blood picture blended over the view, its normal map bending the view beneath it.
-class BloodOverlayFilter : public CameraFilter {
+// A picture blended over the view where its alpha rises above 1 - amount, its normal map bending the
+// view beneath it.
+class NormalOverlayFilter : public CameraFilter {
 public:
     std::shared_ptr<Texture> image;
     std::shared_ptr<Texture> normals;
     float amount = 0.0f; // 0..1, clamped when drawn
     float edgeSharpness = 1.0f;
     float distortion = 0.2f;
-    const char* shaderName() const override { return "Filters/BloodOverlay"; }
+    const char* shaderName() const override { return "Filters/NormalOverlay"; }
 
 protected:
     void Prepare(Material& material, int width, int height) override;

@@ -121,12 +121,13 @@ const std::map<std::string, const char*>& FilterBodies() {
 void main() { vec4 c = texture(_MainTex, uv);
   outColor = vec4(texture(_RgbTex, vec2(c.r, 0.125)).r, texture(_RgbTex, vec2(c.g, 0.375)).g,
                   texture(_RgbTex, vec2(c.b, 0.625)).b, c.a); })"},
-        {"Filters/BloodOverlay", R"(uniform sampler2D _BlendTex; uniform sampler2D _BumpMap; uniform float _BlendAmount;
+        {"Filters/NormalOverlay",
+         R"(uniform sampler2D _BlendTex; uniform sampler2D _BumpMap; uniform float _BlendAmount;
 uniform float _EdgeSharpness; uniform float _Distortion;
-void main() { vec4 blood = texture(_BlendTex, uv); vec2 bump = texture(_BumpMap, uv).xy * 2.0 - 1.0;
-  float mask = clamp((blood.a - (1.0 - _BlendAmount)) * _EdgeSharpness + _BlendAmount * 0.0, 0.0, 1.0) * step(0.0001, _BlendAmount);
+void main() { vec4 overlay = texture(_BlendTex, uv); vec2 bump = texture(_BumpMap, uv).xy * 2.0 - 1.0;
+  float mask = clamp((overlay.a - (1.0 - _BlendAmount)) * _EdgeSharpness + _BlendAmount * 0.0, 0.0, 1.0) * step(0.0001, _BlendAmount);
   vec4 scene = texture(_MainTex, uv + bump * _Distortion * mask * 0.05);
-  outColor = vec4(mix(scene.rgb, scene.rgb * blood.rgb, mask), 1.0); })"},
+  outColor = vec4(mix(scene.rgb, scene.rgb * overlay.rgb, mask), 1.0); })"},
         {"Filters/Blur", R"(uniform float _Radius;
 void main() { vec2 px = _Radius / _ScreenSize; vec4 s = vec4(0.0);
   for (int x = -2; x <= 2; ++x) for (int y = -2; y <= 2; ++y) s += texture(_MainTex, uv + vec2(x, y) * px * 0.5);

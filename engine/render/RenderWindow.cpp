@@ -92,6 +92,12 @@ void RenderWindow::SetVSync(int count) {
     }
 }
 
+double RenderWindow::refreshRate() const {
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(window_, &mode) != 0) return 0;
+    return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+}
+
 void RenderWindow::Present() { SDL_GL_SwapWindow(window_); }
 
 std::unique_ptr<GlRenderBackend> RenderWindow::CreateBackend(std::string& error) {

@@ -14,7 +14,7 @@ class GlRenderBackend;
 class RenderWindow {
 public:
     struct Options {
-        std::string title = "nighthouse";
+        std::string title;
         int width = 1280;
         int height = 720;
         bool hidden = false; // tests draw without showing anything
@@ -32,6 +32,8 @@ public:
     void* glContext() const { return context_; }
     void DrawableSize(int& width, int& height) const;
     void SetVSync(int count);
+    // Of the display the window is on; 0 when it does not say.
+    double refreshRate() const;
     void Present();
     // A back end drawing into this window (the window must outlive it).
     std::unique_ptr<GlRenderBackend> CreateBackend(std::string& error);

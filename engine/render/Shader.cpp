@@ -29,7 +29,7 @@ struct Catalogue {
         add("Particles/Unlit", {"_Color", "_MainTex"});
         add("Text/World", {"_Color", "_MainTex"});
         add("Filters/Gamma", {"_Gamma", "_RgbTex"});
-        add("Filters/BloodOverlay", {"_BlendTex", "_BumpMap", "_BlendAmount", "_EdgeSharpness", "_Distortion"});
+        add("Filters/NormalOverlay", {"_BlendTex", "_BumpMap", "_BlendAmount", "_EdgeSharpness", "_Distortion"});
         add("Filters/Blur", {"_Radius"});
         add("Filters/MotionBlur", {"_Amount"});
         add("Filters/PixelDither", {"bitsPerChannel", "orderedBayer", "levels", "screenSize", "ascii"});

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include "app/App.h"
+#include "core/util/Probability.h"
 #include "engine/base/Log.h"
+#include "engine/base/Random.h"
 #include "engine/object/World.h"
 #include "engine/store/DataFolder.h"
 
@@ -43,6 +45,34 @@ TEST_F(AppRun, HeadlessRunStopsAtTheFrameLimitAndMakesTheDataFolder) {
     EXPECT_EQ(fs::path(DataFolder::Path()), root / "data");
     EXPECT_TRUE(log.Contains(LogLevel::Info, "3 frames")) << (log.lines().empty() ? "" : log.lines().back().text);
     EXPECT_EQ(World::CurrentOrNull(), nullptr);
+}
+
+// What a headless run leaves behind: its log from the first frame on (the start-up before it reads
+// state this process keeps between runs), then the next draws of the shared generator and of
+// Probability, which carry on from wherever the run left them.
+std::string Fingerprint(const LogCapture& log) {
+    std::string out;
+    bool playing = false;
+    for (const LogLine& line : log.lines()) {
+        playing = playing || line.text.starts_with("nighthouse: data folder");
+        if (playing) out += line.text + "\n";
+    }
+    for (int i = 0; i < 32; ++i) out += std::to_string(Random::Range(0, 1000)) + (Probability::CoinFlip() ? "+" : "-");
+    return out;
+}
+
+TEST_F(AppRun, TheSameSeedRepeatsAHeadlessRunWithItsProbabilityDraws) {
+    options.frames = 60;
+    auto run = [&](uint32_t seed) {
+        options.seed = seed;
+        LogCapture capture;
+        EXPECT_EQ(RunApp(options), ExitOk);
+        DataFolder::Reset();
+        return Fingerprint(capture);
+    };
+    const std::string first = run(7);
+    EXPECT_EQ(run(7), first);
+    EXPECT_NE(run(8), first);
 }
 
 TEST_F(AppRun, SecondsBecomeFramesOfAThirtiethOfASecond) {

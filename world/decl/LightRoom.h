@@ -1,13 +1,17 @@
 #pragma once
 
 #include "engine/object/Component.h"
+#include "engine/object/Ref.h"
 
-// A lighting room of the house. Declared ahead of its behaviour: on becoming the active room, a
-// room marked low-resolution sets its DynamicResolution to 0.5 (returnResolution 0.5) while
+class DynamicResolution;
+
+// A lighting room of the house. Declared ahead of the rest of its behaviour: on becoming the active
+// room, a room marked low-resolution sets its DynamicResolution to 0.5 (returnResolution 0.5) while
 // performance mode is on; other rooms set 1 (returnResolution 1).
 class LightRoom : public nh::Component {
 public:
-    bool lowResolution = false;
+    bool LowRezRoom = false;
+    nh::Ref<DynamicResolution> resolution; // the camera's resolution scaler; may be empty
 
     void ActivateLightRoom();
 };

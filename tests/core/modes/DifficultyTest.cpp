@@ -42,6 +42,8 @@ TEST_F(DifficultyTest, AssignDifficultyAppliesOnlyTheRecordOfTheCurrentLevel) {
     shown.SetActive(false);
     GameObject& hidden = Make("Hidden");
     int fired = 0;
+    controller.mediumMode.level = DifficultyLevel::Medium;
+    controller.hardMode.level = DifficultyLevel::Hard;
     controller.mediumMode.events.AddListener([&] { ++fired; });
     controller.mediumMode.objects = {{shown, nullptr, true}, {hidden, nullptr, false}, {}};
     controller.hardMode.objects = {{shown, nullptr, false}};
@@ -69,6 +71,7 @@ TEST_F(DifficultyTest, AssignDifficultyMovesObjectsAndCopiesRotationOnlyWhenXYZA
         GameObject& marker = Make("Marker");
         marker.transform().SetPosition({4, 1, -2});
         marker.transform().SetRotation(Quaternion::Euler(c.markerEuler.x, c.markerEuler.y, c.markerEuler.z));
+        controller.mediumMode.level = DifficultyLevel::Medium;
         controller.mediumMode.objects = {{object, marker.transform(), true}};
         controller.AssignDifficulty(controller.mediumMode);
 
@@ -83,12 +86,31 @@ TEST_F(DifficultyTest, SetupDifficultyAppliesEveryMatchingRecordInEasyMediumHard
     auto& controller = Make("Controller").AddComponent<DifficultySceneController>();
     std::vector<std::string> order;
     controller.easyMode.level = DifficultyLevel::Hard;
+    controller.hardMode.level = DifficultyLevel::Hard;
     controller.easyMode.events.AddListener([&] { order.push_back("easy"); });
     controller.mediumMode.events.AddListener([&] { order.push_back("medium"); });
     controller.hardMode.events.AddListener([&] { order.push_back("hard"); });
     DifficultyManager::CurrentDifficulty = DifficultyLevel::Hard;
     controller.SetupDifficulty();
     EXPECT_EQ(order, (std::vector<std::string>{"easy", "hard"}));
+}
+
+TEST_F(DifficultyTest, EveryRecordIsForEasyUntilTheSceneSaysOtherwise) {
+    auto& controller = Make("Controller").AddComponent<DifficultySceneController>();
+    std::vector<std::string> order;
+    for (auto [record, name] : {std::pair{&controller.easyMode, "easy"},
+                                {&controller.mediumMode, "medium"},
+                                {&controller.hardMode, "hard"},
+                                {&controller.exploreMode, "explore"}}) {
+        EXPECT_EQ(record->level, DifficultyLevel::Easy) << name;
+        record->events.AddListener([&order, name] { order.push_back(name); });
+    }
+    DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
+    controller.SetupDifficulty();
+    EXPECT_TRUE(order.empty());
+    DifficultyManager::CurrentDifficulty = DifficultyLevel::Easy;
+    controller.SetupDifficulty();
+    EXPECT_EQ(order, (std::vector<std::string>{"easy", "medium", "hard", "explore"}));
 }
 
 TEST_F(DifficultyTest, GetModeLogsItsChoiceAndFallsBackToMedium) {

@@ -61,6 +61,29 @@ TEST_F(DelayTest, OneFrameWithoutAnInstanceMakesOne) {
     EXPECT_EQ(calls, 1);
 }
 
+TEST_F(DelayTest, EveryOperationReachedThroughTheInstanceMakesItWhenThereIsNone) {
+    const std::function<void(Delay&, std::function<void()>)> operations[] = {
+        [](Delay& d, std::function<void()> done) { d.Frames(1, std::move(done)); },
+        [](Delay& d, std::function<void()> done) { d.Seconds(0.1f, std::move(done)); },
+        [](Delay& d, std::function<void()> done) { d.SecondsUnscaled(0.1f, std::move(done)); },
+    };
+    for (const auto& operation : operations) {
+        if (Delay* old = Delay::i.Get()) nh::World::Current().DestroyImmediate(old->gameObject());
+        ASSERT_EQ(Delay::i.Get(), nullptr);
+        operation(*Delay::i, Count());
+        ASSERT_NE(Delay::i.Get(), nullptr);
+        StepSeconds(0.2f);
+    }
+    EXPECT_EQ(calls, 3);
+
+    nh::World::Current().DestroyImmediate(Delay::i->gameObject());
+    WindDown flag;
+    Delay::i->WindDown(flag, 0.1f);
+    EXPECT_TRUE(flag.isRunning());
+    StepSeconds(0.2f);
+    EXPECT_FALSE(flag.isRunning());
+}
+
 TEST_F(DelayTest, ASecondInstanceIsDestroyedAtOnceAndTheFirstKeepsServing) {
     Delay& first = MakeDelay("First");
     nh::GameObject& secondObject = Make("Second");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/base/Clock.h"
 #include "engine/base/Random.h"
 
@@ -47,6 +49,20 @@ TEST(ProbabilityTest, DrawsLeaveTheSharedGeneratorAloneAndDifferWithinOneMillise
     EXPECT_EQ(nh::Random::state(), before);
     EXPECT_GT(trues, 50);
     EXPECT_LT(trues, 150);
+}
+
+TEST(ProbabilityTest, TheRunsSeedRepeatsTheDraws) {
+    auto draws = [] {
+        std::string out;
+        for (int i = 0; i < 64; ++i) out += Probability::CoinFlip() ? '1' : '0';
+        return out;
+    };
+    nh::Random::InitState(42);
+    const std::string first = draws();
+    nh::Random::InitState(42);
+    EXPECT_EQ(draws(), first);
+    nh::Random::InitState(43);
+    EXPECT_NE(draws(), first);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <climits>
 #include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,29 @@ TEST(Random, SharedGeneratorIsReseededByInitState) {
     Random::InitState(1234);
     EXPECT_EQ(Random::value(), a);
     EXPECT_EQ(Random::Shared().Range(0, 100), b);
+}
+
+TEST(Random, AStreamFollowsTheRunsSeedAndLeavesTheSharedSequenceAlone) {
+    auto draws = [](RandomStream& stream) {
+        std::vector<uint32_t> out;
+        for (int i = 0; i < 8; ++i) out.push_back(stream.generator().NextUInt());
+        return out;
+    };
+    RandomStream stream(0xA5A5u), other(0x5A5Au);
+    Random::InitState(21);
+    const RandomState shared = Random::state();
+    const auto first = draws(stream);
+    EXPECT_EQ(Random::state(), shared);
+    EXPECT_NE(draws(other), first); // another salt, another sequence
+    Random::InitState(21);
+    EXPECT_EQ(draws(stream), first); // the same seed starts it over
+    Random::InitState(22);
+    EXPECT_NE(draws(stream), first);
+    stream.Pin(3);
+    const auto pinned = draws(stream);
+    stream.Pin(3);
+    EXPECT_EQ(draws(stream), pinned);
+    EXPECT_EQ(Random::seed(), 22u);
 }
 
 TEST(Random, GeometricDrawsStayOnTheirShapes) {

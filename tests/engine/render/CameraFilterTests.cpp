@@ -37,14 +37,14 @@ TEST_F(CameraFilterTest, ChainRunsInComponentOrderWithEnabledFiltersOnly) {
 }
 
 TEST_F(CameraFilterTest, RecordedParametersAreThoseOfTheFrameDrawn) {
-    auto& blood = camera->gameObject().AddComponent<BloodOverlayFilter>();
-    blood.amount = 1.7f; // clamped when drawn
-    blood.distortion = 0.3f;
+    auto& overlay = camera->gameObject().AddComponent<NormalOverlayFilter>();
+    overlay.amount = 1.7f; // clamped when drawn
+    overlay.distortion = 0.3f;
     const Material& first = *View().filters[0].material;
     EXPECT_FLOAT_EQ(first.GetFloat("_BlendAmount"), 1.0f);
     EXPECT_FLOAT_EQ(first.GetFloat("_Distortion"), 0.3f);
     EXPECT_FLOAT_EQ(first.GetFloat("_EdgeSharpness"), 1.0f);
-    blood.amount = 0.25f;
+    overlay.amount = 0.25f;
     EXPECT_FLOAT_EQ(View().filters[0].material->GetFloat("_BlendAmount"), 0.25f);
 }
 

@@ -1,0 +1,8 @@
+#include "world/decl/SwimZoneTrigger.h"
+
+#include "core/hub/Message.h"
+
+void SwimZoneTrigger::ForceExit() {
+    Message::isUnderwaterEvent.Raise(false);
+    isUnder = false;
+}
