@@ -33,6 +33,7 @@
 #include "player/Inventory.h"
 #include "player/PlayerStates.h"
 #include "player/pReferences.h"
+#include "world/decl/PlayerTVLook.h"
 
 namespace OrsolinClone {
 
@@ -305,12 +306,13 @@ void InteractionSystem::HeldItemPass(ItemInteractable& held) {
     // A dynamic crosshair follows the item's own aim once the carryable item provides CrosshairDynamic.
     nh::Vector3 origin, direction;
     nh::RaycastHit hit;
-    // The television stare takes the hit collider once the world's stare exists (refs->tvLook).
-    (void)refs;
-    if (CameraRay(origin, direction) &&
-        nh::Physics::Raycast(origin, direction, hit, interactionDist, interactionLayers,
-                             nh::QueryTriggerInteraction::Collide) &&
-        hit.collider->gameObject().CompareTag("Scenario")) {
+    // One ray serves the television stare and the targets: the same ray cast twice finds the same hit.
+    const bool hitSomething =
+        CameraRay(origin, direction) && nh::Physics::Raycast(origin, direction, hit, interactionDist, interactionLayers,
+                                                             nh::QueryTriggerInteraction::Collide);
+    if (hitSomething)
+        if (PlayerTVLook* stare = refs ? refs->tvLook.Get() : nullptr) stare->CheckIfLookingAtTV(hit.collider);
+    if (hitSomething && hit.collider->gameObject().CompareTag("Scenario")) {
         nh::GameObject& object = hit.collider->gameObject();
         Interactable* own = object.GetComponent<Interactable>();
         if (held.IgnoreUsable && own && own->OverrideSelfUseItem && dynamic_cast<StateInteractable*>(own) &&
@@ -339,6 +341,8 @@ void InteractionSystem::GeneralPass() {
                                                              nh::QueryTriggerInteraction::Collide)) {
         nh::GameObject& object = hit.collider->gameObject();
         if (testMe) nh::Log::Info("interactionsys raycast: ", object.name());
+        if (pReferences* refs = r.Get())
+            if (PlayerTVLook* stare = refs->tvLook.Get()) stare->CheckIfLookingAtTV(hit.collider);
         if (HasInteractiveTag(object)) {
             if (Interactable* target = TargetThrough(*hit.collider, origin)) {
                 if (testMe) nh::Log::Info("interactionsys raycast, is something we can interact with ");
