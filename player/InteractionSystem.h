@@ -169,7 +169,7 @@ private:
     std::vector<int> inputHandlers_;
     int menuHandler_ = 0;
     bool listening_ = false;
-    bool canvasShown_ = true; // stands in for the canvas while the scene gives none
+    bool canvasShown_ = true;                      // stands in for the canvas while the scene gives none
     std::string promptFallback_, examineFallback_; // the prompt as last written, and the examine text
     bool promptWritten_ = false;
     bool promptShown_ = false;
