@@ -505,11 +505,12 @@ std::string InteractionSystem::interactionText() const {
 
 void InteractionSystem::SetInteractionText(const std::string& text) {
     promptShown_ = true;
-    if (text == promptFallback_ && promptWritten_) return;
+    nh::Text* psx = interactionTextPsx.Get();
+    if (promptWritten_ && text == promptFallback_ && (!psx || psx->text == text)) return;
     promptWritten_ = true;
     promptFallback_ = text;
     if (nh::Text* vhs = interactionTextVhs.Get()) vhs->text = nh::ToUpperText(text);
-    if (nh::Text* psx = interactionTextPsx.Get()) psx->text = text;
+    if (psx) psx->text = text;
 }
 
 std::string InteractionSystem::UiExamineText() const {

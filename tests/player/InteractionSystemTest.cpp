@@ -6,6 +6,7 @@
 #include "core/save/SaveFile.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Graphic.h"
 #include "interactables/StateInteractable.h"
 #include "interactables/decl/DragRigidbody.h"
 #include "tests/player/ModeRig.h"
@@ -331,6 +332,73 @@ TEST_F(InteractionSystemTest, TheActionKeyInteractsWithTheTargetThroughTheInputM
     Press("E");
     EXPECT_EQ(target.interacts, 1);
     EXPECT_EQ(interaction->interactionText(), "");
+}
+
+} // namespace
+} // namespace nh::test
+
+namespace nh::test {
+namespace {
+
+class InteractionHudTest : public InteractionSystemTest {
+protected:
+    Text& Label(const char* name) { return Make(name).AddComponent<Text>(); }
+};
+
+TEST_F(InteractionHudTest, ThePromptGoesUpperCaseOnTheVhsLabelAndAsGivenOnThePsxOneAndAGuidOnlyOnce) {
+    Text& vhs = Label("PromptVhs");
+    Text& psx = Label("PromptPsx");
+    interaction->interactionTextVhs = &vhs;
+    interaction->interactionTextPsx = &psx;
+    interaction->SetInteractionText("Open the cabinet");
+    EXPECT_EQ(vhs.text, "OPEN THE CABINET");
+    EXPECT_EQ(psx.text, "Open the cabinet");
+    EXPECT_EQ(interaction->interactionText(), "OPEN THE CABINET");
+
+    interaction->InteractionTextSet("not-a-known-guid");
+    EXPECT_EQ(interaction->interactionLastText, "not-a-known-guid");
+    psx.text = "written meanwhile";
+    interaction->InteractionTextSet("not-a-known-guid"); // the same text again changes nothing
+    EXPECT_EQ(psx.text, "written meanwhile");
+    interaction->InteractionTextSet("");
+    EXPECT_EQ(psx.text, "");
+    EXPECT_EQ(interaction->interactionLastText, "");
+}
+
+TEST_F(InteractionHudTest, TheLookSwapsCanvasesKeepingTheHudShownOrHidden) {
+    GameObject& vhs = Make("HudVhs");
+    GameObject& psx = Make("HudPsx");
+    interaction->canvasVhs = &vhs;
+    interaction->canvasPsx = &psx;
+    Begin();
+    EXPECT_TRUE(psx.activeSelf());
+    EXPECT_FALSE(vhs.activeSelf());
+    interaction->VideoMode(false);
+    EXPECT_TRUE(vhs.activeSelf());
+    EXPECT_FALSE(psx.activeSelf());
+    interaction->UiCanvasToggle(false);
+    interaction->VideoMode(true);
+    EXPECT_FALSE(vhs.activeSelf());
+    EXPECT_FALSE(psx.activeSelf());
+    EXPECT_FALSE(interaction->IsUICanvasActive());
+}
+
+TEST_F(InteractionHudTest, ADocumentTakesTheScreenAsACutSceneAndTheMenuButtonGivesItBack) {
+    GameObject& documentView = Make("DocumentView");
+    documentView.SetActive(false);
+    interaction->documentCanvas = &documentView;
+    Begin();
+    Message::DocumentInteractionEvent.Raise(nullptr);
+    EXPECT_EQ(interaction->state(), InteractionSystem::States::ReadDocument);
+    EXPECT_EQ(states->StateCheck(), States::Cutscene);
+    EXPECT_TRUE(documentView.activeSelf());
+    EXPECT_FALSE(interaction->IsUICanvasActive());
+    EXPECT_TRUE(log.Contains("Read document State entered, now will set player to Cutscene"));
+    interaction->ExitDocument();
+    EXPECT_EQ(states->StateCheck(), States::Normal);
+    EXPECT_EQ(interaction->state(), InteractionSystem::States::CanInteract);
+    EXPECT_FALSE(documentView.activeSelf());
+    EXPECT_TRUE(interaction->IsUICanvasActive());
 }
 
 } // namespace
