@@ -10,6 +10,7 @@
 #include "interactables/StateInteractable.h"
 #include "interactables/decl/DragRigidbody.h"
 #include "tests/player/ModeRig.h"
+#include "world/decl/PlayerTVLook.h"
 
 namespace nh::test {
 namespace {
@@ -113,6 +114,15 @@ TEST_F(InteractionSystemTest, TheLookRayTargetsTaggedObjectsOrTheirDirectParentW
         EXPECT_EQ(drag->enabled(), c.dragAfter) << what;
         world().DestroyImmediate(grand);
     }
+}
+
+TEST_F(InteractionSystemTest, TheTelevisionStareGetsWhateverTheLookRayHits) {
+    PlayerTVLook& stare = player->AddComponent<PlayerTVLook>();
+    refs->tvLook = &stare;
+    Begin();
+    Box("Screen", 1.5f, "TVDrain");
+    Look();
+    EXPECT_GT(stare.lookAmount, 0.0f);
 }
 
 TEST_F(InteractionSystemTest, ReachIsMeasuredToTheCentrePointEvenWhenTheRayHitsCloser) {
