@@ -40,14 +40,17 @@ namespace OrsolinClone {
 using States = PlayerMode;
 using Tessoral::Tools::Language::LanguageController;
 
-NH_REGISTER_ENUM(PlayerMode, {"Normal", States::Normal}, {"ItemCutscene", States::ItemCutscene},
-                 {"Cutscene", States::Cutscene}, {"MousePuzzle", States::MousePuzzle}, {"Hiding", States::Hiding},
-                 {"Menu", States::Menu}, {"Inventory", States::Inventory}, {"Trapped", States::Trapped},
-                 {"StandFromHiding", States::StandFromHiding}, {"Dialogue", States::Dialogue},
-                 {"ArcadeGame", States::ArcadeGame}, {"MouseLook", States::MouseLook}, {"CantMove", States::CantMove},
-                 {"PhotoMode", States::PhotoMode}, {"Swimming", States::Swimming}, {"Ladder", States::Ladder},
-                 {"AimDownSights", States::AimDownSights}, {"GunReload", States::GunReload},
-                 {"DocumentReader", States::DocumentReader}, {"LockPick", States::LockPick});
+// Graph data names the enum as the player's code spells it.
+NH_REGISTER_ENUM_AS(PlayerStatesStates, PlayerMode, "PlayerStates.States", {"Normal", States::Normal},
+                    {"ItemCutscene", States::ItemCutscene}, {"Cutscene", States::Cutscene},
+                    {"MousePuzzle", States::MousePuzzle}, {"Hiding", States::Hiding}, {"Menu", States::Menu},
+                    {"Inventory", States::Inventory}, {"Trapped", States::Trapped},
+                    {"StandFromHiding", States::StandFromHiding}, {"Dialogue", States::Dialogue},
+                    {"ArcadeGame", States::ArcadeGame}, {"MouseLook", States::MouseLook},
+                    {"CantMove", States::CantMove}, {"PhotoMode", States::PhotoMode}, {"Swimming", States::Swimming},
+                    {"Ladder", States::Ladder}, {"AimDownSights", States::AimDownSights},
+                    {"GunReload", States::GunReload}, {"DocumentReader", States::DocumentReader},
+                    {"LockPick", States::LockPick});
 
 NH_REGISTER(PlayerStates, "PlayerStates")
     .Field("r", &PlayerStates::r)
@@ -61,6 +64,7 @@ NH_REGISTER(PlayerStates, "PlayerStates")
     .Field("hidePt", &PlayerStates::hidePt)
     .Field("exitPt", &PlayerStates::exitPt)
     .Field("headHeight", &PlayerStates::headHeight)
+    .Op("ChangeState", &PlayerStates::ChangeState)
     .Op("LastState", &PlayerStates::LastState)
     .Op("ActivateMenu", &PlayerStates::ActivateMenu)
     .Op("SetHeadache", &PlayerStates::SetHeadache)

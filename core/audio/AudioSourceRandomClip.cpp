@@ -11,7 +11,8 @@
 
 NH_REGISTER(AudioSourceRandomClip, "AudioSourceRandomClip")
     .Base<AudioSourceVariable>()
-    .Field("LoopPauseTime", &AudioSourceRandomClip::LoopPauseTime);
+    .Field("LoopPauseTime", &AudioSourceRandomClip::LoopPauseTime)
+    .Field("clips", &AudioSourceRandomClip::clips);
 
 AudioSourceRandomClip::AudioSourceRandomClip(nh::AudioSource* source, MinMaxPair volume, MinMaxPair pitch)
     : AudioSourceVariable(source, volume, pitch) {}

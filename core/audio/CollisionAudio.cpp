@@ -5,7 +5,9 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/reflect/TypeRegistry.h"
 
-NH_REGISTER(CollisionAudio, "CollisionAudio").Field("collisionLayers", &CollisionAudio::collisionLayers);
+NH_REGISTER(CollisionAudio, "CollisionAudio")
+    .Field("collisionLayers", &CollisionAudio::collisionLayers)
+    .Field("clip", &CollisionAudio::clip);
 
 void CollisionAudio::Awake() {
     audioSource = AudioSourceVariable(GetComponent<nh::AudioSource>(), {1.0f, 1.0f}, {0.5f, 1.3f});

@@ -5,8 +5,13 @@
 
 #include "core/language/LanguageController.h"
 #include "engine/base/Log.h"
+#include "engine/reflect/TypeRegistry.h"
 
 namespace Tessoral::Tools::Language {
+
+NH_REGISTER_ENUM_AS(LanguageEntryTypes, LanguageEntry::EntryTypes, "LanguageEntry.EntryTypes",
+                    {"None", LanguageEntry::EntryTypes::None}, {"Text", LanguageEntry::EntryTypes::Text},
+                    {"Sprite", LanguageEntry::EntryTypes::Sprite}, {"Font", LanguageEntry::EntryTypes::Font});
 
 namespace {
 

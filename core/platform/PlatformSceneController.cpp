@@ -20,7 +20,8 @@ NH_REGISTER(PlatformChanger, "PlatformChanger")
 // on in the controller's own scene too, wherever the scene lists it.
 NH_REGISTER(PlatformSceneController, "PlatformSceneController")
     .Order(-100)
-    .Field("PlatformChanges", &PlatformSceneController::PlatformChanges);
+    .Field("PlatformChanges", &PlatformSceneController::PlatformChanges)
+    .Op("ActivatePlatformChanger", &PlatformSceneController::ActivatePlatformChanger);
 
 void PlatformChanger::Activate() const {
     for (size_t i = 0; i < EnableObjects.size(); ++i) {

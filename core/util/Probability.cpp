@@ -1,6 +1,12 @@
 #include "core/util/Probability.h"
 
 #include "engine/base/Mathf.h"
+#include "engine/reflect/TypeRegistry.h"
+
+NH_REGISTER_ENUM_AS(ProbabilityType, Probability::Type, "Probability.Type", {"Never0", Probability::Type::Never0},
+                    {"LowVery1", Probability::Type::LowVery1}, {"Low5", Probability::Type::Low5},
+                    {"Mid10", Probability::Type::Mid10}, {"High25", Probability::Type::High25},
+                    {"Always100", Probability::Type::Always100});
 
 namespace {
 nh::RandomStream& Stream() {

@@ -7,6 +7,7 @@
 #include "engine/base/Format.h"
 #include "engine/base/StringHash.h"
 #include "engine/data/DataReader.h"
+#include "engine/data/ResourceCache.h"
 #include "engine/data/Resources.h"
 
 namespace nh {
@@ -374,6 +375,14 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(std::string_
     }
     return nullptr;
 }
+
+namespace {
+// Controllers that scene data names are loaded once and shared: each animator keeps its own state.
+[[maybe_unused]] const bool controllerLoader = [] {
+    ResourceCache<const AnimatorController>::Shared().SetLoader(AnimatorController::Load);
+    return true;
+}();
+} // namespace
 
 std::shared_ptr<const AnimatorController> AnimatorController::Load(std::string_view name, std::string& error) {
     const std::string relative = Str("animators/", name, ".json");

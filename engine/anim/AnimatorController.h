@@ -9,6 +9,7 @@
 #include "engine/base/Vector2.h"
 #include "engine/base/Vector3.h"
 #include "engine/reflect/OpArg.h"
+#include "engine/reflect/ResourceKind.h"
 
 namespace nh {
 
@@ -136,5 +137,8 @@ public:
     // By short name or full path hash; -1 when the layer has no such state.
     int FindState(int layer, int hash) const;
 };
+
+// Controllers by name in scene data: animators/<name>.json, as AnimatorController::Load takes it.
+NH_RESOURCE_KIND(AnimatorController, "animator controller");
 
 } // namespace nh

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/reflect/ResourceKind.h"
+
 namespace nh {
 
 // Sound data in memory: interleaved float samples in -1..1. Clips are shared (sources, one-shots and
@@ -47,5 +49,10 @@ private:
     std::vector<float> data_;
     uint64_t id_ = 0;
 };
+
+// Clips by name in scene data: audio/<name>.sound.json (a sound the generator makes, see
+// docs/scene-format.md), else audio/<name>.wav, else audio/<name>.ogg; or one added in code with
+// ResourceCache<AudioClip>::Shared().Add.
+NH_RESOURCE_KIND(AudioClip, "clip");
 
 } // namespace nh

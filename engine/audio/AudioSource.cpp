@@ -252,6 +252,7 @@ void AudioListener::OnEnable() { AudioSystem::Of(World::Current()).SetListener(t
 void AudioListener::OnDisable() { AudioSystem::Of(World::Current()).SetListener(this, false); }
 
 NH_REGISTER(AudioSource, "AudioSource")
+    .Field("clip", &AudioSource::clip)
     .Field("volume", &AudioSource::volume)
     .Field("pitch", &AudioSource::pitch)
     .Field("loop", &AudioSource::loop)

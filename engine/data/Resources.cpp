@@ -25,6 +25,7 @@ struct State {
     uint64_t generation = 1;
     std::map<std::string, Kind, std::less<>> kinds{{"scene", {"scenes", ".scene.json"}},
                                                    {"template", {"templates", ".template.json"}}};
+    std::map<std::string, Resources::AnyLoader, std::less<>> loaders;
 };
 
 State& GetState() {
@@ -54,6 +55,23 @@ const std::string& Resources::Root() {
 }
 
 uint64_t Resources::RootGeneration() { return GetState().generation; }
+
+void Resources::RegisterKindLoader(std::string_view kind, AnyLoader loader) {
+    // The first type marked with a kind answers for it (a base and its one subclass may share one).
+    GetState().loaders.emplace(std::string(kind), loader);
+}
+
+bool Resources::IsResourceKind(std::string_view kind) { return GetState().loaders.count(kind) > 0; }
+
+std::shared_ptr<const void> Resources::LoadOfKind(std::string_view kind, std::string_view name, std::string& error) {
+    const State& s = GetState();
+    auto it = s.loaders.find(kind);
+    if (it == s.loaders.end()) {
+        error = Str("no resources of kind \"", kind, "\"");
+        return nullptr;
+    }
+    return it->second(name, error);
+}
 
 void Resources::RegisterKind(std::string kind, std::string folder, std::string extension) {
     GetState().kinds[std::move(kind)] = {std::move(folder), std::move(extension)};

@@ -37,6 +37,14 @@ public:
     static bool LoadText(std::string_view relativePath, std::string& out, std::string& error);
     static bool LoadJson(std::string_view relativePath, nlohmann::json& out, std::string& error);
 
+    // A resource of a kind named in data ("clip"), through the cache of the type marked with that
+    // kind (NH_RESOURCE_KIND); null with `error` for an unknown kind or a name that cannot be loaded.
+    // Graph values use it, which know the kind only by name.
+    using AnyLoader = std::shared_ptr<const void> (*)(std::string_view name, std::string& error);
+    static void RegisterKindLoader(std::string_view kind, AnyLoader loader);
+    static bool IsResourceKind(std::string_view kind);
+    static std::shared_ptr<const void> LoadOfKind(std::string_view kind, std::string_view name, std::string& error);
+
     // A typed resource by name through ResourceCache<T>::Shared() (include ResourceCache.h).
     template <class T>
     static std::shared_ptr<T> Load(std::string_view name, std::string* error = nullptr);

@@ -70,7 +70,7 @@ public:
         literal_ = std::move(v);
     }
 
-    VarType type() const override { return {ValueCodec<T>::kind, VarKind::None, {}}; }
+    VarType type() const override { return {ValueCodec<T>::kind, VarKind::None, ParamTypeName<T>()}; }
     bool SetLiteralValue(const Value& v) override { return ValueCodec<T>::From(v, literal_); }
     Value literalValue() const override { return ValueCodec<T>::To(literal_); }
 

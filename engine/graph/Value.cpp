@@ -7,9 +7,9 @@
 namespace nh {
 
 namespace {
-constexpr std::array<std::string_view, 15> KindNames = {
+constexpr std::array<std::string_view, 16> KindNames = {
     "None",  "Bool",      "Int",  "Float",  "String",    "Vector2",   "Vector3", "Quaternion",
-    "Color", "LayerMask", "Enum", "Object", "Component", "Statement", "List",
+    "Color", "LayerMask", "Enum", "Object", "Component", "Statement", "List",    "Resource",
 };
 } // namespace
 
@@ -66,6 +66,8 @@ VarKind Value::kind() const {
                 return VarKind::Component;
             else if constexpr (std::is_same_v<T, Statement>)
                 return VarKind::Statement;
+            else if constexpr (std::is_same_v<T, ResourceValue>)
+                return VarKind::Resource;
             else
                 return VarKind::List;
         },
@@ -100,6 +102,8 @@ std::string Value::ToString() const {
                 return v ? v->name() : std::string("none");
             else if constexpr (std::is_same_v<T, Statement>)
                 return v.text;
+            else if constexpr (std::is_same_v<T, ResourceValue>)
+                return v.name.empty() ? std::string("none") : Str(v.kind, " ", v.name);
             else {
                 std::string out = "[";
                 for (size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + v[i].ToString();
@@ -128,6 +132,7 @@ Value DefaultValue(const VarType& type) {
     case VarKind::Component: return Ref<Component>();
     case VarKind::Statement: return Statement{};
     case VarKind::List: return Value::List{};
+    case VarKind::Resource: return ResourceValue{type.typeName, {}, nullptr};
     }
     return {};
 }

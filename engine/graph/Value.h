@@ -15,6 +15,7 @@
 #include "engine/object/Component.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Ref.h"
+#include "engine/reflect/TypeRegistry.h"
 
 namespace nh {
 
@@ -35,6 +36,7 @@ enum class VarKind : uint8_t {
     Component, // a component of a named type
     Statement, // a dialogue line
     List,      // a list of one element kind
+    Resource,  // a shared resource by name; the type name is its kind ("clip", "material")
 };
 
 std::string_view KindName(VarKind kind);
@@ -45,6 +47,16 @@ VarKind ParseKind(std::string_view name);
 struct LayerMaskBits {
     uint32_t value = 0;
     friend bool operator==(LayerMaskBits, LayerMaskBits) = default;
+};
+
+// A resource named in graph data: the name (what saves keep) and the loaded resource.
+struct ResourceValue {
+    std::string kind;
+    std::string name; // empty: none
+    std::shared_ptr<const void> resource;
+    friend bool operator==(const ResourceValue& a, const ResourceValue& b) {
+        return a.kind == b.kind && a.name == b.name && a.resource == b.resource;
+    }
 };
 
 struct EnumValue {
@@ -67,8 +79,9 @@ struct VarType {
 class Value {
 public:
     using List = std::vector<Value>;
-    using Data = std::variant<std::monostate, bool, int, float, std::string, Vector2, Vector3, Quaternion, Color,
-                              LayerMaskBits, EnumValue, Ref<GameObject>, Ref<Component>, Statement, List>;
+    using Data =
+        std::variant<std::monostate, bool, int, float, std::string, Vector2, Vector3, Quaternion, Color, LayerMaskBits,
+                     EnumValue, Ref<GameObject>, Ref<Component>, Statement, List, ResourceValue>;
 
     Value() = default;
     template <class T>
@@ -150,6 +163,35 @@ struct ValueCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     }
     static Value To(const E& v) { return Value(EnumValue{{}, static_cast<int>(v)}); }
 };
+
+// A std::shared_ptr to a resource type (NH_RESOURCE_KIND): a task parameter naming a clip, a material...
+template <class T>
+requires NamedResource<T>
+struct ValueCodec<std::shared_ptr<T>> {
+    static constexpr VarKind kind = VarKind::Resource;
+    static bool From(const Value& v, std::shared_ptr<T>& out) {
+        const ResourceValue* p = v.As<ResourceValue>();
+        if (!p || p->kind != ResourceKindOf<std::remove_const_t<T>>::Name) return false;
+        out = std::static_pointer_cast<T>(std::const_pointer_cast<void>(p->resource));
+        return true;
+    }
+    static Value To(const std::shared_ptr<T>& v) {
+        return Value(ResourceValue{std::string(ResourceKindOf<std::remove_const_t<T>>::Name),
+                                   v ? ResourceCache<std::remove_const_t<T>>::Shared().NameOf(v.get()) : std::string(),
+                                   v});
+    }
+};
+
+// The type name a parameter of C++ type T declares: an enum's registered name, a resource's kind.
+template <class T>
+std::string ParamTypeName() {
+    if constexpr (std::is_enum_v<T>)
+        return TypeRegistry::EnumName(typeid(T));
+    else if constexpr (requires { ValueCodec<T>::kind; } && ValueCodec<T>::kind == VarKind::Resource)
+        return std::string(ResourceKindOf<std::remove_const_t<typename T::element_type>>::Name);
+    else
+        return {};
+}
 
 template <class T>
 struct ValueCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {

@@ -5,13 +5,16 @@
 
 #include "engine/base/Format.h"
 #include "engine/data/DataReader.h"
+#include "engine/data/Resources.h"
 #include "engine/object/World.h"
 #include "engine/reflect/TypeRegistry.h"
 
 namespace nh::detail {
 
 namespace {
-bool NeedsTypeName(VarKind kind) { return kind == VarKind::Enum || kind == VarKind::Component; }
+bool NeedsTypeName(VarKind kind) {
+    return kind == VarKind::Enum || kind == VarKind::Component || kind == VarKind::Resource;
+}
 } // namespace
 
 GameObject* FindByStableId(std::string_view id) {
@@ -64,6 +67,11 @@ bool TypeFromJson(const Json& owner, VarType& out, std::string& key, std::string
     if (NeedsTypeName(named) && out.typeName.empty()) {
         key = "typeName";
         error = Str(KindName(named), " needs a type name");
+        return false;
+    }
+    if (named == VarKind::Resource && !Resources::IsResourceKind(out.typeName)) {
+        key = "typeName";
+        error = Str("unknown resource kind '", out.typeName, "'");
         return false;
     }
     return true;
@@ -159,6 +167,25 @@ bool ValueFromJson(const Json& j, const VarType& type, Value& out, std::string& 
         out = Ref<Component>(go ? TypeRegistry::FindComponent(*go, typeName) : nullptr);
         return true;
     }
+    case VarKind::Resource: {
+        if (j.is_null()) {
+            out = ResourceValue{type.typeName, {}, nullptr};
+            return true;
+        }
+        if (!j.is_string() || j.get_ref<const std::string&>().empty()) {
+            error = Str("expected a ", type.typeName, " name or null, got ", DescribeJson(j));
+            return false;
+        }
+        const std::string& name = j.get_ref<const std::string&>();
+        std::string why;
+        auto resource = Resources::LoadOfKind(type.typeName, name, why);
+        if (!resource) {
+            error = Str("no ", type.typeName, " named \"", name, "\" (", why, ")");
+            return false;
+        }
+        out = ResourceValue{type.typeName, name, std::move(resource)};
+        return true;
+    }
     case VarKind::Statement: {
         if (!j.is_object()) break;
         Statement s;
@@ -241,7 +268,10 @@ Json ValueToJson(const Value& value, const VarType& type, std::string* warning) 
                 return Json{{"object", id}, {"component", name}};
             } else if constexpr (std::is_same_v<T, Statement>)
                 return Json{{"text", v.text}, {"textGuid", v.textGuid}, {"voiceClip", v.voiceClip}, {"meta", v.meta}};
-            else {
+            else if constexpr (std::is_same_v<T, ResourceValue>) {
+                if (v.name.empty()) return nullptr;
+                return v.name;
+            } else {
                 Json items = Json::array();
                 const VarType element{type.element, VarKind::None, type.typeName};
                 for (const Value& item : v) items.push_back(ValueToJson(item, element, warning));

@@ -1,11 +1,11 @@
 #include "engine/input/ReplayInputBackend.h"
 
-#include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/base/Format.h"
+#include "engine/data/DataReader.h"
 #include "engine/input/InputRecorder.h"
 
 namespace nh {
@@ -34,14 +34,9 @@ std::string Text(const nlohmann::json& item, const char* key) {
 } // namespace
 
 bool ReplayInputBackend::Load(const std::string& path, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = Str(path, ": cannot be opened");
-        return false;
-    }
-    std::stringstream buffer;
-    buffer << file.rdbuf();
-    return LoadText(buffer.str(), path, error);
+    std::string text;
+    if (!ReadDataFile(path, text, error)) return false;
+    return LoadText(text, path, error);
 }
 
 bool ReplayInputBackend::LoadText(const std::string& text, const std::string& name, std::string& error) {
@@ -56,7 +51,12 @@ bool ReplayInputBackend::LoadText(const std::string& text, const std::string& na
         ++lineNumber;
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         try {
-            nlohmann::json entry = nlohmann::json::parse(line);
+            nlohmann::json entry;
+            std::string problem;
+            if (!ParseDataJson(line, Str(name, ": line ", lineNumber), entry, problem)) {
+                error = std::move(problem);
+                return false;
+            }
             if (!entry.is_object()) throw LineError{"(line)", "must be an object"};
             if (!header) {
                 if (entry.value("format", "") != "nighthouse-input")
@@ -107,8 +107,10 @@ bool ReplayInputBackend::LoadText(const std::string& text, const std::string& na
                 }
             }
             frames.emplace_back(frame, std::move(events));
-        } catch (const nlohmann::json::exception& e) {
-            error = Str(name, ": line ", lineNumber, ": not valid JSON: ", e.what());
+        } catch (const nlohmann::json::exception&) {
+            // The entry's members are type-checked before they are read, so this is a value the
+            // checks did not foresee.
+            error = Str(name, ": line ", lineNumber, ": an entry of the wrong shape");
             return false;
         } catch (const LineError& e) {
             error = Str(name, ": line ", lineNumber, ": ", e.key, ": ", e.problem);

@@ -74,9 +74,15 @@ json WriteReference(Object* target, Object* (*pick)(Object*)) {
     return json{{"object", go->stableId()}, {"component", TypeRegistry::NameOf(typeid(*component))}};
 }
 
-bool ReadArg(ArgKind kind, const json& j, SceneEventCall& call, FieldReadContext& context, const std::string& path,
+bool ReadArg(const OpInfo& op, const json& j, SceneEventCall& call, FieldReadContext& context, const std::string& path,
              std::string& error) {
-    switch (kind) {
+    if (op.enumType != std::type_index(typeid(void))) {
+        int64_t value = 0;
+        if (!JsonToEnum(j, op.enumType, INT32_MIN, INT32_MAX, value, error)) return false;
+        call.arg = OpArg::Int(static_cast<int>(value));
+        return true;
+    }
+    switch (op.arg) {
     case ArgKind::None: return true;
     case ArgKind::Bool:
         if (!j.is_boolean()) return Expected(error, "true or false", j);
@@ -184,7 +190,7 @@ bool ReadEvent(SceneEventBase& event, const json& j, FieldReadContext& context, 
                 error = Str("operation \"", call.op, "\" takes no argument");
                 return false;
             }
-            if (!ReadArg(op->arg, entry["arg"], call, context, path, error)) return false;
+            if (!ReadArg(*op, entry["arg"], call, context, path, error)) return false;
             path = Str(base, "[", i, "]");
         } else if (!call.dynamic && op->arg != ArgKind::None) {
             path += ".arg";
@@ -229,7 +235,15 @@ json WriteEvent(const SceneEventBase& event) {
             switch (call.arg.kind) {
             case ArgKind::None: break;
             case ArgKind::Bool: entry["arg"] = call.arg.boolValue; break;
-            case ArgKind::Int: entry["arg"] = call.arg.intValue; break;
+            case ArgKind::Int: {
+                entry["arg"] = call.arg.intValue;
+                const TypeInfo* type =
+                    call.component.empty() ? TypeRegistry::Find<GameObject>() : TypeRegistry::Find(call.component);
+                if (const OpInfo* op = type ? type->FindOp(call.op) : nullptr)
+                    if (auto name = TypeRegistry::EnumValueName(op->enumType, call.arg.intValue); !name.empty())
+                        entry["arg"] = std::string(name);
+                break;
+            }
             case ArgKind::Float: entry["arg"] = FloatToJson(call.arg.floatValue); break;
             case ArgKind::String: entry["arg"] = call.arg.stringValue; break;
             case ArgKind::Object: entry["arg"] = WriteReference(call.arg.objectValue.Get(), nullptr); break;
@@ -305,6 +319,16 @@ bool ReadValue(const ValueType& type, void* address, const json& j, FieldReadCon
         return ReadRecordFields(*record, address, j, context, path, error);
     }
     case ValueKind::Event: return ReadEvent(*type.event(address), j, context, path, error);
+    case ValueKind::Resource: {
+        if (j.is_null()) return type.setResource(address, {}, error);
+        if (!j.is_string() || j.get_ref<const std::string&>().empty())
+            return Expected(error, Str("a ", type.resourceKind, " name or null"), j);
+        const std::string& name = j.get_ref<const std::string&>();
+        std::string why;
+        if (type.setResource(address, name, why)) return true;
+        error = Str("no ", type.resourceKind, " named \"", name, "\" (", why, ")");
+        return false;
+    }
     }
     return true;
 }
@@ -343,6 +367,12 @@ json WriteValue(const ValueType& type, const void* address) {
         return out;
     }
     case ValueKind::Event: return WriteEvent(*type.event(const_cast<void*>(address)));
+    case ValueKind::Resource: {
+        // A resource made in code without a name has nothing to be found by: it is written as none.
+        std::string name = type.resourceName(address);
+        if (name.empty()) return nullptr;
+        return name;
+    }
     }
     return nullptr;
 }

@@ -18,10 +18,12 @@
 #include "engine/base/Vector2.h"
 #include "engine/base/Vector3.h"
 #include "engine/base/Vector4.h"
+#include "engine/data/ResourceCache.h"
 #include "engine/object/Component.h"
 #include "engine/object/ExecutionOrder.h"
 #include "engine/object/GameObject.h"
 #include "engine/reflect/OpArg.h"
+#include "engine/reflect/ResourceKind.h"
 #include "engine/reflect/SceneEvent.h"
 
 // Registers a component type (or a plain struct used as a nested record) with its scene-file name,
@@ -71,7 +73,8 @@ enum class ValueKind {
     Ref,
     List,
     Record,
-    Event
+    Event,
+    Resource
 };
 
 // How the registry reads, writes and copies one C++ value type without knowing it. Records and enum
@@ -102,6 +105,13 @@ struct ValueType {
     void (*setBool)(void*, size_t, bool) = nullptr;
     // Event
     SceneEventBase* (*event)(void*) = nullptr;
+    // Resource: a std::shared_ptr to a type marked with NH_RESOURCE_KIND, written as its name.
+    std::string_view resourceKind;
+    // Points the field at the resource of that name (none for an empty name); false with `error`
+    // saying why when it cannot be loaded.
+    bool (*setResource)(void*, std::string_view name, std::string& error) = nullptr;
+    // The name the held resource was loaded by; empty for none or one made in code without a name.
+    std::string (*resourceName)(const void*) = nullptr;
 };
 
 template <class V>
@@ -117,6 +127,8 @@ struct FieldInfo {
 struct OpInfo {
     std::string name;
     ArgKind arg = ArgKind::None;
+    // For an operation taking an enum (passed as an Int): the enum, so data may name its value.
+    std::type_index enumType = typeid(void);
     // Called with an instance of the declaring type and an argument already of kind `arg`.
     std::function<void(void* instance, const OpArg& arg)> call;
 };
@@ -224,6 +236,16 @@ struct RefTraits<Ref<T>> : std::true_type {
     using Target = T;
 };
 template <class T>
+struct SharedTraits : std::false_type {};
+template <class T>
+struct SharedTraits<std::shared_ptr<T>> : std::true_type {
+    using Element = T;
+};
+template <class T, class = void>
+struct IsResource : std::false_type {};
+template <class T>
+struct IsResource<T, std::void_t<decltype(ResourceKindOf<std::remove_const_t<T>>::Name)>> : std::true_type {};
+template <class T>
 struct VectorTraits : std::false_type {};
 template <class T, class A>
 struct VectorTraits<std::vector<T, A>> : std::true_type {
@@ -314,6 +336,26 @@ ValueType MakeValueType() {
         } else {
             t.at = [](void* p, size_t i) -> void* { return &(*static_cast<V*>(p))[i]; };
         }
+    } else if constexpr (SharedTraits<V>::value) {
+        using E = typename SharedTraits<V>::Element;
+        static_assert(IsResource<E>::value,
+                      "a std::shared_ptr field holds a resource: mark its type with NH_RESOURCE_KIND");
+        t.kind = ValueKind::Resource;
+        t.resourceKind = ResourceKindOf<std::remove_const_t<E>>::Name;
+        t.setResource = [](void* p, std::string_view name, std::string& error) {
+            V& field = *static_cast<V*>(p);
+            if (name.empty()) {
+                field = nullptr;
+                return true;
+            }
+            V loaded = ResourceCache<E>::Shared().TryGet(name, error);
+            if (!loaded) return false;
+            field = std::move(loaded);
+            return true;
+        };
+        t.resourceName = [](const void* p) {
+            return ResourceCache<E>::Shared().NameOf(static_cast<const V*>(p)->get());
+        };
     } else if constexpr (std::is_base_of_v<SceneEventBase, V>) {
         t.kind = ValueKind::Event;
         t.event = [](void* p) -> SceneEventBase* { return static_cast<V*>(p); };
@@ -324,7 +366,7 @@ ValueType MakeValueType() {
     } else {
         static_assert(std::is_class_v<V> && std::is_default_constructible_v<V>,
                       "a field is a bool, number, enum, string, vector, quaternion, colour, Ref, "
-                      "std::vector, scene event or a registered record");
+                      "resource, std::vector, scene event or a registered record");
         t.kind = ValueKind::Record;
     }
     return t;
@@ -335,7 +377,7 @@ constexpr ArgKind ParamKind() {
     using D = std::remove_cvref_t<P>;
     if constexpr (std::is_same_v<D, bool>)
         return ArgKind::Bool;
-    else if constexpr (std::is_same_v<D, int>)
+    else if constexpr (std::is_same_v<D, int> || std::is_enum_v<D>)
         return ArgKind::Int;
     else if constexpr (std::is_same_v<D, float>)
         return ArgKind::Float;
@@ -348,7 +390,7 @@ constexpr ArgKind ParamKind() {
     } else if constexpr (RefTraits<D>::value)
         return ArgKind::Object;
     else {
-        static_assert(sizeof(D) == 0, "an operation takes a bool, int, float, string or an object reference");
+        static_assert(sizeof(D) == 0, "an operation takes a bool, int, enum, float, string or an object reference");
         return ArgKind::None;
     }
 }
@@ -360,6 +402,8 @@ auto ConvertArg(const OpArg& arg) {
         return arg.boolValue;
     else if constexpr (std::is_same_v<D, int>)
         return arg.intValue;
+    else if constexpr (std::is_enum_v<D>)
+        return static_cast<D>(arg.intValue);
     else if constexpr (std::is_same_v<D, float>)
         return arg.kind == ArgKind::Int ? static_cast<float>(arg.intValue) : arg.floatValue;
     else if constexpr (std::is_same_v<D, std::string>)
@@ -445,19 +489,30 @@ public:
     }
     template <class R, class C, class A>
     requires std::is_base_of_v<C, T> TypeBuilder& Op(std::string_view name, R (C::*fn)(A)) {
-        return AddOp(name, detail::ParamKind<A>(),
-                     [fn](void* p, const OpArg& arg) { (static_cast<T*>(p)->*fn)(detail::ConvertArg<A>(arg)); });
+        return AddOp(
+            name, detail::ParamKind<A>(),
+            [fn](void* p, const OpArg& arg) { (static_cast<T*>(p)->*fn)(detail::ConvertArg<A>(arg)); }, EnumOf<A>());
     }
     template <class R, class C, class A>
     requires std::is_base_of_v<C, T> TypeBuilder& Op(std::string_view name, R (C::*fn)(A) const) {
-        return AddOp(name, detail::ParamKind<A>(),
-                     [fn](void* p, const OpArg& arg) { (static_cast<T*>(p)->*fn)(detail::ConvertArg<A>(arg)); });
+        return AddOp(
+            name, detail::ParamKind<A>(),
+            [fn](void* p, const OpArg& arg) { (static_cast<T*>(p)->*fn)(detail::ConvertArg<A>(arg)); }, EnumOf<A>());
     }
 
 private:
-    TypeBuilder& AddOp(std::string_view name, ArgKind kind, std::function<void(void*, const OpArg&)> call) {
+    template <class A>
+    static std::type_index EnumOf() {
+        using D = std::remove_cvref_t<A>;
+        if constexpr (std::is_enum_v<D>)
+            return typeid(D);
+        else
+            return typeid(void);
+    }
+    TypeBuilder& AddOp(std::string_view name, ArgKind kind, std::function<void(void*, const OpArg&)> call,
+                       std::type_index enumType = typeid(void)) {
         if (!CheckNewName(name, "operation")) return *this;
-        info_->ops_.push_back({std::string(name), kind, std::move(call)});
+        info_->ops_.push_back({std::string(name), kind, enumType, std::move(call)});
         return *this;
     }
     bool CheckNewName(std::string_view name, const char* what);

@@ -10,6 +10,7 @@
 #include "engine/base/Color.h"
 #include "engine/base/Vector2.h"
 #include "engine/base/Vector4.h"
+#include "engine/reflect/ResourceKind.h"
 
 namespace nh {
 
@@ -78,5 +79,8 @@ private:
     std::set<std::string, std::less<>> keywords_;
     uint64_t version_ = 1;
 };
+
+// Materials by name in scene data: materials/<name>.material.json (docs/scene-format.md).
+NH_RESOURCE_KIND(Material, "material");
 
 } // namespace nh

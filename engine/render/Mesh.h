@@ -8,6 +8,7 @@
 #include "engine/base/Bounds.h"
 #include "engine/base/Vector2.h"
 #include "engine/base/Vector3.h"
+#include "engine/reflect/ResourceKind.h"
 
 namespace nh {
 
@@ -39,5 +40,8 @@ private:
     uint64_t version_ = 1;
     uint64_t id_;
 };
+
+// Meshes by name in scene data: the primitives "Box", "Sphere", "Capsule", "Cylinder", "Plane", "Quad".
+NH_RESOURCE_KIND(Mesh, "mesh");
 
 } // namespace nh

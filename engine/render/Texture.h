@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/Color.h"
+#include "engine/reflect/ResourceKind.h"
 
 namespace nh {
 
@@ -73,5 +74,9 @@ private:
     int depthBits_;
     bool temporary_ = false;
 };
+
+// Textures by name in scene data: textures/<name>.png.
+NH_RESOURCE_KIND(Texture, "texture");
+NH_RESOURCE_KIND(Texture2D, "texture");
 
 } // namespace nh

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/reflect/ResourceKind.h"
+
 namespace nh {
 
 enum class FontStyle { Normal = 0, Bold = 1, Italic = 2, BoldItalic = 3 };
@@ -63,5 +65,8 @@ private:
     std::string path_;
     uint32_t id_ = 0;
 };
+
+// Fonts by name in scene data: the family, as Font::Find takes it.
+NH_RESOURCE_KIND(Font, "font");
 
 } // namespace nh

@@ -1,84 +1,30 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <string>
-#include <unistd.h>
-
-#include "app/GameData.h"
-#include "core/effects/BleedBehavior.h"
 #include "core/hub/Message.h"
-#include "core/modes/DifficultyManager.h"
-#include "core/platform/PlatformSceneController.h"
-#include "core/platform/PlatformStartUp.h"
-#include "core/save/SaveFile.h"
 #include "engine/graph/GraphOwner.h"
-#include "engine/input/InjectedInputBackend.h"
-#include "engine/input/InputConfig.h"
-#include "engine/input/InputSystem.h"
-#include "engine/object/Transform.h"
-#include "engine/store/DataFolder.h"
 #include "player/PlayerStates.h"
 #include "player/fpsHealth.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/scenarios/HouseScenario.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using nh::GameObject;
 
+// The house as shipped: the player walks into the bedroom's fire, and pauses.
 int deaths = 0;
 void CountDeath() { ++deaths; }
 
-// The house as shipped, played headless at the app's 1/30 s frame with keys pressed on injected input.
-class DieInTheFireTest : public nh::test::WorldFixture {
+class DieInTheFireTest : public nh::test::HouseScenario {
 protected:
     DieInTheFireTest() {
-        data = fs::temp_directory_path() / ("nh-scenario-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(data);
-        nh::DataFolder::Set(data.string());
-        SaveFile::Reset();
-        Reset();
         deaths = 0;
         Message::PlayerDied.Add(&CountDeath);
     }
-    ~DieInTheFireTest() override {
-        Message::PlayerDied.Remove(&CountDeath);
-        Reset();
-        SaveFile::Reset();
-        nh::DataFolder::Reset();
-        fs::remove_all(data);
-    }
-    static void Reset() {
-        PlatformStartUp::instance = nullptr;
-        PlatformSceneController::PerformanceMode = false;
-        PlatformSceneController::isConsole = false;
-        DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
-        BleedBehavior::BloodAmount = 0;
-        nh::Log::SetEnabled(true);
-    }
+    ~DieInTheFireTest() override { Message::PlayerDied.Remove(&CountDeath); }
     void EnterHouse() {
-        std::string start, error;
-        ASSERT_TRUE(nh::GameData::Connect(world(), nh::GameData::AssetsRoot(), start, error)) << error;
-        // The app's start-up gives input its maps; here the test does.
-        nh::InputConfig maps;
-        ASSERT_TRUE(nh::InputConfig::LoadDirectory((nh::GameData::AssetsRoot() / "input").string(), maps, error))
-            << error;
-        nh::InputSystem::Of(world()).SetConfig(std::move(maps));
-        ASSERT_TRUE(world().LoadSceneNow("House", nh::LoadSceneMode::Single, &error)) << error;
-        StepSeconds(0.5f, Frame);
+        LoadHouse();
+        Play(0.5f);
     }
-    // Panels start hidden, and hidden objects are not found by name: look under their owner.
-    static GameObject* Child(GameObject* parent, std::string_view name) {
-        if (!parent) return nullptr;
-        for (nh::Transform* child : parent->transform().children())
-            if (child->gameObject().name() == name) return &child->gameObject();
-        return nullptr;
-    }
-    nh::InjectedInputBackend& keys() { return *nh::InputSystem::Of(world()).injected(); }
-
-    static constexpr float Frame = 1.0f / 30.0f;
-    fs::path data;
 };
 
 TEST_F(DieInTheFireTest, WalkingIntoTheFireKillsThePlayerOnceByFire) {

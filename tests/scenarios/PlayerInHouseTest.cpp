@@ -1,54 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <string>
-#include <unistd.h>
-
-#include "app/GameData.h"
 #include "core/modes/DifficultyManager.h"
-#include "core/save/SaveFile.h"
-#include "engine/input/InjectedInputBackend.h"
-#include "engine/input/InputConfig.h"
-#include "engine/input/InputSystem.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/Transform.h"
 #include "engine/physics/CharacterController.h"
-#include "engine/store/DataFolder.h"
 #include "player/FirstPersonController.h"
 #include "player/PlayerStates.h"
 #include "player/fpsHealth.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/scenarios/HouseScenario.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // The demo house played headless at the app's 1/30 s frame, the player driven by keys on the shipped
 // input maps, as a person at the keyboard would.
-class PlayerInHouseTest : public nh::test::WorldFixture {
+class PlayerInHouseTest : public nh::test::HouseScenario {
 protected:
-    PlayerInHouseTest() {
-        data = fs::temp_directory_path() / ("nh-player-scenario-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(data);
-        nh::DataFolder::Set(data.string());
-        SaveFile::Reset();
-        DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
-    }
-    ~PlayerInHouseTest() override {
-        DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
-        SaveFile::Reset();
-        nh::DataFolder::Reset();
-        fs::remove_all(data);
-    }
     void EnterHouse() {
-        std::string start, error;
-        ASSERT_TRUE(nh::GameData::Connect(world(), nh::GameData::AssetsRoot(), start, error)) << error;
-        nh::InputConfig config;
-        ASSERT_TRUE(nh::InputConfig::LoadDirectory((nh::GameData::AssetsRoot() / "input").string(), config, error))
-            << error;
-        nh::InputSystem::Of(world()).SetConfig(std::move(config));
-        ASSERT_TRUE(world().LoadSceneNow("House", nh::LoadSceneMode::Single, &error)) << error;
+        LoadHouse();
         nh::GameObject* player = nh::GameObject::Find("Player");
         ASSERT_NE(player, nullptr);
         body = player->GetComponent<OrsolinClone::FirstPersonController>();
@@ -58,17 +24,8 @@ protected:
         Play(1.0f); // settle on the floor
         ASSERT_TRUE(capsule->isGrounded());
     }
-    nh::InjectedInputBackend& keys() { return *nh::InputSystem::Of(world()).injected(); }
-    void Play(float seconds) { StepSeconds(seconds, 1.0f / 30.0f); }
-    void Press(const char* key) {
-        keys().KeyDown(key);
-        Step(1.0f / 30.0f);
-        keys().KeyUp(key);
-        Step(1.0f / 30.0f);
-    }
     nh::Vector3 Feet() const { return capsule->transform().position(); }
 
-    fs::path data;
     OrsolinClone::FirstPersonController* body = nullptr;
     nh::CharacterController* capsule = nullptr;
     OrsolinClone::fpsHealth* health = nullptr;

@@ -1,62 +1,28 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "app/GameData.h"
+#include "core/audio/AudioSourceRandom.h"
 #include "core/effects/BleedBehavior.h"
 #include "core/effects/Gamma.h"
 #include "core/modes/DifficultyManager.h"
 #include "core/platform/PlatformSceneController.h"
 #include "core/platform/PlatformStartUp.h"
-#include "core/save/SaveFile.h"
 #include "core/tables/Tags.h"
 #include "core/util/InstanceParent.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
 #include "engine/object/SceneManager.h"
 #include "engine/render/Camera.h"
-#include "engine/store/DataFolder.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/scenarios/HouseScenario.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using nh::GameObject;
 
 // The shipped build list and scene files, played headless at the app's fixed 1/30 s frame.
-class StartUpIntoHouseTest : public nh::test::WorldFixture {
-protected:
-    StartUpIntoHouseTest() {
-        data = fs::temp_directory_path() / ("nh-scenario-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(data);
-        nh::DataFolder::Set(data.string());
-        SaveFile::Reset();
-        Reset();
-    }
-    ~StartUpIntoHouseTest() override {
-        Reset();
-        SaveFile::Reset();
-        nh::DataFolder::Reset();
-        fs::remove_all(data);
-    }
-    static void Reset() {
-        PlatformStartUp::instance = nullptr;
-        PlatformStartUp::EnterButtonSwap = true;
-        PlatformSceneController::PerformanceMode = false;
-        PlatformSceneController::isConsole = false;
-        DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
-        nh::Log::SetEnabled(true);
-    }
-    std::string Connect() {
-        std::string start, error;
-        EXPECT_TRUE(nh::GameData::Connect(world(), nh::GameData::AssetsRoot(), start, error)) << error;
-        return start;
-    }
-
-    fs::path data;
-};
+class StartUpIntoHouseTest : public nh::test::HouseScenario {};
 
 TEST_F(StartUpIntoHouseTest, TheStartUpSceneHandsOverToTheHouseWithThePlayersSpawnInIt) {
     const std::string start = Connect();
@@ -94,6 +60,13 @@ TEST_F(StartUpIntoHouseTest, TheStartUpSceneHandsOverToTheHouseWithThePlayersSpa
     // Uncensored: the controller put itself away and the gore stays.
     EXPECT_EQ(GameObject::Find("Censorship"), nullptr);
     EXPECT_NE(GameObject::Find("BloodPool"), nullptr);
+    // The kitchen clock's sound player got its clips from the scene data, by name.
+    GameObject* clock = GameObject::Find("KitchenClock");
+    ASSERT_NE(clock, nullptr);
+    auto* ticking = clock->GetComponent<nh::AudioSource>();
+    ASSERT_TRUE(ticking && ticking->clip);
+    EXPECT_TRUE(ticking->isPlaying());
+    EXPECT_EQ(clock->GetComponent<AudioSourceRandom>()->Audio.clips.size(), 2u);
 }
 
 TEST_F(StartUpIntoHouseTest, TheSavedGameSceneLoadsAtBuildIndexTwoOnHard) {

@@ -3,20 +3,18 @@
 #include <algorithm>
 #include <string>
 
-#include "app/GameData.h"
 #include "core/hub/Message.h"
 #include "core/input/ControllerState.h"
 #include "core/input/MobileController.h"
 #include "core/language/LanguageController.h"
 #include "core/platform/PlatformStartUp.h"
 #include "engine/input/InjectedInputBackend.h"
-#include "engine/input/InputConfig.h"
 #include "engine/input/InputSystem.h"
 #include "engine/object/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiSystem.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/scenarios/HouseScenario.h"
 
 namespace {
 
@@ -24,21 +22,17 @@ using nh::Vector2;
 
 // The house as shipped, played headless on a 1280 x 720 screen (the overlay's reference size, so
 // its pixels are the screen's) from injected touches.
-class TouchControlsInHouseTest : public nh::test::WorldFixture {
+class TouchControlsInHouseTest : public nh::test::HouseScenario {
 protected:
     TouchControlsInHouseTest() {
         Reset();
-        std::string start, error;
-        EXPECT_TRUE(nh::GameData::Connect(world(), nh::GameData::AssetsRoot(), start, error)) << error;
-        nh::InputConfig config;
-        EXPECT_TRUE(nh::InputConfig::LoadDirectory((nh::GameData::AssetsRoot() / "input").string(), config, error))
-            << error;
-        nh::InputSystem::Of(world()).SetConfig(std::move(config));
+        Connect();
+        LoadInputMaps();
         nh::UiSystem::Of(world()).SetScreenSize({1280, 720});
         Tessoral::Tools::Language::LanguageTranslation english; // what the start-up sets by default
         english.TranslationIdx = 0;
         Tessoral::Tools::Language::LanguageController::SetActiveLanguage(english);
-        EXPECT_TRUE(world().LoadSceneNow("House", nh::LoadSceneMode::Single, &error)) << error;
+        LoadScene("House");
         Frames(2);
     }
     ~TouchControlsInHouseTest() override { Reset(); }

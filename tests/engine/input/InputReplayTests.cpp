@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "\"x\":\"1\"}]}\n",
                      "line 2: events[0].x: must be a number"},
         BadRecording{"{\"format\":\"nighthouse-input\",\"version\":1}\n{\"frame\":1,\"events\":[]\n",
-                     "line 2: not valid JSON"}));
+                     "line 2: invalid JSON at line 1"}));
 
 } // namespace
 } // namespace nh::test

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+#include "app/GameData.h"
+#include "core/effects/BleedBehavior.h"
+#include "core/modes/DifficultyManager.h"
+#include "core/platform/PlatformSceneController.h"
+#include "core/platform/PlatformStartUp.h"
+#include "core/save/SaveFile.h"
+#include "engine/input/InjectedInputBackend.h"
+#include "engine/input/InputConfig.h"
+#include "engine/input/InputSystem.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Transform.h"
+#include "engine/store/DataFolder.h"
+#include "tests/support/WorldFixture.h"
+
+namespace nh::test {
+
+// The shipped data played headless at the app's fixed 1/30 s frame, from input injected by the test, with a data
+// folder of the test's own. The statics a run leaves behind (difficulty, platform switches, screen blood, the
+// storage facade) are put back before and after, so tests of one program do not see each other.
+class HouseScenario : public WorldFixture {
+protected:
+    static constexpr float Frame = 1.0f / 30.0f;
+
+    HouseScenario() {
+        data =
+            std::filesystem::temp_directory_path() / ("nh-scenario-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(data);
+        DataFolder::Set(data.string());
+        ResetStatics();
+    }
+    ~HouseScenario() override {
+        ResetStatics();
+        DataFolder::Reset();
+        std::filesystem::remove_all(data);
+    }
+
+    static void ResetStatics() {
+        SaveFile::Reset();
+        PlatformStartUp::instance = nullptr;
+        PlatformStartUp::EnterButtonSwap = true;
+        PlatformSceneController::PerformanceMode = false;
+        PlatformSceneController::isConsole = false;
+        DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
+        BleedBehavior::BloodAmount = 0;
+        Log::SetEnabled(true);
+    }
+
+    // Connects the shipped data as the app does and returns the build list's start scene.
+    std::string Connect() {
+        std::string start, error;
+        EXPECT_TRUE(GameData::Connect(world(), GameData::AssetsRoot(), start, error)) << error;
+        return start;
+    }
+    // Gives input the shipped maps, as the app's start-up does.
+    void LoadInputMaps() {
+        std::string error;
+        InputConfig maps;
+        ASSERT_TRUE(InputConfig::LoadDirectory((GameData::AssetsRoot() / "input").string(), maps, error)) << error;
+        InputSystem::Of(world()).SetConfig(std::move(maps));
+    }
+    void LoadScene(std::string_view scene) {
+        std::string error;
+        ASSERT_TRUE(world().LoadSceneNow(std::string(scene), LoadSceneMode::Single, &error)) << error;
+    }
+    // The house as a new game enters it, without the start-up scene before it.
+    void LoadHouse() {
+        Connect();
+        LoadInputMaps();
+        LoadScene("House");
+    }
+
+    InjectedInputBackend& keys() { return *InputSystem::Of(world()).injected(); }
+    void Play(float seconds) { StepSeconds(seconds, Frame); }
+    void PlayFrames(int count) { StepFrames(count, Frame); }
+    // A key pressed for one frame and released the next.
+    void Press(const char* key) {
+        keys().KeyDown(key);
+        Step(Frame);
+        keys().KeyUp(key);
+        Step(Frame);
+    }
+
+    // Panels start hidden, and hidden objects are not found by name: look under their owner.
+    static GameObject* Child(GameObject* parent, std::string_view name) {
+        if (!parent) return nullptr;
+        for (Transform* child : parent->transform().children())
+            if (child->gameObject().name() == name) return &child->gameObject();
+        return nullptr;
+    }
+
+    std::filesystem::path data;
+};
+
+} // namespace nh::test
