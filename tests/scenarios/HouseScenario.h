@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/GameData.h"
+#include "core/achievements/AchievementManager.h"
 #include "core/effects/BleedBehavior.h"
 #include "core/modes/DifficultyManager.h"
 #include "core/platform/PlatformSceneController.h"
@@ -48,6 +49,7 @@ protected:
         SaveFile::Reset();
         PlatformStartUp::instance = nullptr;
         PlatformStartUp::EnterButtonSwap = true;
+        AchievementManager::instance = nullptr;
         PlatformSceneController::PerformanceMode = false;
         PlatformSceneController::isConsole = false;
         DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
