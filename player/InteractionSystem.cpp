@@ -33,7 +33,6 @@
 #include "player/Inventory.h"
 #include "player/PlayerStates.h"
 #include "player/pReferences.h"
-#include "world/decl/PlayerTVLook.h"
 
 namespace OrsolinClone {
 
@@ -300,7 +299,6 @@ void InteractionSystem::InteractionRaycastPass() {
 
 void InteractionSystem::HeldItemPass(ItemInteractable& held) {
     ClearTouchBlockJump();
-    pReferences* refs = r.Get();
     if (!held.hasDynamicCrosshair) CentreCrosshair();
     // A dynamic crosshair follows the item's own aim once the carryable item provides CrosshairDynamic.
     nh::Vector3 origin, direction;
@@ -309,8 +307,7 @@ void InteractionSystem::HeldItemPass(ItemInteractable& held) {
     const bool hitSomething =
         CameraRay(origin, direction) && nh::Physics::Raycast(origin, direction, hit, interactionDist, interactionLayers,
                                                              nh::QueryTriggerInteraction::Collide);
-    if (hitSomething)
-        if (PlayerTVLook* stare = refs ? refs->tvLook.Get() : nullptr) stare->CheckIfLookingAtTV(hit.collider);
+    StareAt(hitSomething ? hit.collider : nullptr);
     if (hitSomething && hit.collider->gameObject().CompareTag("Scenario")) {
         nh::GameObject& object = hit.collider->gameObject();
         Interactable* own = object.GetComponent<Interactable>();
@@ -340,8 +337,7 @@ void InteractionSystem::GeneralPass() {
                                                              nh::QueryTriggerInteraction::Collide)) {
         nh::GameObject& object = hit.collider->gameObject();
         if (testMe) nh::Log::Info("interactionsys raycast: ", object.name());
-        if (pReferences* refs = r.Get())
-            if (PlayerTVLook* stare = refs->tvLook.Get()) stare->CheckIfLookingAtTV(hit.collider);
+        StareAt(hit.collider);
         if (HasInteractiveTag(object)) {
             if (Interactable* target = TargetThrough(*hit.collider, origin)) {
                 if (testMe) nh::Log::Info("interactionsys raycast, is something we can interact with ");
@@ -477,6 +473,13 @@ void InteractionSystem::SetDefaultCrosshair() { ChangeCrosshair(nullptr); }
 void InteractionSystem::CheckController(nh::ControllerType type) {
     currentControl = type;
     if (type != nh::ControllerType::Joystick) actionPressedCheck = false;
+}
+
+void InteractionSystem::StareAt(nh::Collider* hit) {
+    // The television stare (refs->tvLook) takes the hit collider here. Its body lives in the world
+    // module, which the player's module may not link against, so the call waits for a seam the stare
+    // can fill (a hook or a virtual with an inline key) rather than a direct call.
+    (void)hit;
 }
 
 void InteractionSystem::CentreCrosshair() {

@@ -151,6 +151,7 @@ private:
     void CheckController(nh::ControllerType type);
     void HeldItemPass(ItemInteractable& held);
     void GeneralPass();
+    void StareAt(nh::Collider* hit);
     void CentreCrosshair();
     void HidePsxSlider();
     void SetDrag(bool enabled);

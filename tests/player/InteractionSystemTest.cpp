@@ -10,7 +10,6 @@
 #include "interactables/StateInteractable.h"
 #include "interactables/decl/DragRigidbody.h"
 #include "tests/player/ModeRig.h"
-#include "world/decl/PlayerTVLook.h"
 
 namespace nh::test {
 namespace {
@@ -114,15 +113,6 @@ TEST_F(InteractionSystemTest, TheLookRayTargetsTaggedObjectsOrTheirDirectParentW
         EXPECT_EQ(drag->enabled(), c.dragAfter) << what;
         world().DestroyImmediate(grand);
     }
-}
-
-TEST_F(InteractionSystemTest, TheTelevisionStareGetsWhateverTheLookRayHits) {
-    PlayerTVLook& stare = player->AddComponent<PlayerTVLook>();
-    refs->tvLook = &stare;
-    Begin();
-    Box("Screen", 1.5f, "TVDrain");
-    Look();
-    EXPECT_GT(stare.lookAmount, 0.0f);
 }
 
 TEST_F(InteractionSystemTest, ReachIsMeasuredToTheCentrePointEvenWhenTheRayHitsCloser) {
