@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/DataFolderGuard.h"
 #include "app/GameData.h"
 #include "app/Window.h"
 #include "core/platform/PlatformSceneController.h"
@@ -45,8 +46,9 @@ int64_t HeadlessFrameLimit(const AppOptions& options) {
     return limit;
 }
 
-void RunHeadless(World& world, int64_t frames) {
-    for (int64_t i = 0; i < frames; ++i) world.Step(HeadlessDeltaSeconds);
+// A headless run has no one to show a failure to: it stops at the first one.
+void RunHeadless(World& world, int64_t frames, const std::string& sceneFailure) {
+    for (int64_t i = 0; i < frames && sceneFailure.empty(); ++i) world.Step(HeadlessDeltaSeconds);
 }
 
 void SaveScreenshot(const std::string& path) {
@@ -70,15 +72,22 @@ std::string NextScreenshotPath(const std::string& dataDir) {
     }
 }
 
-void RunRealTime(World& world, const AppOptions& options, AppWindow& window, const std::string& dataDir) {
+void RunRealTime(World& world, const AppOptions& options, AppWindow& window, const std::string& dataDir,
+                 const std::string& sceneFailure) {
     const double start = RealClock::Seconds();
     double last = start;
+    bool failureShown = false;
     for (int64_t frame = 0;; ++frame) {
         if (options.frames && frame >= *options.frames) return;
         const double now = RealClock::Seconds();
         if (options.seconds && now - start >= *options.seconds) return;
         world.Step(static_cast<float>(now - last));
         last = now;
+        // The player sees why the game cannot go on, rather than an empty scene.
+        if (!sceneFailure.empty() && !failureShown) {
+            window.ShowError(sceneFailure);
+            failureShown = true;
+        }
         if (window.TakeScreenshotRequest()) SaveScreenshot(NextScreenshotPath(dataDir));
         if (window.quitRequested()) return;
         window.Pace(world, now);
@@ -132,6 +141,15 @@ int Run(const AppOptions& options) {
         Log::Error(error);
         return ExitLoadError;
     }
+    const auto folderLock = DataFolderLock::Take(dataDir, error);
+    if (!folderLock) {
+        Log::Error(error);
+        return ExitLoadError;
+    }
+    RemoveLeftoverTemporaries(dataDir);
+    if (!DataFolderIsWritable(dataDir, error))
+        Log::Warning("The data folder '", dataDir, "' can't be written (", error,
+                     "): the game plays on, but settings and progress won't be saved");
 
     bool headless = options.headless;
     // Declared before the world: the world's renderer draws into it until the world is gone.
@@ -153,6 +171,11 @@ int Run(const AppOptions& options) {
     Random::InitState(seed);
 
     World world(World::Options{.realClockFromSystem = !headless});
+    // The scene the game moves to that fails to load ends the run as a load error.
+    std::string sceneFailure;
+    world.OnSceneLoadFailed([&sceneFailure](std::string_view, LoadSceneMode mode, const std::string& failure) {
+        if (mode == LoadSceneMode::Single && sceneFailure.empty()) sceneFailure = failure;
+    });
 
     std::string startScene;
     const std::filesystem::path assets = GameData::AssetsRoot();
@@ -186,9 +209,9 @@ int Run(const AppOptions& options) {
 
     Log::Info("nighthouse: data folder ", dataDir, ", seed ", seed, headless ? ", headless" : "");
     if (headless) {
-        RunHeadless(world, HeadlessFrameLimit(options));
+        RunHeadless(world, HeadlessFrameLimit(options), sceneFailure);
     } else {
-        RunRealTime(world, options, *window, dataDir);
+        RunRealTime(world, options, *window, dataDir, sceneFailure);
         if (window->measuredFrameRate() > 0) {
             char rate[32];
             std::snprintf(rate, sizeof rate, "%.1f", window->measuredFrameRate());
@@ -201,6 +224,10 @@ int Run(const AppOptions& options) {
     char played[32];
     std::snprintf(played, sizeof played, "%.2f", world.clocks().unscaledTime);
     Log::Info("nighthouse: ", world.clocks().frameCount, " frames, ", played, " s played");
+    if (!sceneFailure.empty()) {
+        Log::Error("nighthouse: the scene to play could not be loaded: ", sceneFailure);
+        return ExitLoadError;
+    }
     return ExitOk;
 }
 

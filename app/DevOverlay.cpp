@@ -79,17 +79,32 @@ bool DevOverlay::ProcessEvent(const SDL_Event& event) {
     return (mouse && io.WantCaptureMouse) || (keys && io.WantCaptureKeyboard);
 }
 
+void DevOverlay::ShowMessage(std::string title, std::string text) {
+    messageTitle_ = std::move(title);
+    message_ = std::move(text);
+}
+
 void DevOverlay::Draw() {
-    if (!started_ || !visible_) return;
+    if (!started_ || (!visible_ && message_.empty())) return;
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    ImGui::Begin("nighthouse");
-    ImGui::Text("%.1f frames a second", static_cast<double>(ImGui::GetIO().Framerate));
-    ImGui::End();
-    for (const Panel& panel : Panels()) {
-        if (ImGui::Begin(panel.name.c_str())) panel.draw();
+    if (!message_.empty()) {
+        const ImVec2 size = ImGui::GetIO().DisplaySize;
+        ImGui::SetNextWindowPos(ImVec2(size.x * 0.5f, size.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+        ImGui::SetNextWindowSize(ImVec2(size.x * 0.8f, 0), ImGuiCond_Always);
+        ImGui::Begin(messageTitle_.c_str(), nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+        ImGui::TextWrapped("%s", message_.c_str());
         ImGui::End();
+    }
+    if (visible_) {
+        ImGui::Begin("nighthouse");
+        ImGui::Text("%.1f frames a second", static_cast<double>(ImGui::GetIO().Framerate));
+        ImGui::End();
+        for (const Panel& panel : Panels()) {
+            if (ImGui::Begin(panel.name.c_str())) panel.draw();
+            ImGui::End();
+        }
     }
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

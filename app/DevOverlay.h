@@ -27,9 +27,14 @@ public:
     void Draw();
     bool visible() const { return visible_; }
     void SetVisible(bool visible) { visible_ = visible; }
+    // A message drawn over the game whether or not the overlay is shown (a failure the player must
+    // see, such as a scene that could not be loaded).
+    void ShowMessage(std::string title, std::string text);
 
 private:
     bool visible_ = false;
+    std::string messageTitle_;
+    std::string message_;
     bool pointerWasCaptured_ = false;
     bool pointerWasHidden_ = false;
     bool started_ = false;

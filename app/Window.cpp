@@ -83,4 +83,8 @@ void AppWindow::Pace(World& world, double frameStartSeconds) {
     if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
 }
 
+void AppWindow::ShowError(const std::string& text) {
+    if (overlay_) overlay_->ShowMessage("nighthouse could not go on", text);
+}
+
 } // namespace nh

@@ -26,6 +26,8 @@ public:
     std::unique_ptr<InputBackend> CreateInputBackend(const std::string& mappingFile);
 
     bool quitRequested() const { return quit_; }
+    // Shows an error over whatever the window draws, until the game ends.
+    void ShowError(const std::string& text);
     // F12 was pressed since the last call.
     bool TakeScreenshotRequest();
     // Applies the world's vertical sync setting and waits out the rest of a frame for its target

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,12 +10,12 @@
 #include "engine/base/Log.h"
 #include "engine/store/KeyValueFile.h"
 
-// A slot-sized key-value file: 2,000 keys, one in ten of them a list of 500 entries (floats, bools,
-// 3D vectors or strings, in turn), the rest single values of the kinds saves use.
+// A slot-sized key-value file: 2,000 keys (500 and 8,000 to show the growth), one in ten of them a
+// list of 500 entries (floats, bools, 3D vectors or strings, in turn), the rest single values of the
+// kinds saves use.
 namespace nh::bench {
 namespace {
 
-constexpr int KeyCount = 2000;
 constexpr int ListEvery = 10;
 constexpr int ListLength = 500;
 
@@ -22,14 +23,18 @@ std::string Folder() {
     static const std::string folder = [] {
         auto path = std::filesystem::temp_directory_path() / ("nh-store-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(Folder(), ignored);
+        });
         return path.string();
     }();
     return folder;
 }
 
-FileSettings Settings(bool encrypted) {
+FileSettings Settings(bool encrypted, int keyCount) {
     FileSettings settings;
-    settings.name = encrypted ? "BenchEncrypted" : "BenchPlain";
+    settings.name = (encrypted ? "BenchEncrypted" : "BenchPlain") + std::to_string(keyCount);
     settings.folder = Folder();
     if (encrypted) {
         settings.encryption = StoreEncryption::Aes256Gcm;
@@ -40,8 +45,8 @@ FileSettings Settings(bool encrypted) {
 
 std::string Key(int i) { return "Key_" + std::to_string(i); }
 
-void SaveAll(KeyValueFile& file) {
-    for (int i = 0; i < KeyCount; ++i) {
+void SaveAll(KeyValueFile& file, int keyCount) {
+    for (int i = 0; i < keyCount; ++i) {
         const std::string key = Key(i);
         if (i % ListEvery == 0) {
             switch ((i / ListEvery) % 4) {
@@ -62,9 +67,9 @@ void SaveAll(KeyValueFile& file) {
     }
 }
 
-size_t LoadAll(const KeyValueFile& file) {
+size_t LoadAll(const KeyValueFile& file, int keyCount) {
     size_t total = 0;
-    for (int i = 0; i < KeyCount; ++i) {
+    for (int i = 0; i < keyCount; ++i) {
         const std::string key = Key(i);
         if (i % ListEvery == 0) {
             switch ((i / ListEvery) % 4) {
@@ -86,73 +91,105 @@ size_t LoadAll(const KeyValueFile& file) {
     return total;
 }
 
-void WriteFile(bool encrypted) {
-    KeyValueFile file(Settings(encrypted));
-    SaveAll(file);
+void WriteFile(bool encrypted, int keyCount) {
+    KeyValueFile file(Settings(encrypted, keyCount));
+    SaveAll(file, keyCount);
     file.Sync();
 }
 
-void FileSize(benchmark::State& state, bool encrypted) {
-    state.counters["fileBytes"] = double(std::filesystem::file_size(Settings(encrypted).FullPath()));
+void FileSize(benchmark::State& state, bool encrypted, int keyCount) {
+    state.counters["fileBytes"] = double(std::filesystem::file_size(Settings(encrypted, keyCount).FullPath()));
 }
+
+// Arguments: key count, then 1 for an encrypted file.
+int Keys(const benchmark::State& state) { return int(state.range(0)); }
+bool Encrypted(const benchmark::State& state) { return state.range(1) != 0; }
 
 void BM_SaveAllKeys(benchmark::State& state) {
     Log::SetEnabled(false);
+    const int keys = Keys(state);
     for (auto _ : state) {
-        KeyValueFile file(Settings(false));
-        SaveAll(file);
+        KeyValueFile file(Settings(false, keys));
+        SaveAll(file, keys);
         benchmark::DoNotOptimize(file.KeyCount());
     }
 }
 
 void BM_Sync(benchmark::State& state) {
     Log::SetEnabled(false);
-    const bool encrypted = state.range(0) != 0;
-    KeyValueFile file(Settings(encrypted));
-    SaveAll(file);
+    const int keys = Keys(state);
+    KeyValueFile file(Settings(Encrypted(state), keys));
+    SaveAll(file, keys);
     for (auto _ : state) benchmark::DoNotOptimize(file.Sync());
-    FileSize(state, encrypted);
+    FileSize(state, Encrypted(state), keys);
+}
+
+// What a checkpoint costs in play: every key saved again into the open slot, then one sync.
+void BM_SaveAndSync(benchmark::State& state) {
+    Log::SetEnabled(false);
+    const int keys = Keys(state);
+    KeyValueFile file(Settings(Encrypted(state), keys));
+    for (auto _ : state) {
+        SaveAll(file, keys);
+        benchmark::DoNotOptimize(file.Sync());
+    }
+    FileSize(state, Encrypted(state), keys);
 }
 
 void BM_Reopen(benchmark::State& state) {
     Log::SetEnabled(false);
-    const bool encrypted = state.range(0) != 0;
-    WriteFile(encrypted);
+    const int keys = Keys(state);
+    WriteFile(Encrypted(state), keys);
     for (auto _ : state) {
-        KeyValueFile file(Settings(encrypted));
+        KeyValueFile file(Settings(Encrypted(state), keys));
         benchmark::DoNotOptimize(file.KeyCount());
     }
-    FileSize(state, encrypted);
+    FileSize(state, Encrypted(state), keys);
 }
 
 void BM_LoadAllKeys(benchmark::State& state) {
     Log::SetEnabled(false);
-    WriteFile(false);
-    KeyValueFile file(Settings(false));
-    for (auto _ : state) benchmark::DoNotOptimize(LoadAll(file));
+    const int keys = Keys(state);
+    WriteFile(false, keys);
+    KeyValueFile file(Settings(false, keys));
+    for (auto _ : state) benchmark::DoNotOptimize(LoadAll(file, keys));
 }
 
 // The whole round: save every key, sync, reopen from disk, load every key.
 void BM_FullSaveAndLoad(benchmark::State& state) {
     Log::SetEnabled(false);
-    const bool encrypted = state.range(0) != 0;
+    const int keys = Keys(state);
     for (auto _ : state) {
         {
-            KeyValueFile file(Settings(encrypted));
-            SaveAll(file);
+            KeyValueFile file(Settings(Encrypted(state), keys));
+            SaveAll(file, keys);
             file.Sync();
         }
-        KeyValueFile file(Settings(encrypted));
-        benchmark::DoNotOptimize(LoadAll(file));
+        KeyValueFile file(Settings(Encrypted(state), keys));
+        benchmark::DoNotOptimize(LoadAll(file, keys));
     }
-    FileSize(state, encrypted);
+    FileSize(state, Encrypted(state), keys);
 }
 
-BENCHMARK(BM_SaveAllKeys)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Sync)->Arg(0)->Arg(1)->ArgName("encrypted")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Reopen)->Arg(0)->Arg(1)->ArgName("encrypted")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadAllKeys)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullSaveAndLoad)->Arg(0)->Arg(1)->ArgName("encrypted")->Unit(benchmark::kMillisecond);
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"keys", "encrypted"});
+    for (int keys : {500, 2000, 8000})
+        for (int encrypted : {0, 1}) b->Args({keys, encrypted});
+    b->Unit(benchmark::kMillisecond);
+}
+
+void PlainSizes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"keys", "encrypted"});
+    for (int keys : {500, 2000, 8000}) b->Args({keys, 0});
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_SaveAllKeys)->Apply(PlainSizes);
+BENCHMARK(BM_Sync)->Apply(Sizes);
+BENCHMARK(BM_SaveAndSync)->Apply(Sizes);
+BENCHMARK(BM_Reopen)->Apply(Sizes);
+BENCHMARK(BM_LoadAllKeys)->Apply(PlainSizes);
+BENCHMARK(BM_FullSaveAndLoad)->Apply(Sizes);
 
 } // namespace
 } // namespace nh::bench

@@ -23,7 +23,7 @@ public:
         out.assign(bytes_);
         return true;
     }
-    bool WriteAndFlush(const std::string&, std::string_view, std::string&) override { return true; }
+    bool CreateAndFlush(const std::string&, std::string_view, std::string&) override { return true; }
     bool Rename(const std::string&, const std::string&, std::string&) override { return true; }
     bool Remove(const std::string&, std::string&) override { return true; }
     bool FlushFolder(const std::string&, std::string&) override { return true; }

@@ -24,7 +24,7 @@ namespace nh {
 class GameObject;
 class Transform;
 class Collider;
-class Sprite;
+struct Sprite;
 class Animator;
 struct AnimatorStateInfo;
 } // namespace nh

@@ -1,10 +1,10 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <tuple>
 
+#include "engine/base/AtomicFile.h"
 #include "engine/base/Format.h"
 #include "engine/base/Log.h"
 #include "engine/data/Resources.h"
@@ -134,17 +134,11 @@ void WriteCache(const std::string& folder, const std::string& path, uint64_t has
     file += payload;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(file.data(), std::streamsize(file.size()));
-        if (!out) {
-            Log::Warning("Navigation: could not write the mesh cache ", temp);
-            return;
-        }
-    }
-    std::filesystem::rename(temp, path, ec);
-    if (ec) Log::Warning("Navigation: could not write the mesh cache ", path, ": ", ec.message());
+    // A fresh temporary file of its own, renamed into place: a link planted in the folder is never
+    // followed, and two games building the same mesh never share a temporary file.
+    std::string error;
+    if (!ReplaceFile(path, file, false, error))
+        Log::Warning("Navigation: could not write the mesh cache ", path, ": ", error);
 }
 
 } // namespace nh::detail

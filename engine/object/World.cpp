@@ -540,6 +540,17 @@ int World::OnActiveSceneChanged(std::function<void(Scene*, Scene*)> callback) {
     return nextCallbackId_++;
 }
 
+int World::OnSceneLoadFailed(SceneLoadFailedCallback callback) {
+    sceneCallbacks_.push_back({nextCallbackId_, nullptr, nullptr, nullptr, std::move(callback)});
+    return nextCallbackId_++;
+}
+
+void World::ReportLoadFailed(std::string_view name, LoadSceneMode mode, const std::string& error) {
+    const auto callbacks = sceneCallbacks_;
+    for (const auto& entry : callbacks)
+        if (entry.loadFailed) entry.loadFailed(name, mode, error);
+}
+
 void World::RemoveSceneCallback(int id) {
     std::erase_if(sceneCallbacks_, [id](const SceneCallbackEntry& e) { return e.id == id; });
 }
@@ -659,6 +670,7 @@ std::shared_ptr<AsyncOperation> World::RequestLoad(std::string_view name, LoadSc
         operation->done_ = true;
         operation->error_ = "Scene '" + std::string(name) + "' couldn't be loaded: there is no such scene";
         Log::Error(operation->error_);
+        ReportLoadFailed(name, mode, operation->error_);
         return operation;
     }
     if (!async) operation->allowSceneActivation = true;
@@ -701,6 +713,7 @@ void World::ProcessSceneRequests() {
                 request.operation->done_ = true;
                 request.operation->error_ = error;
                 if (request.operation->completed) request.operation->completed(*request.operation);
+                ReportLoadFailed(request.name, request.mode, error);
                 continue;
             }
             front.operation->progress_ = 0.9f;

@@ -126,6 +126,10 @@ public:
     int OnSceneLoaded(SceneCallback callback);
     int OnSceneUnloaded(SceneEventCallback callback);
     int OnActiveSceneChanged(std::function<void(Scene*, Scene*)> callback);
+    // A requested load that failed (no such scene, or its data could not be built), with the error
+    // that names the file. The loaded scenes stay as they were; what that means is the caller's call.
+    using SceneLoadFailedCallback = std::function<void(std::string_view name, LoadSceneMode, const std::string& error)>;
+    int OnSceneLoadFailed(SceneLoadFailedCallback callback);
     void RemoveSceneCallback(int id);
 
     // The world's instance of an engine system (made here on first use; T takes a World& and
@@ -172,6 +176,7 @@ private:
         SceneCallback loaded;
         SceneEventCallback unloaded;
         std::function<void(Scene*, Scene*)> activeChanged;
+        SceneLoadFailedCallback loadFailed;
     };
 
     // Transform moves a root object among its scene's roots (SetSiblingIndex).
@@ -191,6 +196,7 @@ private:
     void StopComponentRoutines(Component& c);
     std::unique_ptr<Scene> BuildStaged(std::string_view name, std::string& error);
     void ActivateStaged(std::unique_ptr<Scene> scene, LoadSceneMode mode);
+    void ReportLoadFailed(std::string_view name, LoadSceneMode mode, const std::string& error);
     void UnloadScene(Scene& scene);
     void DiscardStaged(Scene& scene);
     void DetachFromParentOrScene(GameObject& go);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/base/AtomicFile.h"
 #include "engine/base/Log.h"
 #include "engine/data/Resources.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -87,16 +88,31 @@ std::shared_ptr<Texture2D> Texture2D::LoadPng(const std::string& path, std::stri
         error = "Texture file '" + path + "' can't be opened";
         return nullptr;
     }
+    std::string bytes;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) bytes.append(buffer, n);
+    if (std::ferror(file.get())) {
+        error = "Texture file '" + path + "' can't be read";
+        return nullptr;
+    }
+    return DecodePng(bytes, path, error);
+}
+
+std::shared_ptr<Texture2D> Texture2D::DecodePng(std::string_view bytes, const std::string& path, std::string& error) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_stdio(&image, file.get())) {
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
         error = "Texture file '" + path + "' is not a readable PNG: " + image.message;
         png_image_free(&image);
         return nullptr;
     }
     image.format = PNG_FORMAT_RGBA;
-    if (image.width == 0 || image.height == 0 || image.width > 16384 || image.height > 16384) {
-        error = "Texture file '" + path + "' has an unusable size";
+    // Checked before any pixel is decoded: a small file may declare a picture of gigabytes.
+    if (image.width == 0 || image.height == 0 || image.width > MaxTextureSide || image.height > MaxTextureSide ||
+        uint64_t(image.width) * image.height > MaxTexturePixels) {
+        error = "Texture file '" + path + "' declares " + std::to_string(image.width) + " x " +
+                std::to_string(image.height) + " pixels; textures are at most " + std::to_string(MaxTextureSide) +
+                " pixels a side and " + std::to_string(MaxTexturePixels) + " pixels in all";
         png_image_free(&image);
         return nullptr;
     }
@@ -117,24 +133,29 @@ bool Texture2D::WritePng(const std::string& path, int width, int height, const s
         error = "Image for '" + path + "' has no pixels";
         return false;
     }
-    const std::string partial = path + ".partial";
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&image, partial.c_str(), 0, rgba.data(), -static_cast<png_int_32>(width * 4),
-                                 nullptr)) {
-        error = "Image file '" + path + "' couldn't be written: " + image.message;
-        std::error_code ignored;
-        std::filesystem::remove(partial, ignored);
+    const auto stride = -static_cast<png_int_32>(width * 4);
+    // Encoded in memory, then written to a fresh file of its own and renamed into place: the
+    // picture appears whole or not at all, and a link planted in the folder is never followed.
+    png_alloc_size_t size = 0;
+    std::vector<uint8_t> encoded;
+    bool ok = png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), stride, nullptr);
+    if (ok) {
+        encoded.resize(size);
+        ok = png_image_write_to_memory(&image, encoded.data(), &size, 0, rgba.data(), stride, nullptr);
+    }
+    if (!ok) {
+        error = "Image file '" + path + "' couldn't be encoded: " + image.message;
+        png_image_free(&image);
         return false;
     }
-    std::error_code code;
-    std::filesystem::rename(partial, path, code);
-    if (code) {
-        error = "Image file '" + path + "' couldn't be written: " + code.message();
-        std::filesystem::remove(partial, code);
+    std::string why;
+    if (!ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(encoded.data()), size), false, why)) {
+        error = "Image file '" + path + "' couldn't be written: " + why;
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/Color.h"
@@ -46,9 +47,16 @@ public:
     void Apply() { ++version_; }
     uint64_t version() const { return version_; }
 
+    // The largest texture a file may hold (docs/textures.md): 8192 pixels a side and 16.7 million
+    // pixels (64 MB decoded) in all. Larger files are refused before they are decoded.
+    static constexpr uint32_t MaxTextureSide = 8192;
+    static constexpr uint64_t MaxTexturePixels = 4096ull * 4096ull;
+
     // assets/textures/<name>.png under the resources root; null with `error` naming the file.
     static std::shared_ptr<Texture2D> Load(const std::string& name, std::string* error = nullptr);
     static std::shared_ptr<Texture2D> LoadPng(const std::string& path, std::string& error);
+    // The bytes of a PNG file; `path` only names it in errors.
+    static std::shared_ptr<Texture2D> DecodePng(std::string_view bytes, const std::string& path, std::string& error);
     // Writes RGBA8 pixels (rows bottom to top) as a PNG file; the file appears whole or not at all.
     static bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
                          std::string& error);

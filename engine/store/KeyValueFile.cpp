@@ -2,10 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <map>
+
+#include "engine/base/AtomicFile.h"
 #include "engine/base/Log.h"
 #include "engine/store/StoreContext.h"
 #include "engine/store/StoreFileSystem.h"
 #include "engine/store/StoreFormat.h"
+#include "engine/store/StoreText.h"
 
 namespace nh {
 
@@ -30,15 +34,30 @@ std::string PasswordFor(const FileSettings& settings) {
 
 } // namespace
 
+// One key. A value saved in this session is held as its JSON text, ready to be written; a value read
+// from disk as its parsed tree. Each is made from the other when first needed and kept.
+struct StoreEntry {
+    std::string type;
+    std::string text;
+    mutable std::unique_ptr<Json> tree;
+};
+
 struct KeyValueFile::Impl {
     FileSettings settings;
-    Json entries = Json::object();
+    // In name order, as the file lists them.
+    std::map<std::string, StoreEntry, std::less<>> entries;
     StoreOpenResult openResult = StoreOpenResult::Missing;
     std::string backupPath;
     bool readOnly = false;
     // The damaged file could not be moved aside when it was opened: Sync tries again and will not
     // write over it until it has.
     bool damagedFileInPlace = false;
+    // The file on disk could not be read: nothing this object holds may replace it.
+    bool refuseWrites = false;
+    store_format::FileKey key;
+    // The document and the file bytes of the last sync, kept for their room.
+    store_text::TextBuffer document;
+    std::string encoded;
     mutable StoreContext context;
 
     const std::string& name() const { return settings.name; }
@@ -50,12 +69,15 @@ struct KeyValueFile::Impl {
         Log::Error("Key-value file name '", settings.name, "' is not a plain file name; cannot ", action, " it");
         return false;
     }
+    bool Encrypted() const { return settings.encryption == StoreEncryption::Aes256Gcm; }
+    void BuildDocument();
 };
 
 void KeyValueFile::Impl::Open() {
     context.fileName = settings.name;
     if (!ValidName("read")) {
         openResult = StoreOpenResult::Unreadable;
+        refuseWrites = true;
         return;
     }
     StoreFileSystem& files = settings.files();
@@ -66,24 +88,32 @@ void KeyValueFile::Impl::Open() {
     }
     std::string bytes, error;
     if (!files.ReadAll(path, bytes, error)) {
-        // Perhaps only for now (permissions, a device error): keep it, and never write over it unread.
-        Log::Error("Key-value file '", settings.name, "' at ", path, " cannot be read (", error, "); starting empty");
+        // Perhaps only for now (permissions, a device error): the progress in it may be whole, so it
+        // stays where it is and nothing is written over it unread.
+        Log::Error("Key-value file '", settings.name, "' at ", path, " cannot be read (", error,
+                   "); it is left as it is, the game starts without it",
+                   readOnly ? "" : " and will not save to it until it can be read");
         openResult = StoreOpenResult::Unreadable;
-        damagedFileInPlace = !readOnly;
+        refuseWrites = true;
         return;
     }
     std::string text;
-    auto status = store_format::Decode(bytes, PasswordFor(settings), text);
+    auto status = store_format::Decode(bytes, PasswordFor(settings), text, Encrypted() ? &key : nullptr);
     std::string_view problem = store_format::StatusText(status);
     if (status == store_format::DecodeStatus::Ok) {
         Json document = Json::parse(text, nullptr, false);
         if (IsWellFormed(document)) {
-            entries = std::move(document);
+            for (auto& [name, entry] : document.get_ref<Json::object_t&>()) {
+                StoreEntry& stored = entries[name];
+                stored.type = std::move(entry["t"].get_ref<std::string&>());
+                stored.tree = std::make_unique<Json>(std::move(entry["v"]));
+            }
             openResult = StoreOpenResult::Opened;
             return;
         }
         problem = "corrupt (its document is not a set of typed keys)";
     }
+    key.Forget();
     openResult = StoreOpenResult::Damaged;
     if (readOnly) {
         Log::Error("Key-value file '", settings.name, "' at ", path, ": ", problem, "; reading defaults");
@@ -140,12 +170,27 @@ const FileSettings& KeyValueFile::settings() const { return impl_->settings; }
 StoreOpenResult KeyValueFile::openResult() const { return impl_->openResult; }
 const std::string& KeyValueFile::backupPath() const { return impl_->backupPath; }
 
-StoreWriter KeyValueFile::BeginValue(std::string_view key, const std::string& typeName) {
-    Json& entry = impl_->entries[std::string(key)];
-    entry = Json::object();
-    entry["t"] = typeName;
-    impl_->context.Reset(key);
-    return StoreWriter(&entry["v"], &impl_->context);
+StoreWriter KeyValueFile::BeginValue(std::string_view key) {
+    impl_->context.BeginWrite(key);
+    return StoreWriter(&impl_->context);
+}
+
+bool KeyValueFile::EndValue(std::string_view key, std::string typeName) {
+    StoreContext& context = impl_->context;
+    context.Reset({});
+    if (context.failed) {
+        Log::Error("Key-value file '", name(), "', key '", key, "': not saved: ", context.failure,
+                   "; the key keeps what it held");
+        return false;
+    }
+    auto found = impl_->entries.find(key);
+    if (found == impl_->entries.end()) found = impl_->entries.emplace(std::string(key), StoreEntry{}).first;
+    StoreEntry& entry = found->second;
+    entry.type = std::move(typeName);
+    // Copied rather than moved: the scratch text keeps its room for the next save.
+    entry.text.assign(context.text.view());
+    entry.tree.reset();
+    return true;
 }
 
 std::optional<StoreReader> KeyValueFile::FindValue(std::string_view key, const std::string& typeName) const {
@@ -154,14 +199,22 @@ std::optional<StoreReader> KeyValueFile::FindValue(std::string_view key, const s
         Log::Info("Key-value file '", name(), "': no key '", key, "'; using the default");
         return std::nullopt;
     }
-    const auto& stored = (*found)["t"].get_ref<const std::string&>();
-    if (stored != typeName) {
-        Log::Warning("Key-value file '", name(), "': key '", key, "' holds type ", stored, ", not ", typeName,
+    const StoreEntry& entry = found->second;
+    if (entry.type != typeName) {
+        Log::Warning("Key-value file '", name(), "': key '", key, "' holds type ", entry.type, ", not ", typeName,
                      "; using the default");
         return std::nullopt;
     }
+    if (!entry.tree) {
+        Json tree = Json::parse(entry.text, nullptr, false);
+        if (tree.is_discarded()) {
+            Log::Error("Key-value file '", name(), "': key '", key, "' holds text that does not read back");
+            return std::nullopt;
+        }
+        entry.tree = std::make_unique<Json>(std::move(tree));
+    }
     impl_->context.Reset(key);
-    return StoreReader(&(*found)["v"], &impl_->context);
+    return StoreReader(entry.tree.get(), &impl_->context);
 }
 
 void KeyValueFile::EndRead(std::string_view key, const std::string& typeName, bool ok) const {
@@ -174,7 +227,7 @@ bool KeyValueFile::KeyExists(std::string_view key) const { return impl_->entries
 
 std::string KeyValueFile::TypeOf(std::string_view key) const {
     auto found = impl_->entries.find(key);
-    return found == impl_->entries.end() ? std::string() : (*found)["t"].get<std::string>();
+    return found == impl_->entries.end() ? std::string() : found->second.type;
 }
 
 bool KeyValueFile::DeleteKey(std::string_view key) {
@@ -184,21 +237,52 @@ bool KeyValueFile::DeleteKey(std::string_view key) {
     return true;
 }
 
-void KeyValueFile::Clear() { impl_->entries = Json::object(); }
+void KeyValueFile::Clear() { impl_->entries.clear(); }
 
 std::vector<std::string> KeyValueFile::GetKeys() const {
     std::vector<std::string> keys;
     keys.reserve(impl_->entries.size());
-    for (const auto& [key, entry] : impl_->entries.items()) keys.push_back(key);
+    for (const auto& [key, entry] : impl_->entries) keys.push_back(key);
     return keys;
 }
 
 size_t KeyValueFile::KeyCount() const { return impl_->entries.size(); }
 
+// The document is {"key":{"t":type,"v":value},...}, keys in name order, exactly as a JSON library
+// would write it; the values are already text.
+void KeyValueFile::Impl::BuildDocument() {
+    size_t size = 2;
+    for (auto& [name, entry] : entries) {
+        if (entry.text.empty())
+            entry.text = entry.tree ? entry.tree->dump(-1, ' ', false, Json::error_handler_t::replace) : "null";
+        size += name.size() + entry.type.size() + entry.text.size() + 20;
+    }
+    document.clear();
+    document.Reserve(size);
+    document.Push('{');
+    bool first = true;
+    for (const auto& [name, entry] : entries) {
+        if (!first) document.Push(',');
+        first = false;
+        store_text::AppendString(document, name);
+        document.Append(":{\"t\":");
+        store_text::AppendString(document, entry.type);
+        document.Append(",\"v\":");
+        document.Append(entry.text);
+        document.Push('}');
+    }
+    document.Push('}');
+}
+
 bool KeyValueFile::Sync() {
     Impl& self = *impl_;
     const FileSettings& settings = self.settings;
     if (self.readOnly || !self.ValidName("write")) return false;
+    if (self.refuseWrites) {
+        Log::Error("Key-value file '", settings.name, "' not written: the file on disk could not be read when it ",
+                   "was opened, and it is kept as it is");
+        return false;
+    }
     if (self.damagedFileInPlace && !self.MoveDamagedAside()) {
         Log::Error("Key-value file '", settings.name, "' not written: the damaged file on disk is kept as it is");
         return false;
@@ -216,30 +300,35 @@ bool KeyValueFile::Sync() {
         }
         return true;
     }
-    if (settings.encryption == StoreEncryption::Aes256Gcm && settings.password.empty()) {
+    if (self.Encrypted() && settings.password.empty()) {
         Log::Error("Key-value file '", settings.name, "' is to be encrypted but has no password; not written");
         return false;
     }
+    if (self.Encrypted() && !self.key.ready() &&
+        !self.key.DeriveFresh(settings.password, store_format::DefaultIterations)) {
+        Log::Error("Key-value file '", settings.name, "' not written: no key could be made for it");
+        return false;
+    }
 
-    // Text that is not valid UTF-8 cannot go into JSON as it is; it is written with replacement
-    // characters rather than failing the whole save.
-    const std::string text = self.entries.dump(-1, ' ', false, Json::error_handler_t::replace);
-    std::string bytes;
-    if (!store_format::Encode(text, PasswordFor(settings), bytes, error)) {
+    self.BuildDocument();
+    std::string& bytes = self.encoded;
+    if (!store_format::Encode(self.document.view(), self.Encrypted() ? &self.key : nullptr, bytes, error)) {
         Log::Error("Key-value file '", settings.name, "' not written: ", error);
         return false;
     }
-    const std::string temporary = path + ".tmp";
+    // A name of its own for every write: two writers (a second game on the same folder) never share
+    // a temporary file, and nothing planted beforehand can be at it.
+    const std::string temporary = TemporaryNameFor(path);
     std::string ignored;
-    auto fail = [&](std::string_view step) {
-        files.Remove(temporary, ignored);
+    auto fail = [&](std::string_view step, bool removeTemporary) {
+        if (removeTemporary) files.Remove(temporary, ignored);
         Log::Error("Key-value file '", settings.name, "' not written (", step, ": ", error, "); ", path,
                    " is unchanged");
         return false;
     };
-    if (!files.CreateFolders(folder, error)) return fail("folder");
-    if (!files.WriteAndFlush(temporary, bytes, error)) return fail("temporary file");
-    if (!files.Rename(temporary, path, error)) return fail("replace");
+    if (!files.CreateFolders(folder, error)) return fail("folder", false);
+    if (!files.CreateAndFlush(temporary, bytes, error)) return fail("temporary file", true);
+    if (!files.Rename(temporary, path, error)) return fail("replace", true);
     if (!files.FlushFolder(folder, error)) {
         Log::Error("Key-value file '", settings.name, "' was replaced but its folder could not be flushed (", error,
                    ")");

@@ -11,12 +11,16 @@
 
 namespace nh {
 
-// How opening a file went. Anything but Opened or Missing means the file on disk could not be used:
-// it was moved aside as a backup (see backupPath()) and the object started empty.
+// How opening a file went. Damaged: the file is truncated, corrupt, of a newer version or cannot be
+// decrypted; it was moved aside as a backup (see backupPath()) and the object started empty.
+// Unreadable: the file could not be read at all (permissions, a device error) or its name is not a
+// plain file name; it is left as it is, the object starts empty and refuses to sync, so progress the
+// game could not read is never written over.
 enum class StoreOpenResult { Opened, Missing, Damaged, Unreadable };
 
 // A key-value file held in memory. Values are typed (see StoreCodec): Save changes memory only, Sync
-// writes every key to disk atomically. Main thread only.
+// writes every key to disk atomically. Main thread only. An encrypted file derives its key once,
+// when it is opened (or at its first sync), and keeps it for its later writes.
 class KeyValueFile {
 public:
     // Reads the whole file when it exists; otherwise starts empty. A file that is truncated, corrupt,
@@ -32,11 +36,14 @@ public:
     // Where the damaged file was moved; empty when nothing was moved.
     const std::string& backupPath() const;
 
+    // False, with an error naming the file and the key, when the value cannot be stored (a record
+    // type that is not registered); the key then keeps what it held.
     template <Storable T>
-    void Save(std::string_view key, const T& value) {
-        StoreCodec<T>::Write(BeginValue(key, StoreCodec<T>::TypeName()), value);
+    bool Save(std::string_view key, const T& value) {
+        StoreCodec<T>::Write(BeginValue(key), value);
+        return EndValue(key, StoreCodec<T>::TypeName());
     }
-    void Save(std::string_view key, const char* value) { Save(key, std::string(value)); }
+    bool Save(std::string_view key, const char* value) { return Save(key, std::string(value)); }
 
     // The stored value, or `defaultValue` (with a log line) when the key is missing or holds another
     // type.
@@ -70,8 +77,10 @@ public:
     std::vector<std::string> GetKeys() const;
     size_t KeyCount() const;
 
-    // Writes every key to the file atomically (temporary file, flush, rename, flush the folder). With
-    // no keys the file is deleted instead. On failure the old file is left whole and false returned.
+    // Writes every key to the file atomically (a temporary file of its own, flush, rename, flush the
+    // folder). With no keys the file is deleted instead. On failure the old file is left whole and
+    // false returned; a file that could not be read when opened is never written (see
+    // StoreOpenResult::Unreadable).
     bool Sync();
 
     // One key straight from the file on disk, without keeping the file open. A damaged file gives the
@@ -93,7 +102,8 @@ private:
     struct Impl;
     KeyValueFile(FileSettings settings, ReadOnly);
 
-    StoreWriter BeginValue(std::string_view key, const std::string& typeName);
+    StoreWriter BeginValue(std::string_view key);
+    bool EndValue(std::string_view key, std::string typeName);
     std::optional<StoreReader> FindValue(std::string_view key, const std::string& typeName) const;
     void EndRead(std::string_view key, const std::string& typeName, bool ok) const;
 

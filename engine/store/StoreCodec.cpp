@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -10,6 +10,7 @@
 #include "engine/object/World.h"
 #include "engine/reflect/FieldJson.h"
 #include "engine/store/StoreContext.h"
+#include "engine/store/StoreText.h"
 
 namespace nh {
 
@@ -17,18 +18,13 @@ using Json = nlohmann::json;
 
 namespace {
 
-Json& Node(void* node) { return *static_cast<Json*>(node); }
 const Json& Node(const void* node) { return *static_cast<const Json*>(node); }
 
 // JSON has no NaN or infinity; they are stored as text so they come back as they went.
-bool NonFiniteText(double value, Json& node) {
-    if (std::isnan(value))
-        node = "nan";
-    else if (std::isinf(value))
-        node = value > 0 ? "inf" : "-inf";
-    else
-        return false;
-    return true;
+const char* NonFiniteText(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    return nullptr;
 }
 
 bool ReadNonFinite(const Json& node, double& out) {
@@ -52,63 +48,110 @@ void LogFor(const StoreContext* context, std::string_view message) {
         Log::Warning("Key-value file: ", message);
 }
 
+// A record type the registry does not know, here or in any record or list it holds; empty when all
+// are known.
+std::string UnregisteredRecordIn(const ValueType& type, std::vector<const ValueType*>& seen) {
+    if (std::find(seen.begin(), seen.end(), &type) != seen.end()) return {};
+    seen.push_back(&type);
+    if (type.kind == ValueKind::List && type.element) return UnregisteredRecordIn(*type.element, seen);
+    if (type.kind != ValueKind::Record) return {};
+    const TypeInfo* info = TypeRegistry::Find(type.type);
+    if (!info) return TypeRegistry::NameOf(type.type);
+    std::string missing;
+    info->ForEachField([&](const FieldInfo& field, const TypeInfo&) {
+        if (missing.empty() && field.type) missing = UnregisteredRecordIn(*field.type, seen);
+    });
+    return missing;
+}
+
 } // namespace
 
-void StoreWriter::Null() { Node(node_) = nullptr; }
-void StoreWriter::Bool(bool value) { Node(node_) = value; }
-void StoreWriter::Int(int64_t value) { Node(node_) = value; }
+void StoreWriter::BeforeValue() {
+    auto& levels = context_->levels;
+    if (levels.empty() || !(levels.back() & StoreContext::InList)) return;
+    if (levels.back() & StoreContext::NotFirst) context_->text.Push(',');
+    levels.back() |= StoreContext::NotFirst;
+}
+
+void StoreWriter::Null() {
+    BeforeValue();
+    context_->text.Append("null");
+}
+
+void StoreWriter::Bool(bool value) {
+    BeforeValue();
+    context_->text.Append(value ? "true" : "false");
+}
+
+void StoreWriter::Int(int64_t value) {
+    BeforeValue();
+    store_text::AppendInt(context_->text, value);
+}
 
 void StoreWriter::Float(float value) {
-    Json& node = Node(node_);
-    if (NonFiniteText(value, node)) return;
-    // The float's own shortest text, read back as a double, keeps files small ("0.1", not
-    // "0.10000000149011612"); the check guarantees it reads back to the very same float.
-    char text[32];
-    auto written = std::to_chars(text, text + sizeof(text), value);
-    double shortest = 0;
-    auto parsed = std::from_chars(text, written.ptr, shortest);
-    node = (parsed.ec == std::errc() && float(shortest) == value) ? shortest : double(value);
+    if (const char* text = NonFiniteText(value)) return String(text);
+    BeforeValue();
+    // The float's own shortest text keeps files small ("0.1", not "0.10000000149011612") and reads
+    // back to the very same float.
+    store_text::AppendFloat(context_->text, value);
 }
 
 void StoreWriter::Double(double value) {
-    Json& node = Node(node_);
-    if (!NonFiniteText(value, node)) node = value;
+    if (const char* text = NonFiniteText(value)) return String(text);
+    BeforeValue();
+    store_text::AppendDouble(context_->text, value);
 }
 
-void StoreWriter::String(std::string_view value) { Node(node_) = std::string(value); }
-
-void StoreWriter::EmptyList() {
-    if (!Node(node_).is_array()) Node(node_) = Json::array();
+void StoreWriter::String(std::string_view value) {
+    BeforeValue();
+    store_text::AppendString(context_->text, value);
 }
 
-void StoreWriter::ReserveList(size_t count) {
-    EmptyList();
-    Node(node_).get_ref<Json::array_t&>().reserve(count);
+void StoreWriter::BeginList() {
+    BeforeValue();
+    context_->text.Push('[');
+    context_->levels.push_back(StoreContext::InList);
 }
 
-StoreWriter StoreWriter::Append() {
-    EmptyList();
-    auto& array = Node(node_).get_ref<Json::array_t&>();
-    array.emplace_back();
-    return StoreWriter(&array.back(), context_);
+void StoreWriter::EndList() {
+    context_->text.Push(']');
+    context_->levels.pop_back();
 }
 
-void StoreWriter::EmptyDict() {
-    if (!Node(node_).is_object()) Node(node_) = Json::object();
+void StoreWriter::BeginDict() {
+    BeforeValue();
+    context_->text.Push('{');
+    context_->levels.push_back(StoreContext::InDict);
 }
 
-StoreWriter StoreWriter::Member(std::string_view name) {
-    EmptyDict();
-    return StoreWriter(&Node(node_)[std::string(name)], context_);
+void StoreWriter::Key(std::string_view name) {
+    uint8_t& level = context_->levels.back();
+    if (level & StoreContext::NotFirst) context_->text.Push(',');
+    level |= StoreContext::NotFirst;
+    store_text::AppendString(context_->text, name);
+    context_->text.Push(':');
+}
+
+void StoreWriter::EndDict() {
+    context_->text.Push('}');
+    context_->levels.pop_back();
 }
 
 void StoreWriter::Registered(const ValueType& type, const void* address) {
-    if (type.kind == ValueKind::Record && !TypeRegistry::Find(type.type))
-        Warn(Str("record type ", TypeRegistry::NameOf(type.type), " is not registered; stored empty"));
-    Node(node_) = WriteValue(type, address);
+    std::vector<const ValueType*> seen;
+    if (std::string missing = UnregisteredRecordIn(type, seen); !missing.empty())
+        return Fail(Str("its record type ", missing, " is not registered, so its fields are unknown"));
+    BeforeValue();
+    context_->text.Append(WriteValue(type, address).dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 void StoreWriter::Warn(std::string_view message) const { LogFor(context_, message); }
+
+void StoreWriter::Fail(std::string_view why) {
+    if (context_->failed) return;
+    context_->failed = true;
+    context_->failure.assign(why);
+}
 
 bool StoreReader::IsNull() const { return Node(node_).is_null(); }
 

@@ -28,8 +28,8 @@ namespace nh {
 // Which file and key a value belongs to, for messages; also caches the stable-id lookup for one read.
 struct StoreContext;
 
-// Writes one value into the file's document. Handles are cheap to copy and valid while the value
-// is being written.
+// Writes one value as JSON text, part by part, in order. Handles are cheap to copy; all of them
+// write into the same value, which is complete once every list and dictionary begun is ended.
 class StoreWriter {
 public:
     void Null();
@@ -38,21 +38,24 @@ public:
     void Float(float value);
     void Double(double value);
     void String(std::string_view value);
-    void EmptyList();
-    void ReserveList(size_t count);
-    // Write each element completely before appending the next.
-    StoreWriter Append();
-    void EmptyDict();
-    StoreWriter Member(std::string_view name);
+    // Every value written between the two is one element of the list.
+    void BeginList();
+    void EndList();
+    // Key names the value written next.
+    void BeginDict();
+    void Key(std::string_view name);
+    void EndDict();
     // A value the component registry knows how to write (a registered record).
     void Registered(const ValueType& type, const void* address);
     void Warn(std::string_view message) const;
+    // The value cannot be stored as it is: the save of the whole key is refused with this reason.
+    void Fail(std::string_view why);
 
 private:
     friend class KeyValueFile;
-    StoreWriter(void* node, const StoreContext* context) : node_(node), context_(context) {}
-    void* node_;
-    const StoreContext* context_;
+    explicit StoreWriter(StoreContext* context) : context_(context) {}
+    void BeforeValue();
+    StoreContext* context_;
 };
 
 // Reads one value of the file's document. Every Read returns false when the stored shape does not
@@ -169,9 +172,9 @@ namespace store_detail {
 template <class T, int N>
 struct FloatTuple {
     static void Write(StoreWriter w, const T& value) {
-        w.EmptyList();
-        w.ReserveList(N);
-        for (int i = 0; i < N; ++i) w.Append().Float(value[i]);
+        w.BeginList();
+        for (int i = 0; i < N; ++i) w.Float(value[i]);
+        w.EndList();
     }
     static bool Read(const StoreReader& r, T& out) {
         if (!r.IsList() || r.Size() != N) return false;
@@ -210,9 +213,9 @@ template <class T>
 struct StoreCodec<std::vector<T>> {
     static std::string TypeName() { return "list<" + StoreCodec<T>::TypeName() + ">"; }
     static void Write(StoreWriter w, const std::vector<T>& list) {
-        w.EmptyList();
-        w.ReserveList(list.size());
-        for (size_t i = 0; i < list.size(); ++i) StoreCodec<T>::Write(w.Append(), static_cast<const T&>(list[i]));
+        w.BeginList();
+        for (size_t i = 0; i < list.size(); ++i) StoreCodec<T>::Write(w, static_cast<const T&>(list[i]));
+        w.EndList();
     }
     static bool Read(const StoreReader& r, std::vector<T>& out) {
         if (!r.IsList()) return false;
@@ -235,8 +238,12 @@ struct Dictionary {
     using T = typename Map::mapped_type;
     static std::string TypeName() { return "dict<" + StoreCodec<T>::TypeName() + ">"; }
     static void Write(StoreWriter w, const Map& map) {
-        w.EmptyDict();
-        for (const auto& [name, value] : map) StoreCodec<T>::Write(w.Member(name), value);
+        w.BeginDict();
+        for (const auto& [name, value] : map) {
+            w.Key(name);
+            StoreCodec<T>::Write(w, value);
+        }
+        w.EndDict();
     }
     static bool Read(const StoreReader& r, Map& out) {
         if (!r.IsDict()) return false;
@@ -258,7 +265,8 @@ public:
     explicit RecordFieldWriter(StoreWriter w) : w_(w) {}
     template <class F>
     void operator()(std::string_view name, const F& field) {
-        StoreCodec<F>::Write(w_.Member(name), field);
+        w_.Key(name);
+        StoreCodec<F>::Write(w_, field);
     }
 
 private:
@@ -293,9 +301,10 @@ template <StoreRecord T>
 struct StoreCodec<T> {
     static std::string TypeName() { return "record<" + std::string(std::string_view(T::StoreTypeName)) + ">"; }
     static void Write(StoreWriter w, const T& record) {
-        w.EmptyDict();
+        w.BeginDict();
         store_detail::RecordFieldWriter fields(w);
         T::StoreFields(record, fields);
+        w.EndDict();
     }
     static bool Read(const StoreReader& r, T& out) {
         if (!r.IsDict()) return false;
@@ -333,8 +342,8 @@ struct HasOwnCodec<Ref<T>> : std::true_type {};
 } // namespace store_detail
 
 // Any other plain struct is a record of the component registry (NH_REGISTER with its fields), written
-// the way scene files write it. A type that was never registered is stored as an empty record and
-// cannot be read back (both with a log line).
+// the way scene files write it. A type that was never registered (or holds one that was not) cannot
+// be saved: the save fails with an error naming the key, and the key keeps what it held.
 template <class T>
 requires(std::is_class_v<T> && !StoreRecord<T> && !store_detail::HasOwnCodec<T>::value &&
          !std::is_base_of_v<Object, T> && std::is_default_constructible_v<T> &&

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/base/AtomicFile.h"
+
 namespace nh {
 
 namespace {
@@ -66,33 +68,8 @@ bool StoreFileSystem::ReadAll(const std::string& path, std::string& out, std::st
     return true;
 }
 
-bool StoreFileSystem::WriteAndFlush(const std::string& path, std::string_view bytes, std::string& error) {
-    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (file.get() < 0) {
-        error = ErrnoText("open");
-        return false;
-    }
-    const char* data = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(file.get(), data, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = ErrnoText("write");
-            return false;
-        }
-        data += n;
-        left -= size_t(n);
-    }
-    if (::fsync(file.get()) != 0) {
-        error = ErrnoText("fsync");
-        return false;
-    }
-    if (!file.Close()) {
-        error = ErrnoText("close");
-        return false;
-    }
-    return true;
+bool StoreFileSystem::CreateAndFlush(const std::string& path, std::string_view bytes, std::string& error) {
+    return WriteNewFile(path, bytes, true, error);
 }
 
 bool StoreFileSystem::Rename(const std::string& from, const std::string& to, std::string& error) {

@@ -14,8 +14,9 @@ public:
     virtual bool Exists(const std::string& path);
     // False with `error` set when the file cannot be read; a missing file is an error too.
     virtual bool ReadAll(const std::string& path, std::string& out, std::string& error);
-    // Creates or truncates `path`, writes all of `bytes` and flushes them to the device.
-    virtual bool WriteAndFlush(const std::string& path, std::string_view bytes, std::string& error);
+    // Creates `path`, which must not exist (a link there is not followed: the call fails), writes all
+    // of `bytes` and flushes them to the device.
+    virtual bool CreateAndFlush(const std::string& path, std::string_view bytes, std::string& error);
     // Atomic replace of `to` by `from` (same folder).
     virtual bool Rename(const std::string& from, const std::string& to, std::string& error);
     // Removing a file that is not there succeeds.

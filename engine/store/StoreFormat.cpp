@@ -15,10 +15,9 @@ namespace {
 constexpr char Magic[8] = {'N', 'H', 'K', 'V', 'S', 'T', 'O', 'R'};
 constexpr uint16_t FlagEncrypted = 1;
 constexpr size_t AadSize = 24;
-constexpr size_t SaltSize = 16;
+constexpr size_t SaltSize = FileKey::SaltSize;
 constexpr size_t NonceSize = 12;
 constexpr size_t TagSize = 16;
-constexpr size_t KeySize = 32;
 constexpr size_t CryptoPrefix = 4 + SaltSize + NonceSize;
 // A file may name its own iteration count so it can be raised later; a hostile file must not be able
 // to stall the game with an absurd one.
@@ -47,19 +46,6 @@ struct CipherDeleter {
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherDeleter>;
 
-class DerivedKey {
-public:
-    bool Derive(const std::string& password, const unsigned char* salt, uint32_t iterations) {
-        return PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), salt, int(SaltSize), int(iterations),
-                                 EVP_sha256(), int(KeySize), key_) == 1;
-    }
-    ~DerivedKey() { OPENSSL_cleanse(key_, sizeof(key_)); }
-    const unsigned char* data() const { return key_; }
-
-private:
-    unsigned char key_[KeySize] = {};
-};
-
 std::string Header(uint16_t flags, uint64_t bodySize) {
     std::string header(Magic, sizeof(Magic));
     PutLE(header, CurrentVersion, 2);
@@ -69,31 +55,24 @@ std::string Header(uint16_t flags, uint64_t bodySize) {
     return header;
 }
 
-bool Encrypt(std::string_view json, const std::string& password, uint32_t iterations, const std::string& aad,
-             std::string& body, std::string& error) {
-    unsigned char salt[SaltSize];
+// Appends iterations | salt | nonce | ciphertext | tag to `out`.
+bool Encrypt(std::string_view json, const FileKey& key, std::string_view aad, std::string& out, std::string& error) {
     unsigned char nonce[NonceSize];
-    if (RAND_bytes(salt, sizeof(salt)) != 1 || RAND_bytes(nonce, sizeof(nonce)) != 1) {
-        error = "no random bytes for the salt and nonce";
+    if (RAND_bytes(nonce, sizeof(nonce)) != 1) {
+        error = "no random bytes for the nonce";
         return false;
     }
-    DerivedKey key;
-    if (!key.Derive(password, salt, iterations)) {
-        error = "key derivation failed";
-        return false;
-    }
+    PutLE(out, key.iterations(), 4);
+    out.append(reinterpret_cast<const char*>(key.salt()), SaltSize);
+    out.append(reinterpret_cast<const char*>(nonce), NonceSize);
+    const size_t cipherAt = out.size();
+    out.resize(cipherAt + json.size() + TagSize);
+    auto* cipherOut = reinterpret_cast<unsigned char*>(out.data() + cipherAt);
     CipherContext ctx(EVP_CIPHER_CTX_new());
     int length = 0;
-    body.clear();
-    PutLE(body, iterations, 4);
-    body.append(reinterpret_cast<const char*>(salt), SaltSize);
-    body.append(reinterpret_cast<const char*>(nonce), NonceSize);
-    const size_t cipherAt = body.size();
-    body.resize(cipherAt + json.size() + TagSize);
-    auto* cipherOut = reinterpret_cast<unsigned char*>(body.data() + cipherAt);
     bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
               EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, int(NonceSize), nullptr) == 1 &&
-              EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), nonce) == 1 &&
+              EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key.key(), nonce) == 1 &&
               EVP_EncryptUpdate(ctx.get(), nullptr, &length, reinterpret_cast<const unsigned char*>(aad.data()),
                                 int(aad.size())) == 1 &&
               EVP_EncryptUpdate(ctx.get(), cipherOut, &length, reinterpret_cast<const unsigned char*>(json.data()),
@@ -105,7 +84,8 @@ bool Encrypt(std::string_view json, const std::string& password, uint32_t iterat
     return ok;
 }
 
-DecodeStatus Decrypt(std::string_view body, const std::string& password, std::string_view aad, std::string& json) {
+DecodeStatus Decrypt(std::string_view body, const std::string& password, std::string_view aad, std::string& json,
+                     FileKey* keyOut) {
     if (body.size() < CryptoPrefix + TagSize) return DecodeStatus::Corrupt;
     const auto iterations = uint32_t(GetLE(body, 0, 4));
     if (iterations < MinIterations || iterations > MaxIterations) return DecodeStatus::Corrupt;
@@ -115,14 +95,15 @@ DecodeStatus Decrypt(std::string_view body, const std::string& password, std::st
     unsigned char tag[TagSize];
     std::memcpy(tag, body.data() + body.size() - TagSize, TagSize);
 
-    DerivedKey key;
+    FileKey local;
+    FileKey& key = keyOut ? *keyOut : local;
     if (!key.Derive(password, salt, iterations)) return DecodeStatus::CannotDecrypt;
     CipherContext ctx(EVP_CIPHER_CTX_new());
     json.assign(cipher.size(), '\0');
     int length = 0;
     bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
               EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, int(NonceSize), nullptr) == 1 &&
-              EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), nonce) == 1 &&
+              EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key.key(), nonce) == 1 &&
               EVP_DecryptUpdate(ctx.get(), nullptr, &length, reinterpret_cast<const unsigned char*>(aad.data()),
                                 int(aad.size())) == 1 &&
               EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(json.data()), &length,
@@ -135,6 +116,7 @@ DecodeStatus Decrypt(std::string_view body, const std::string& password, std::st
         // Wrong password and tampering look the same to GCM; either way nothing of the text is kept.
         OPENSSL_cleanse(json.data(), json.size());
         json.clear();
+        key.Forget();
         return DecodeStatus::CannotDecrypt;
     }
     return DecodeStatus::Ok;
@@ -154,25 +136,61 @@ std::string_view StatusText(DecodeStatus status) {
     return "unknown";
 }
 
-bool Encode(std::string_view json, const std::string& password, std::string& out, std::string& error,
-            uint32_t iterations) {
-    std::string body;
-    uint16_t flags = 0;
-    if (password.empty()) {
-        body.assign(json);
-    } else {
-        flags = FlagEncrypted;
-        const uint64_t bodySize = CryptoPrefix + json.size() + TagSize;
-        if (!Encrypt(json, password, iterations, Header(flags, bodySize), body, error)) return false;
+FileKey::~FileKey() { Forget(); }
+
+bool FileKey::DeriveFresh(const std::string& password, uint32_t iterations) {
+    unsigned char salt[SaltSize];
+    if (RAND_bytes(salt, sizeof(salt)) != 1) return false;
+    return Derive(password, salt, iterations);
+}
+
+bool FileKey::Derive(const std::string& password, const unsigned char* salt, uint32_t iterations) {
+    Forget();
+    std::memcpy(salt_, salt, SaltSize);
+    iterations_ = iterations;
+    ready_ = PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), salt_, int(SaltSize), int(iterations),
+                               EVP_sha256(), int(KeySize), key_) == 1;
+    return ready_;
+}
+
+void FileKey::Forget() {
+    OPENSSL_cleanse(key_, sizeof(key_));
+    ready_ = false;
+}
+
+bool Encode(std::string_view json, const FileKey* key, std::string& out, std::string& error) {
+    const uint16_t flags = key ? FlagEncrypted : 0;
+    const uint64_t bodySize = key ? CryptoPrefix + json.size() + TagSize : json.size();
+    // Assigned rather than replaced, so a buffer kept from the last write keeps its room.
+    out.assign(Header(flags, bodySize));
+    out.reserve(HeaderSize + bodySize);
+    // The digest goes here once the body is known.
+    out.append(HeaderSize - AadSize, '\0');
+    if (!key) {
+        out.append(json);
+    } else if (!key->ready()) {
+        error = "the file key was not derived";
+        return false;
+    } else if (!Encrypt(json, *key, std::string_view(out).substr(0, AadSize), out, error)) {
+        return false;
     }
-    out = Header(flags, body.size());
-    const auto digest = Sha256(body);
-    out.append(reinterpret_cast<const char*>(digest.data()), digest.size());
-    out += body;
+    const auto digest = Sha256(std::string_view(out).substr(HeaderSize));
+    std::memcpy(out.data() + AadSize, digest.data(), digest.size());
     return true;
 }
 
-DecodeStatus Decode(std::string_view bytes, const std::string& password, std::string& json) {
+bool Encode(std::string_view json, const std::string& password, std::string& out, std::string& error,
+            uint32_t iterations) {
+    if (password.empty()) return Encode(json, nullptr, out, error);
+    FileKey key;
+    if (!key.DeriveFresh(password, iterations)) {
+        error = "no random bytes for the salt, or key derivation failed";
+        return false;
+    }
+    return Encode(json, &key, out, error);
+}
+
+DecodeStatus Decode(std::string_view bytes, const std::string& password, std::string& json, FileKey* keyOut) {
     json.clear();
     if (bytes.empty()) return DecodeStatus::Truncated;
     if (bytes.size() < sizeof(Magic)) {
@@ -200,7 +218,7 @@ DecodeStatus Decode(std::string_view bytes, const std::string& password, std::st
         json.assign(body);
         return DecodeStatus::Ok;
     }
-    return Decrypt(body, password, bytes.substr(0, AadSize), json);
+    return Decrypt(body, password, bytes.substr(0, AadSize), json, keyOut);
 }
 
 } // namespace nh::store_format

@@ -15,7 +15,7 @@ namespace nh {
 namespace {
 
 // Encodes `frames` frames of a 440 Hz sine (left) and its inverse (right) as an Ogg Vorbis file.
-std::vector<uint8_t> EncodeOgg(int channels, int rate, int frames) {
+std::vector<uint8_t> EncodeOgg(int channels, int rate, int frames, int serial = 7) {
     std::vector<uint8_t> out;
     vorbis_info info;
     vorbis_info_init(&info);
@@ -27,7 +27,7 @@ std::vector<uint8_t> EncodeOgg(int channels, int rate, int frames) {
     vorbis_block block;
     vorbis_block_init(&dsp, &block);
     ogg_stream_state stream;
-    ogg_stream_init(&stream, 7);
+    ogg_stream_init(&stream, serial);
     ogg_page page;
     auto putPage = [&] {
         out.insert(out.end(), page.header, page.header + page.header_len);
@@ -140,6 +140,28 @@ TEST(OggClipTest, DamagedOggFilesFailNamingTheFileAndWhatIsWrong) {
     EXPECT_NE(error.find("/nonexistent/music.ogg: cannot open"), std::string::npos) << error;
     EXPECT_FALSE(AudioClip::Load("music.mp3", error));
     EXPECT_NE(error.find("expected .wav or .ogg"), std::string::npos) << error;
+}
+
+// Chained files hold one stream after another. libvorbisfile leaks what it read of a link when a
+// later one is damaged (a library fault, suppressed in tests/lsan-suppressions.txt); the file is still
+// refused cleanly, and the suppression keeps the test build's leak check clean.
+TEST(OggClipTest, AChainedFileWithADamagedLaterLinkIsRefused) {
+    std::vector<uint8_t> bytes = EncodeOgg(1, 8000, 400, 7);
+    const std::vector<uint8_t> second = EncodeOgg(1, 8000, 400, 9);
+    std::vector<uint8_t> third = EncodeOgg(1, 8000, 400, 11);
+    // The third link's first page holds its identification header; zero channels, then re-sum the page.
+    const size_t headerLength = 27 + third[26];
+    long bodyLength = 0;
+    for (size_t i = 27; i < headerLength; ++i) bodyLength += third[i];
+    third[headerLength + 11] = 0;
+    ogg_page page{third.data(), long(headerLength), third.data() + headerLength, bodyLength};
+    ogg_page_checksum_set(&page);
+    bytes.insert(bytes.end(), second.begin(), second.end());
+    bytes.insert(bytes.end(), third.begin(), third.end());
+
+    std::string error;
+    EXPECT_FALSE(AudioClip::LoadOggFromMemory("chained.ogg", bytes.data(), bytes.size(), error));
+    EXPECT_NE(error.find("chained.ogg: "), std::string::npos) << error;
 }
 
 } // namespace

@@ -2,8 +2,12 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "engine/data/Resources.h"
 #include "engine/object/Transform.h"
@@ -85,6 +89,59 @@ TEST_F(RenderResourceTest, MissingDamagedOrUnsafeTextureNamesGiveClearErrors) {
     EXPECT_NE(error.find("bad.png"), std::string::npos) << error;
     EXPECT_FALSE(Texture2D::Load("../outside", &error));
     EXPECT_NE(error.find("not a plain relative name"), std::string::npos) << error;
+}
+
+uint32_t Crc32(const std::string& bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void PutBigEndian(std::string& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char((value >> (24 - 8 * i)) & 0xFF);
+}
+
+TEST_F(RenderResourceTest, ATextureFileDeclaringTooManyPixelsIsRefusedBeforeDecoding) {
+    std::string error;
+    const std::string path = (root / "textures" / "tiny.png").string();
+    ASSERT_TRUE(Texture2D::WritePng(path, 1, 1, std::vector<uint8_t>(4, 255), error)) << error;
+    std::ifstream in(path, std::ios::binary);
+    const std::string original{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // The signature (8 bytes), then the IHDR chunk: length, type, width, height, ..., CRC of type and data.
+    ASSERT_EQ(original.substr(12, 4), "IHDR");
+    struct Case {
+        uint32_t width, height;
+    };
+    for (const Case c : {Case{16384, 16384}, Case{8193, 1}, Case{8192, 8192}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        std::string crafted = original;
+        PutBigEndian(crafted, 16, c.width);
+        PutBigEndian(crafted, 20, c.height);
+        PutBigEndian(crafted, 29, Crc32(crafted.substr(12, 17)));
+        EXPECT_FALSE(Texture2D::DecodePng(crafted, "crafted.png", error));
+        EXPECT_NE(error.find("crafted.png' declares " + std::to_string(c.width) + " x " + std::to_string(c.height)),
+                  std::string::npos)
+            << error;
+        EXPECT_NE(error.find("at most 8192 pixels a side"), std::string::npos) << error;
+    }
+}
+
+TEST_F(RenderResourceTest, AScreenshotNeverWritesThroughALinkPlantedInItsFolder) {
+    const fs::path outside = root / "outside.txt";
+    std::ofstream(outside) << "the user's own file";
+    const fs::path shot = root / "shot.png";
+    fs::create_symlink(outside, root / "shot.png.partial");
+    std::string error;
+    ASSERT_TRUE(Texture2D::WritePng(shot.string(), 2, 2, std::vector<uint8_t>(16, 128), error)) << error;
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "the user's own file");
+    EXPECT_FALSE(fs::is_symlink(shot));
+    EXPECT_TRUE(Texture2D::LoadPng(shot.string(), error)) << error;
+    for (const auto& entry : fs::directory_iterator(root))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << "no temporary left over";
 }
 
 TEST_F(RenderResourceTest, ParticlesEmitAtTheirRateAgeOutAndStop) {

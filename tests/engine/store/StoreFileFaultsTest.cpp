@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -195,6 +199,105 @@ TEST_F(StoreFileFaults, APlainFileIsNotAcceptedWhereAnEncryptedOneIsExpected) {
     KeyValueFile file(folder.Encrypted());
     EXPECT_EQ(file.openResult(), StoreOpenResult::Damaged);
     EXPECT_TRUE(std::filesystem::exists(folder.File("AchievementProgress.bak")));
+}
+
+TEST_F(StoreFileFaults, AFileThatCannotBeReadIsLeftAsItIsAndNeverWrittenOver) {
+    WriteSlot(folder.Settings(), 6);
+    const std::string before = StoreTestFolder::ReadBytes(folder.File("SaveFile"));
+    FaultyFileSystem disk;
+    disk.failRead = true;
+    FileSettings settings = folder.Settings();
+    settings.fileSystem = &disk;
+
+    log.Clear();
+    KeyValueFile file(settings);
+    EXPECT_EQ(file.openResult(), StoreOpenResult::Unreadable);
+    EXPECT_EQ(file.KeyCount(), 0u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "'SaveFile'"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Input/output error")) << "the log says why";
+    EXPECT_TRUE(file.backupPath().empty());
+
+    file.Save("Bullets", 1);
+    log.Clear();
+    EXPECT_FALSE(file.Sync()) << "the save is refused";
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "'SaveFile' not written"));
+    file.Clear();
+    EXPECT_FALSE(file.Sync()) << "an empty sync must not delete it either";
+    disk.failRead = false;
+    file.Save("Bullets", 1);
+    EXPECT_FALSE(file.Sync()) << "what this object holds never replaces progress it could not read";
+
+    EXPECT_EQ(StoreTestFolder::ReadBytes(folder.File("SaveFile")), before);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"SaveFile"}) << "nothing moved aside, nothing left over";
+    EXPECT_EQ(KeyValueFile(folder.Settings()).Load("Bullets", 0), 6) << "readable again, the progress is all there";
+}
+
+TEST_F(StoreFileFaults, ALinkPlantedWhereTheTemporaryFileUsedToGoIsNotFollowed) {
+    StoreTestFolder outside;
+    StoreTestFolder::WriteBytes(outside.File("victim"), "the user's own file");
+    std::filesystem::create_symlink(outside.File("victim"), folder.File("SaveFile.tmp"));
+    WriteSlot(folder.Settings(), 6);
+    WriteSlot(folder.Settings(), 7);
+
+    EXPECT_EQ(StoreTestFolder::ReadBytes(outside.File("victim")), "the user's own file");
+    EXPECT_FALSE(std::filesystem::is_symlink(folder.File("SaveFile")));
+    EXPECT_EQ(KeyValueFile(folder.Settings()).Load("Bullets", 0), 7);
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"SaveFile", "SaveFile.tmp"})) << "no temporary left over";
+}
+
+TEST_F(StoreFileFaults, TheTemporaryFileIsCreatedAfreshAndNeverThroughALink) {
+    StoreTestFolder outside;
+    StoreTestFolder::WriteBytes(outside.File("victim"), "the user's own file");
+    const std::string planted = folder.File("SaveFile.tmp-planted");
+    std::filesystem::create_symlink(outside.File("victim"), planted);
+    StoreFileSystem& disk = StoreFileSystem::Real();
+    std::string error;
+    EXPECT_FALSE(disk.CreateAndFlush(planted, "overwritten", error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(StoreTestFolder::ReadBytes(outside.File("victim")), "the user's own file");
+
+    StoreTestFolder::WriteBytes(folder.File("existing"), "kept");
+    EXPECT_FALSE(disk.CreateAndFlush(folder.File("existing"), "overwritten", error));
+    EXPECT_EQ(StoreTestFolder::ReadBytes(folder.File("existing")), "kept");
+}
+
+// Two games started on one data folder, both saving the same slot over and over: whichever sync
+// lands last wins, whole; the slot is never a mix of the two nor damaged.
+TEST_F(StoreFileFaults, TwoProcessesSyncingOneSlotNeverDamageIt) {
+    constexpr int Rounds = 60;
+    auto writeRounds = [&](int writer) {
+        KeyValueFile file(folder.Settings());
+        for (int round = 0; round < Rounds; ++round) {
+            file.Save("Writer", writer);
+            file.Save("Round", round);
+            file.Save("Positions", std::vector<Vector3>(2000, Vector3{float(writer), float(round), 0.5f}));
+            if (!file.Sync()) return false;
+        }
+        return true;
+    };
+    fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Log::SetEnabled(false);
+        ::_exit(writeRounds(2) ? 0 : 1);
+    }
+    const bool parentOk = writeRounds(1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(parentOk);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "every sync of the other writer succeeded";
+
+    KeyValueFile file(folder.Settings());
+    ASSERT_EQ(file.openResult(), StoreOpenResult::Opened);
+    const int writer = file.Load("Writer", 0);
+    const int round = file.Load("Round", -1);
+    EXPECT_TRUE(writer == 1 || writer == 2);
+    EXPECT_EQ(round, Rounds - 1);
+    const auto positions = file.Load("Positions", std::vector<Vector3>{});
+    ASSERT_EQ(positions.size(), 2000u);
+    for (const Vector3& p : positions) ASSERT_EQ(p, (Vector3{float(writer), float(round), 0.5f}));
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"SaveFile"}) << "no temporary file is left";
 }
 
 } // namespace

@@ -78,11 +78,20 @@ class FaultyFileSystem : public StoreFileSystem {
 public:
     bool failRename = false;
     bool failWriteHalfway = false;
+    // As a file on a failing device reads (an I/O error), which permissions cannot show when the
+    // tests run as root.
+    bool failRead = false;
     int renames = 0;
 
-    bool WriteAndFlush(const std::string& path, std::string_view bytes, std::string& error) override {
-        if (!failWriteHalfway) return StoreFileSystem::WriteAndFlush(path, bytes, error);
-        StoreFileSystem::WriteAndFlush(path, bytes.substr(0, bytes.size() / 2), error);
+    bool ReadAll(const std::string& path, std::string& out, std::string& error) override {
+        if (!failRead) return StoreFileSystem::ReadAll(path, out, error);
+        error = "read: Input/output error";
+        return false;
+    }
+
+    bool CreateAndFlush(const std::string& path, std::string_view bytes, std::string& error) override {
+        if (!failWriteHalfway) return StoreFileSystem::CreateAndFlush(path, bytes, error);
+        StoreFileSystem::CreateAndFlush(path, bytes.substr(0, bytes.size() / 2), error);
         error = "disk full";
         return false;
     }
