@@ -392,15 +392,20 @@ void FirstPersonController::ApplyFallDamage() {
     gotPeakHeight = false;
 }
 
-void FirstPersonController::SwimMovement(float strafe, float forward) {
-    nh::CharacterController& capsule = *characterController.Get();
-    const float dt = nh::Time::fixedDeltaTime();
+// In water and on a ladder a touch stick counts as full input in its direction; the input never exceeds length 1.
+void FirstPersonController::SetClimbOrSwimInput(float& strafe, float& forward) {
     if (MobileController::isTouchControls) {
         strafe = nh::Mathf::Clamp(strafe * 100, -1.0f, 1.0f);
         forward = nh::Mathf::Clamp(forward * 100, -1.0f, 1.0f);
     }
     inputDir = {strafe, forward};
     if (inputDir.sqrMagnitude() > 1) inputDir = inputDir.normalized();
+}
+
+void FirstPersonController::SwimMovement(float strafe, float forward) {
+    nh::CharacterController& capsule = *characterController.Get();
+    const float dt = nh::Time::fixedDeltaTime();
+    SetClimbOrSwimInput(strafe, forward);
     if (logSwimInput) nh::Log::Info("INPUT: ", strafe, " ~ ", forward);
     currentGravity += (nh::Vector3::zero() - currentGravity) * nh::Mathf::Clamp01(nh::Time::deltaTime() * 15);
     const nh::Vector3 gravityStep = nh::Physics::gravity() * gravityMultiplier * dt;
@@ -416,12 +421,7 @@ void FirstPersonController::SwimMovement(float strafe, float forward) {
 void FirstPersonController::LadderMovement(float strafe, float forward) {
     nh::CharacterController& capsule = *characterController.Get();
     const float dt = nh::Time::fixedDeltaTime();
-    if (MobileController::isTouchControls) {
-        strafe = nh::Mathf::Clamp(strafe * 100, -1.0f, 1.0f);
-        forward = nh::Mathf::Clamp(forward * 100, -1.0f, 1.0f);
-    }
-    inputDir = {strafe, forward};
-    if (inputDir.sqrMagnitude() > 1) inputDir = inputDir.normalized();
+    SetClimbOrSwimInput(strafe, forward);
     currentGravity = nh::Vector3::zero();
     const float speed = walkSpeedCurrent;
     const nh::Vector3 gravityStep = nh::Physics::gravity() * gravityMultiplier * dt;

@@ -215,6 +215,7 @@ private:
     nh::Routine GroundCheckLoop();
     nh::Routine NegateFallDamageRoutine();
     void GroundMovement(float strafe, float forward, float& speed);
+    void SetClimbOrSwimInput(float& strafe, float& forward);
     void SwimMovement(float strafe, float forward);
     void LadderMovement(float strafe, float forward);
     void Falling();
