@@ -1,6 +1,45 @@
 #pragma once
 
-// Declared ahead of its definition so that the event hub can pass it by reference.
-namespace OrsolinClone {
-class ItemInteractable;
+#include <memory>
+#include <string>
+
+#include "engine/object/Ref.h"
+#include "engine/time/Scheduler.h"
+#include "interactables/decl/Interactable.h"
+
+namespace nh {
+class Sprite;
 }
+
+namespace OrsolinClone {
+
+// The carryable item, declared ahead of its behaviour with only what the look-at interaction and the
+// state interactables call: the use hooks, the names items are matched by and the temporary prompt.
+// Picking up, equipping, dropping and throwing come with the carryable item itself, which completes
+// this class.
+class ItemInteractable : public Interactable {
+public:
+    bool isUsableSelf = false; // Action uses the item in hand when nothing is aimed at
+    bool IgnoreUsable = false; // an aimed-at state object that overrides self-use takes Action instead
+    bool isBusy = false;       // an equip, drop or use under way; requirements refuse a busy item
+    bool hasDynamicCrosshair = false;
+    std::shared_ptr<nh::Sprite> CustomCrosshair; // none: the default crosshair
+    std::string UseString;                       // the prompt shown while the item is held and nothing is aimed at
+    std::string originalInteractionString;       // the prompt at set-up: what item requirements compare
+
+    virtual void Use() {}
+    virtual void UseStop() {}
+
+    // Shows `text` as this item's prompt and puts the prompt back `seconds` (scaled) later. The restore
+    // is skipped when the item is gone by then.
+    void SetInteractionStringTemp(std::string text, float seconds) {
+        const std::string restore = InteractionString;
+        InteractionString = std::move(text);
+        nh::Ref<ItemInteractable> self(this);
+        nh::Scheduler::CallDelayed(seconds, [self, restore] {
+            if (ItemInteractable* item = self.Get()) item->InteractionString = restore;
+        });
+    }
+};
+
+} // namespace OrsolinClone
