@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/Vector3.h"
 #include "engine/object/Ref.h"
 #include "engine/time/Scheduler.h"
 #include "interactables/decl/Interactable.h"
@@ -19,9 +20,14 @@ namespace OrsolinClone {
 // this class.
 class ItemInteractable : public Interactable {
 public:
+    enum class HoldTypes { Head = 0, Body = 1 };
+
     bool isUsableSelf = false; // Action uses the item in hand when nothing is aimed at
     bool IgnoreUsable = false; // an aimed-at state object that overrides self-use takes Action instead
     bool isBusy = false;       // an equip, drop or use under way; requirements refuse a busy item
+    bool isBusyPickingUp = false;
+    bool canUnEquip = true;
+    HoldTypes HoldWith = HoldTypes::Head;
     bool hasDynamicCrosshair = false;
     std::shared_ptr<nh::Sprite> CustomCrosshair; // none: the default crosshair
     std::string UseString;                       // the prompt shown while the item is held and nothing is aimed at
@@ -29,6 +35,11 @@ public:
 
     virtual void Use() {}
     virtual void UseStop() {}
+    virtual void Equip() {}
+    virtual void Unequip() {}
+    // Whether nothing solid lies within half a metre of `dropPos` along `direction`.
+    virtual bool CanDropItem(nh::Vector3 dropPos, nh::Vector3 direction) { return true; }
+    virtual void Throw(nh::Vector3 direction) {}
 
     // Shows `text` as this item's prompt and puts the prompt back `seconds` (scaled) later. The restore
     // is skipped when the item is gone by then.

@@ -191,7 +191,7 @@ TEST_F(InteractionSystemTest, ActionUsesTheHeldItemOnlyWhenNothingIsAimedAtAndTh
 
 TEST_F(InteractionSystemTest, AFullInventoryShowsTheFullPromptOnAnItemForOneSecondAndDoesNotPickItUp) {
     Begin();
-    inventory->capacity = 1;
+    inventory->maxItems = 1;
     inventory->items.push_back(&Make("Carried").AddComponent<CountingItem>());
     CountingItem& bottle = Make("Bottle").AddComponent<CountingItem>();
     bottle.InteractionString = "Bottle";
@@ -209,7 +209,7 @@ TEST_F(InteractionSystemTest, AFullInventoryShowsTheFullPromptOnAnItemForOneSeco
 
 TEST_F(InteractionSystemTest, ARefusedPickUpPutsTheRefusalOnTheRefusedItemItselfEvenWithNoTarget) {
     Begin();
-    inventory->capacity = 1;
+    inventory->maxItems = 1;
     inventory->items.push_back(&Make("Carried").AddComponent<CountingItem>());
     CountingItem& key = Make("Key").AddComponent<CountingItem>();
     key.InteractionString = "Key";
