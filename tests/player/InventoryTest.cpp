@@ -1,5 +1,6 @@
 #include "player/Inventory.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -131,13 +132,14 @@ TEST_F(InventoryTest, AChangeStartedWhileOneRunsReplacesItAndTheLastChoiceEndsIn
     ASSERT_TRUE(inventory->PickupItem(&b));
     StepSeconds(0.1f);
     ASSERT_TRUE(inventory->PickupItem(&c)); // pick-ups do not wait for a running change
-    StepSeconds(0.3f);
+    StepSeconds(0.7f);
     EXPECT_TRUE(inventory->isBusy); // the first change did not clear it under the second
-    StepSeconds(1.0f);
+    StepSeconds(0.6f);
     EXPECT_EQ(Held(), &c);
     EXPECT_FALSE(inventory->isBusy);
     EXPECT_TRUE(c.gameObject().activeSelf());
-    EXPECT_FALSE(b.gameObject().activeSelf() && b.transform().parent() == holder && Held() == &b);
+    EXPECT_EQ(b.equips, 0); // B never flickered into the hand
+    EXPECT_EQ(std::count(equipped.begin(), equipped.end(), &b), 0);
 }
 
 TEST_F(InventoryTest, TheItemChangeButtonWalksTheRingWithTheEmptyHandAndNumberKeysPickAPosition) {
