@@ -438,7 +438,9 @@ void InteractionSystem::PickupItem(ItemInteractable* item) {
     if (!inv || inv->PickupItem(item)) return;
     // The refusal goes on the refused item itself: the aimed-at target may be another object by now, or
     // none when the pick-up came from elsewhere.
-    if (item) item->SetInteractionStringTemp(CantCarryText, TempPromptSeconds);
+    if (!item) return;
+    item->PickupRefused();
+    item->SetInteractionStringTemp(CantCarryText, TempPromptSeconds);
 }
 
 void InteractionSystem::CollectItem(nh::Transform* collected) {

@@ -62,8 +62,7 @@ nh::Routine Inventory::ChangeItemAnimation(nh::Ref<ItemInteractable> nextRef) {
         next->isBusyPickingUp = true;
         if (nh::Transform* parent = HoldParent(*next)) next->transform().SetParent(parent, false);
         next->gameObject().SetActive(true);
-        next->Equip();
-        Message::EquipItemEvent.Raise(next);
+        next->Equip(); // raises the equip event
         co_await nh::NextFrame();
         EquippedItem = next;
         co_await nh::WaitSeconds(0.5f);
