@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/AllocationCounter.h"
+#include "bench/NavStorey.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/nav/NavMesh.h"
@@ -22,23 +23,6 @@ namespace nh::bench {
 namespace {
 
 constexpr float FrameDelta = 1.0f / 30.0f;
-
-// A 30 x 20 m storey: a floor and a grid of walls with doorways, rooms 6 x 5 m.
-NavBuildSource House() {
-    NavBuildSource src;
-    src.AddBox({15, -0.25f, 10}, {30, 0.5f, 20});
-    for (int x = 6; x < 30; x += 6)
-        for (int z = 0; z < 20; z += 5) {
-            src.AddBox({float(x), 1.25f, float(z) + 0.9f}, {0.2f, 2.5f, 1.8f});
-            src.AddBox({float(x), 1.25f, float(z) + 4.1f}, {0.2f, 2.5f, 1.8f});
-        }
-    for (int z = 5; z < 20; z += 5)
-        for (int x = 0; x < 30; x += 6) {
-            src.AddBox({float(x) + 1.2f, 1.25f, float(z)}, {2.4f, 2.5f, 0.2f});
-            src.AddBox({float(x) + 4.8f, 1.25f, float(z)}, {2.4f, 2.5f, 0.2f});
-        }
-    return src;
-}
 
 std::vector<Vector3> Points(int count) {
     RandomGenerator random(7);
@@ -55,7 +39,7 @@ struct HouseWorld {
         NavigationSettings s = NavigationSettings::Defaults();
         s.build.cacheFolder = folder;
         NavigationSystem::Of(world).ApplySettings(s);
-        NavigationSystem::Of(world).Build(House(), NavCache::Off);
+        NavigationSystem::Of(world).Build(NavStorey(), NavCache::Off);
     }
     ~HouseWorld() {
         std::error_code ec;
@@ -177,14 +161,14 @@ BENCHMARK(BM_ObstacleCarve);
 
 void BM_BuildHouseMesh(benchmark::State& state) {
     HouseWorld house;
-    const NavBuildSource src = House();
+    const NavBuildSource src = NavStorey();
     for (auto _ : state) NavigationSystem::Of(house.world).Build(src, NavCache::Off);
 }
 BENCHMARK(BM_BuildHouseMesh)->Unit(benchmark::kMillisecond);
 
 void BM_LoadCachedHouseMesh(benchmark::State& state) {
     HouseWorld house;
-    const NavBuildSource src = House();
+    const NavBuildSource src = NavStorey();
     NavigationSystem& nav = NavigationSystem::Of(house.world);
     nav.Build(src, NavCache::Refresh);
     for (auto _ : state) nav.Build(src, NavCache::Use);

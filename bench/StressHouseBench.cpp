@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/AllocationCounter.h"
+#include "bench/NavStorey.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -95,23 +96,6 @@ private:
         }
     }
 };
-
-// The storey the agents walk: a 30 x 20 m floor with a grid of walls and doorways.
-NavBuildSource Storey() {
-    NavBuildSource src;
-    src.AddBox({15, -0.25f, 10}, {30, 0.5f, 20});
-    for (int x = 6; x < 30; x += 6)
-        for (int z = 0; z < 20; z += 5) {
-            src.AddBox({float(x), 1.25f, float(z) + 0.9f}, {0.2f, 2.5f, 1.8f});
-            src.AddBox({float(x), 1.25f, float(z) + 4.1f}, {0.2f, 2.5f, 1.8f});
-        }
-    for (int z = 5; z < 20; z += 5)
-        for (int x = 0; x < 30; x += 6) {
-            src.AddBox({float(x) + 1.2f, 1.25f, float(z)}, {2.4f, 2.5f, 0.2f});
-            src.AddBox({float(x) + 4.8f, 1.25f, float(z)}, {2.4f, 2.5f, 0.2f});
-        }
-    return src;
-}
 
 // Wall-clock time and heap allocations per part of the frame, read through the frame's hooks: the
 // physics steps, the crowd, and drawing with visibility; the rest is per-frame callbacks, routines,
@@ -203,7 +187,7 @@ struct StressHouse {
         NavigationSettings settings = NavigationSettings::Defaults();
         settings.build.cacheFolder = folder;
         NavigationSystem::Of(world).ApplySettings(settings);
-        NavigationSystem::Of(world).Build(Storey(), NavCache::Off);
+        NavigationSystem::Of(world).Build(NavStorey(), NavCache::Off);
         GameObject& player = world.CreateObject("Player");
         player.transform().SetPosition({15, 0, 10});
         target = &player.transform();
