@@ -6,6 +6,7 @@
 #include "core/util/TransformExtentions.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
+#include "engine/graph/TaskRegistry.h"
 #include "engine/input/InputSystem.h"
 #include "engine/object/World.h"
 #include "engine/physics/Collider.h"
@@ -470,3 +471,21 @@ NH_REGISTER(InteractableBullet, "InteractableBullet")
     .Field("bulletCount", &InteractableBullet::bulletCount);
 
 } // namespace OrsolinClone
+
+namespace GraphTasks {
+
+bool CheckInventoryBusy::OnCheck() {
+    auto* inventory = dynamic_cast<OrsolinClone::Inventory*>(inv.value().Get());
+    if (!inventory) {
+        nh::Log::Warning("You forgot to assign Inventory. This will return true, just so whatever Condtion works");
+        return true;
+    }
+    return !inventory->isBusy;
+}
+
+NH_REGISTER_TASKS(Inventory) {
+    nh::TaskRegistry::Condition<CheckInventoryBusy>("CheckInventoryBusy")
+        .Param("inv", &CheckInventoryBusy::inv, nh::VarType{nh::VarKind::Component, nh::VarKind::None, "Inventory"});
+}
+
+} // namespace GraphTasks

@@ -6,6 +6,7 @@
 
 #include "core/input/PlayerInputSeams.h"
 #include "core/modes/DifficultyInventory.h"
+#include "engine/graph/Task.h"
 #include "engine/object/Component.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Ref.h"
@@ -147,3 +148,17 @@ public:
 };
 
 } // namespace OrsolinClone
+
+namespace GraphTasks {
+
+// Graph condition: true while the player's inventory is not in the middle of a change. Without an
+// inventory it says so in the log and answers true, so whatever it guards still runs.
+class CheckInventoryBusy : public nh::ConditionTask {
+public:
+    nh::Param<nh::Ref<nh::Component>> inv;
+
+protected:
+    bool OnCheck() override;
+};
+
+} // namespace GraphTasks
