@@ -7,6 +7,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "tests/player/ModeRig.h"
 
 namespace nh::test {
@@ -270,6 +272,32 @@ TEST_F(ItemInteractableTest, TheFirstTimeExamineSwapsTheShownPartsAndIsForgotten
     spoon.FirstTimeEquip = true; // nothing to show: it would block the drop for ever
     plain.SetActive(true);
     EXPECT_FALSE(spoon.FirstTimeEquip);
+}
+
+TEST_F(ItemInteractableTest, ASelfUsedItemWithADynamicCrosshairIsAskedToPlaceItEveryFrameWhileHeld) {
+    struct AimingItem : ItemInteractable {
+        int calls = 0;
+        RectTransform* given = nullptr;
+        void CrosshairDynamic(Canvas*, RectTransform* crosshair, float) override {
+            ++calls;
+            given = crosshair;
+        }
+    };
+    RectTransform& cross = Make("Crosshair").AddComponent<RectTransform>();
+    interaction->crosshairVhs = &cross;
+    interaction->crosshairPsx = &cross;
+    Begin();
+    AimingItem& gun = Make("Gun").AddComponent<AimingItem>();
+    gun.isUsableSelf = true;
+    gun.hasDynamicCrosshair = true;
+    ASSERT_TRUE(inventory->PickupItem(&gun));
+    StepSeconds(1.0f);
+    const int perSecond = gun.calls;
+    EXPECT_GT(perSecond, 20);
+    EXPECT_EQ(gun.given, &cross);
+    gun.hasDynamicCrosshair = false;
+    StepSeconds(0.5f);
+    EXPECT_EQ(gun.calls, perSecond);
 }
 
 } // namespace
