@@ -9,6 +9,7 @@
 #include "engine/time/Routine.h"
 #include "engine/time/Scheduler.h"
 #include "interactables/decl/RevolverInteractable.h"
+#include "player/InventoryCarousel.h"
 #include "player/pReferences.h"
 
 namespace OrsolinClone {
@@ -220,7 +221,11 @@ bool Inventory::CheckForItem(const std::string& name) const {
 
 void Inventory::ChangeState(States next) {
     const States previous = state_;
+    if (previous == next) return;
+    InventoryCarousel* carousel = GetComponent<InventoryCarousel>();
+    if (carousel && previous == States::InventoryDisplay) carousel->InventoryDisplay_Exit();
     state_ = next;
+    if (carousel && next == States::InventoryDisplay) carousel->InventoryDisplay_Enter();
     // Closing the carousel brings the chosen item into the hand.
     if (next == States::Gameplay && previous != States::Gameplay && isActiveAndEnabled())
         StartChange(EquippedItem.Get());
@@ -228,7 +233,10 @@ void Inventory::ChangeState(States next) {
 
 void Inventory::OnEnable() { Message::ClearHoldingItemPlayerEvent.Add(this, &Inventory::ClearEquippedItem); }
 
-void Inventory::OnDisable() { Message::ClearHoldingItemPlayerEvent.Remove(this, &Inventory::ClearEquippedItem); }
+void Inventory::OnDisable() {
+    Message::ClearHoldingItemPlayerEvent.Remove(this, &Inventory::ClearEquippedItem);
+    if (InventoryCarousel* carousel = GetComponent<InventoryCarousel>()) carousel->RemoveHandlers();
+}
 
 void BackpackItem::Interact() {
     if (isBusy) return;
