@@ -222,7 +222,7 @@ bool Inventory::CheckForItem(const std::string& name) const {
 void Inventory::ChangeState(States next) {
     const States previous = state_;
     if (previous == next) return;
-    InventoryCarousel* carousel = GetComponent<InventoryCarousel>();
+    InventoryCarousel* carousel = GetComponentInChildren<InventoryCarousel>(true);
     if (carousel && previous == States::InventoryDisplay) carousel->InventoryDisplay_Exit();
     state_ = next;
     if (carousel && next == States::InventoryDisplay) carousel->InventoryDisplay_Enter();
@@ -235,7 +235,7 @@ void Inventory::OnEnable() { Message::ClearHoldingItemPlayerEvent.Add(this, &Inv
 
 void Inventory::OnDisable() {
     Message::ClearHoldingItemPlayerEvent.Remove(this, &Inventory::ClearEquippedItem);
-    if (InventoryCarousel* carousel = GetComponent<InventoryCarousel>()) carousel->RemoveHandlers();
+    if (InventoryCarousel* carousel = GetComponentInChildren<InventoryCarousel>(true)) carousel->RemoveHandlers();
 }
 
 void BackpackItem::Interact() {

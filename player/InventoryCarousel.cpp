@@ -57,7 +57,7 @@ nh::InputPlayer* InputPlayer0() {
 } // namespace
 
 void InventoryCarousel::Awake() {
-    if (!inventory) inventory = GetComponent<Inventory>();
+    if (!inventory) inventory = GetComponentInParent<Inventory>(true);
 }
 
 Inventory* InventoryCarousel::Inv() const { return inventory.Get(); }
@@ -70,8 +70,12 @@ ItemInteractable* InventoryCarousel::ItemAt(int slot) const {
 
 nh::Transform* InventoryCarousel::Point(int slot) const {
     Inventory* inv = Inv();
-    if (!inv || slot < 0 || slot >= int(inv->itemPts.size())) return nullptr;
-    return inv->itemPts[slot].Get();
+    if (!inv || slot < 0) return nullptr;
+    if (slot < int(inv->itemPts.size())) return inv->itemPts[slot].Get();
+    // The points in use are always the first of the authored ones; until the difficulty has sized them
+    // (a new game before anything set the size) the authored points serve in the same order.
+    if (slot < int(inv->totalItemPts.size())) return inv->totalItemPts[slot].Get();
+    return nullptr;
 }
 
 void InventoryCarousel::PlacePoint(nh::Transform& point, int slot) const {

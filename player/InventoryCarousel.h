@@ -46,7 +46,7 @@ public:
     static constexpr float RiseSeconds = 0.25f;
     static constexpr float LoweredHeight = -0.25f;
 
-    nh::Ref<Inventory> inventory; // empty: the inventory on this object
+    nh::Ref<Inventory> inventory; // empty: the inventory on this object or above it
     nh::Ref<nh::Camera> camInventory;
     nh::Ref<UIHighlightCheck> DocumentViewBtn, MenuBtn;
     nh::Ref<nh::Transform> spinner;
