@@ -105,6 +105,7 @@ void InventoryCarousel::InventoryDisplay_Enter() {
         item->transform().SetLocalEulerAngles(item->InventoryRot);
         item->transform().SetLocalScale(item->InventoryScale);
         item->gameObject().SetActive(true);
+        item->EndFirstTimeExamine();
         item->OnInventory();
     }
     if (nh::Transform* handPoint = Point(handSlot)) {
