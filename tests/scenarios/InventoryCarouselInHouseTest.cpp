@@ -4,6 +4,8 @@
 #include "core/input/MobileController.h"
 #include "core/language/LanguageController.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiSystem.h"
 #include "interactables/decl/ItemInteractable.h"
@@ -114,6 +116,9 @@ TEST_F(InventoryCarouselInHouseTest, PickUpTwoItemsOpenTheRingTurnItTakeTheFirst
     EXPECT_EQ(NameLine(), book->ItemInteractionString() + " 2/3");
     EXPECT_FALSE(book->ItemInteractionString().empty());
     EXPECT_EQ(book->transform().parent(), inventory->totalItemPts[1].Get());
+    Renderer* bookRenderer = book->gameObject().GetComponent<Renderer>();
+    ASSERT_NE(bookRenderer, nullptr);
+    EXPECT_EQ(bookRenderer->material().color(), Color::white()) << "the book shows in its own colour on the ring";
 
     Press("A");
     Play(0.7f);
