@@ -139,6 +139,10 @@ void InventoryCarousel::InventoryDisplay_Enter() {
 
 void InventoryCarousel::InventoryDisplay_Exit() {
     if (nh::Scheduler::IsRunning(rotateItemPtHandle)) nh::Scheduler::Kill(rotateItemPtHandle);
+    // A take or drop still waiting when the screen closes by other means is dropped with it: its
+    // return to the mode before would otherwise reopen the screen from the mode it closed into.
+    if (nh::Scheduler::IsRunning(pendingRoutine_)) nh::Scheduler::Kill(pendingRoutine_);
+    pendingRoutine_ = {};
     if (nh::Transform* centre = spinner.Get()) {
         nh::Tweens::KillTarget(*centre);
         centre->SetLocalPosition({0, LoweredHeight, 0});
@@ -246,6 +250,7 @@ void InventoryCarousel::dropSelected() {
 
 nh::Routine InventoryCarousel::EquipThenLeave() {
     co_await nh::NextFrame();
+    pendingRoutine_ = {}; // leaving the screen below must not stop this routine
     ReturnToLastMode();
     pending_ = false;
 }
@@ -254,6 +259,7 @@ nh::Routine InventoryCarousel::DropThenLeave(nh::Ref<ItemInteractable> item) {
     co_await nh::NextFrame();
     if (Inventory* inv = Inv()) inv->DropItem();
     co_await nh::NextFrame();
+    pendingRoutine_ = {};
     ReturnToLastMode();
     if (ItemInteractable* dropped = item.Get()) dropped->transform().SetLocalScale(dropped->InitialScale);
     pending_ = false;

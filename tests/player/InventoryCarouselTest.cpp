@@ -289,6 +289,25 @@ TEST_F(InventoryCarouselTest, PressesOfTakeOrDropWhileOneIsPendingAreIgnored) {
     EXPECT_TRUE(carousel->actionPending());
 }
 
+TEST_F(InventoryCarouselTest, ClosingTheScreenWhileADropWaitsCancelsItAndTheScreenStaysClosed) {
+    Begin();
+    RingItem &key = Item("Key", KeyName), &bottle = Item("Bottle", BottleName);
+    Carry({&key, &bottle});
+    Open();
+    input->injected()->KeyDown("G");
+    Step(); // the drop waits a frame
+    input->injected()->KeyUp("G");
+    input->injected()->KeyDown("Tab");
+    Step(); // the inventory key closes the screen in that frame
+    input->injected()->KeyUp("Tab");
+    StepSeconds(1.0f);
+    EXPECT_EQ(states->StateCheck(), States::Normal);
+    EXPECT_FALSE(inventory->IsCarouselOpen());
+    EXPECT_EQ(bottle.throws, 0);
+    EXPECT_EQ(Held(), &bottle);
+    EXPECT_EQ(inventory->items.size(), 2u);
+}
+
 TEST_F(InventoryCarouselTest, DroppingTheSelectionThrowsItFromTheDropPointAndRestoresItsScale) {
     Begin();
     RingItem &key = Item("Key", KeyName), &bottle = Item("Bottle", BottleName);
