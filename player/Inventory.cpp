@@ -112,7 +112,8 @@ nh::Routine Inventory::ChangeItemAnimation(nh::Ref<ItemInteractable> nextRef) {
     if (next) {
         if (ItemInteractable* still = EquippedItem.Get()) still->Unequip();
         next->isBusyPickingUp = true;
-        if (nh::Transform* parent = HoldParent(*next)) next->transform().SetParent(parent, false);
+        // Parented where it is, so a picked-up item flies from where it lay into the hand.
+        if (nh::Transform* parent = HoldParent(*next)) next->transform().SetParent(parent, true);
         next->gameObject().SetActive(true);
         next->Equip(); // raises the equip event
         nh::Tweens::KillTarget(next->transform());

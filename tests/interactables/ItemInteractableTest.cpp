@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
+#include "engine/graph/GraphLoader.h"
+#include "engine/graph/GraphOwner.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
@@ -298,6 +300,29 @@ TEST_F(ItemInteractableTest, ASelfUsedItemWithADynamicCrosshairIsAskedToPlaceItE
     gun.hasDynamicCrosshair = false;
     StepSeconds(0.5f);
     EXPECT_EQ(gun.calls, perSecond);
+}
+
+TEST_F(ItemInteractableTest, TheKillerTakingTheKeyTellsItsGraphOnlyWhileTheKeyLiesAtItsRespawnPoint) {
+    Begin();
+    GameObject& killer = Make("Killer");
+    killer.SetActive(false);
+    GraphOwner& graph = killer.AddComponent<GraphOwner>();
+    GraphLoadResult loaded = LoadGraphText(R"({"version": 1, "type": "StateMachine", "start": "Home",
+        "states": [{"name": "Home", "transitions": [{"to": "Stolen", "event": "KeyStolen"}]}, {"name": "Stolen"}]})",
+                                           "key.json");
+    ASSERT_TRUE(loaded.errors.empty());
+    graph.SetGraph(std::move(loaded.graph));
+    killer.SetActive(true);
+    Transform& hook = Make("KeyHook").transform();
+    StopCountingItem& key = Item({0, 1, 1});
+    key.specialRespawnPoint = &hook;
+
+    key.SlasherKeyGrab(&graph); // carried or lying elsewhere: nothing to steal
+    EXPECT_EQ(graph.currentStateName(), "Home");
+    key.RespawnActions();
+    EXPECT_EQ(key.transform().parent(), &hook);
+    key.SlasherKeyGrab(&graph);
+    EXPECT_EQ(graph.currentStateName(), "Stolen");
 }
 
 } // namespace

@@ -343,7 +343,7 @@ TEST_F(InventoryTest, TheTakenBackpackSpinsOnTheInventoryScreenAndTellsTheScene)
     EXPECT_NEAR(turned, 360 - 90, 5);
 }
 
-TEST_F(InventoryTest, NumberKeysAndTheItemChangeActionSwitchOnlyInGameplayOutsidePhotoMode) {
+TEST_F(InventoryTest, NumberKeysAndTheWheelSwitchOnlyInGameplayOutsidePhotoModeWhileEnabled) {
     Begin();
     CountingItem &a = Item("A"), &b = Item("B");
     Carry({&a, &b});
@@ -375,6 +375,15 @@ TEST_F(InventoryTest, NumberKeysAndTheItemChangeActionSwitchOnlyInGameplayOutsid
     EXPECT_EQ(Held(), nullptr);
     inventory->SetEnabled(true);
     Press("2");
+    StepSeconds(1.0f);
+    EXPECT_EQ(Held(), &b);
+
+    input->injected()->MouseWheel(1); // on past the last item: the empty hand
+    Step();
+    StepSeconds(1.0f);
+    EXPECT_EQ(Held(), nullptr);
+    input->injected()->MouseWheel(-1);
+    Step();
     StepSeconds(1.0f);
     EXPECT_EQ(Held(), &b);
 }

@@ -214,7 +214,7 @@ TEST_F(ItemsInHouseTest, TheChestInTheBedroomKeepsWhatThePlayerCarries) {
     ASSERT_EQ(Held(), key);
     GameObject* chest = GameObject::Find("Chest");
     ASSERT_NE(chest, nullptr);
-    StandAndLookAt({-2, 0, 7.2f}, chest->transform().position());
+    StandAndLookAt({-2, 0, 4.6f}, chest->transform().position());
     EXPECT_EQ(prompt->text, "Put your things in the chest");
     Press("E");
     EXPECT_EQ(Held(), nullptr);
@@ -223,7 +223,7 @@ TEST_F(ItemsInHouseTest, TheChestInTheBedroomKeepsWhatThePlayerCarries) {
     Play(1.5f);
     EXPECT_TRUE(key->gameObject().activeSelf());
     EXPECT_TRUE(key->collider->enabled());
-    EXPECT_NEAR(key->transform().position().x, -2.3f, 0.05f); // kept on the chest, within reach again
+    EXPECT_NEAR(key->transform().position().x, -2.5f, 0.05f); // kept on the chest, within reach again
     EXPECT_GT(key->transform().position().y, 0.5f);
 }
 
