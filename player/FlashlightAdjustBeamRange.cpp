@@ -40,7 +40,9 @@ nh::Routine FlashlightAdjustBeamRange::CastRays() {
     while (true) {
         if (nh::Transform* own = transform_.Get()) {
             nh::RaycastHit hit;
-            if (nh::Physics::Raycast(own->position(), own->forward(), hit, RayLength, layers))
+            // Trigger volumes are invisible: the beam shines through them.
+            if (nh::Physics::Raycast(own->position(), own->forward(), hit, RayLength, layers,
+                                     nh::QueryTriggerInteraction::Ignore))
                 currentRange = RangeForHit(hit.distance);
         }
         co_await nh::WaitSeconds(rate);

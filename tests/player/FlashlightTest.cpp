@@ -174,9 +174,14 @@ protected:
 
 TEST_F(BeamRangeTest, AWallAheadBringsTheBeamToAMetreShortOfItWithinAFractionOfASecond) {
     FlashlightAdjustBeamRange& adjust = Aim(4);
+    GameObject& volume = Make("TriggerVolume");
+    volume.transform().SetPosition({0, 0, 2});
+    BoxCollider& trigger = volume.AddComponent<BoxCollider>();
+    trigger.SetSize({2, 2, 1});
+    trigger.SetIsTrigger(true);
     StepSeconds(1.0f);
     EXPECT_FLOAT_EQ(adjust.maxRange, 12);
-    EXPECT_NEAR(adjust.currentRange, 3, 1e-3f);
+    EXPECT_NEAR(adjust.currentRange, 3, 1e-3f) << "the trigger volume on the way is not a surface";
     EXPECT_NEAR(beam->range, 3, 0.05f);
 }
 
