@@ -141,6 +141,8 @@ void BearTrap::ShutJaws() {
 
 void BearTrap::OnTriggerEnter(nh::Collider& other) {
     if (fsm.state() != States::Normal || !other.gameObject().CompareTag("Player")) return;
+    // A trap made before the player (earlier in the scene) found nobody at creation.
+    if (!player) player = &other.transform();
     fsm.ChangeState(States::Stuck);
 }
 
@@ -276,6 +278,8 @@ void BearTrap::Disabled_Enter() {
 }
 
 void BearTrap::FacePlayer() {
+    if (!player)
+        if (nh::GameObject* found = nh::GameObject::FindWithTag("Player")) player = &found->transform();
     nh::Transform* pivot = placePivot.Get();
     const nh::Transform* body = player.Get();
     if (!pivot || !body) return;
