@@ -37,6 +37,13 @@ void SetObjectsActive(const std::vector<nh::Ref<nh::GameObject>>& objects, bool 
         if (nh::GameObject* object = ref.Get()) object->SetActive(active);
 }
 
+// Whether a zone that holds the head has already put the player under: overlapping zones dive once.
+bool HeadUnder() {
+    for (const nh::Ref<SwimZoneTrigger>& zone : SwimZoneTrigger::touchedSwimZones)
+        if (const SwimZoneTrigger* z = zone.Get(); z && z->isUnder) return true;
+    return false;
+}
+
 bool HeadHeld() {
     auto& zones = SwimZoneTrigger::touchedSwimZones;
     zones.erase(std::remove_if(zones.begin(), zones.end(), [](const nh::Ref<SwimZoneTrigger>& z) { return !z; }),
@@ -83,7 +90,7 @@ void SwimZoneTrigger::OnTriggerStay(nh::Collider& other) {
         touchedSwimZones.emplace_back(this);
         addedToList = true;
     }
-    if (isHead && !isUnder && Message::isUnderwaterEvent.HasHandlers()) {
+    if (isHead && !isUnder && !HeadUnder() && Message::isUnderwaterEvent.HasHandlers()) {
         setSFX();
         const OrsolinClone::pReferences* refs = r.Get();
         if (nh::AudioSource* ambience = refs ? refs->waterAmbience.Get() : nullptr) ambience->Play();
@@ -115,7 +122,15 @@ void SwimZoneTrigger::OnTriggerExit(nh::Collider& other) {
     nh::GameObject& body = other.gameObject();
     if (body.CompareTag("Head")) {
         if (addedToList) LeaveList();
-        if (isUnder && !HeadHeld() && Message::isUnderwaterEvent.HasHandlers()) Surface(true);
+        if (!isUnder) return;
+        if (HeadHeld()) {
+            // Another zone still holds the head: it surfaces the player later, and this zone can dive
+            // again next time.
+            isUnder = false;
+            if (SwimZoneTrigger* holder = touchedSwimZones.back().Get()) holder->isUnder = true;
+        } else if (Message::isUnderwaterEvent.HasHandlers()) {
+            Surface(true);
+        }
         return;
     }
     if (!body.CompareTag("Player")) return;
@@ -131,7 +146,12 @@ void SwimZoneTrigger::OnTriggerExit(nh::Collider& other) {
 }
 
 void SwimZoneTrigger::OnDisable() {
-    if (addedToList) LeaveList();
+    if (!addedToList) return;
+    LeaveList();
+    if (isUnder && HeadHeld()) {
+        isUnder = false;
+        if (SwimZoneTrigger* holder = touchedSwimZones.back().Get()) holder->isUnder = true;
+    }
 }
 
 void SwimZoneTrigger::LeaveList() {

@@ -158,3 +158,24 @@ TEST_F(VentRoomTest, HoldingTheKnifeAgainstATrapDisarmsItIntoASafeTrapToCarry) {
 }
 
 } // namespace
+
+namespace {
+TEST_F(VentRoomTest, DivingInTheTankDrainsTheMeterAtTheWaterRateAndSurfacingRefillsIt) {
+    EnterHouse();
+    PlaceAt({13.6f, -2.6f, -1.9f}, 0);
+    EXPECT_EQ(states->StateCheck(), Mode::Swimming);
+    EXPECT_TRUE(gas->isUnderwater);
+    EXPECT_EQ(gas->state(), PoisonGas::States::CantBreathe);
+    EXPECT_FLOAT_EQ(gas->currentDrainRate, gas->waterDrainRate);
+    Play(5);
+    EXPECT_NEAR(gas->Oxygen(), 1 - 5 * gas->waterDrainRate, 0.03f);
+    PlaceAt({13.6f, -0.6f, -1.9f}, 0); // up to the surface: the head comes out first
+    EXPECT_FALSE(gas->isUnderwater);
+    EXPECT_EQ(gas->state(), PoisonGas::States::Normal);
+    EXPECT_EQ(states->StateCheck(), Mode::Swimming) << "the body is still in the water";
+    PlaceAt({11, 0, -2}, 0);
+    Play(2);
+    EXPECT_EQ(states->StateCheck(), Mode::Normal);
+    EXPECT_FLOAT_EQ(gas->Oxygen(), 1);
+}
+} // namespace
