@@ -96,6 +96,8 @@ void SafeBearTrapInteractable::SetUp() {
         jaws->gameObject().SetActive(true);
         jaws->TrapOpenAnimation();
     }
+    // A trap made before the player (earlier in the scene) found no inventory when it was enabled.
+    if (!inventoryRef) OnEnable();
     if (Inventory* inventory = inventoryRef.Get()) inventory->DropItem();
 }
 

@@ -129,7 +129,7 @@ TEST_F(VentRoomTest, WalkingIntoABearTrapCatchesThePlayerWhoPriesItOpenByPressin
     EXPECT_LT(player->transform().position().z, 1.6f) << "free to walk away";
 }
 
-TEST_F(VentRoomTest, HoldingTheKnifeAgainstATrapDisarmsItIntoASafeTrapToCarry) {
+TEST_F(VentRoomTest, HoldingTheKnifeAgainstATrapDisarmsItIntoASafeTrapToCarryAndSetDown) {
     EnterHouse();
     BearTrap* trap = Trap("BearTrapEast");
     ASSERT_NE(trap, nullptr);
@@ -155,6 +155,20 @@ TEST_F(VentRoomTest, HoldingTheKnifeAgainstATrapDisarmsItIntoASafeTrapToCarry) {
     EXPECT_EQ(inventory->EquippedItem.Get(), knife->GetComponent<OrsolinClone::ItemInteractable>())
         << "the knife is back in hand";
     EXPECT_EQ(states->StateCheck(), Mode::Normal);
+
+    // The safe trap is carried and set down again where the player stands.
+    auto* item = safe->GetComponent<OrsolinClone::SafeBearTrapInteractable>();
+    Press("E");
+    Play(0.8f);
+    ASSERT_EQ(inventory->EquippedItem.Get(), item);
+    body->mouseLook.cameraTargetRot = nh::Quaternion::Euler(0, 0, 0); // at the bare north wall
+    Play(0.2f);
+    Press("E");
+    Play(1.5f);
+    EXPECT_TRUE(item->isSetUp);
+    EXPECT_NE(inventory->EquippedItem.Get(), item);
+    EXPECT_NEAR(safe->transform().position().y, 0, 0.05f) << "on the floor";
+    EXPECT_EQ(log.Count(nh::LogLevel::Error), 0);
 }
 
 } // namespace
