@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/base/Quaternion.h"
+#include "engine/render/ParticleSystem.h"
 #include "interactables/BearTrap.h"
 #include "interactables/SafeBearTrapInteractable.h"
 #include "player/FirstPersonController.h"
@@ -35,6 +36,9 @@ protected:
         ASSERT_TRUE(body && health && gas && states && inventory);
         Play(0.5f);
         ASSERT_TRUE(gas->gasOn) << "the room's graph switches the gas on";
+        ASSERT_EQ(gas->gasParticles.size(), 1u);
+        EXPECT_TRUE(gas->gasParticles[0]->isPlaying()) << "the gas shows in the duct";
+        ASSERT_EQ(gas->gasAudio.size(), 1u);
     }
     // Puts the player at `feet` turned `yaw` degrees, looking `pitch` degrees down.
     void PlaceAt(nh::Vector3 feet, float yaw, float pitch = 0) {
