@@ -353,8 +353,9 @@ void BearTrap::Reset_Enter() {
     if (!safeBearTrap.empty()) {
         nh::Transform* parent = nullptr;
         if (InstanceParent* runtime = InstanceParent::i.Get()) parent = runtime->Transform.Get();
-        if (nh::GameObject* safe =
-                nh::InstantiateTemplate(safeBearTrap, parent, transform().position(), transform().rotation()))
+        // At the unit's place, on the floor: the trap child sits above it.
+        const nh::Transform& place = Unit()->transform();
+        if (nh::GameObject* safe = nh::InstantiateTemplate(safeBearTrap, parent, place.position(), place.rotation()))
             if (auto* item = safe->GetComponentInChildren<ItemInteractable>(true))
                 if (nh::GameObject* glint = item->flare.Get()) glint->SetActive(true);
     }
