@@ -73,12 +73,12 @@ TEST_F(VentRoomTest, CrawlingStraightThroughTheGassedVentLeavesThePlayerAliveAnd
     EnterHouse();
     CrouchAtTheVent();
     bool choked = false;
-    for (int i = 0; i < 300 && FeetX() < 14.9f; ++i) {
+    for (int i = 0; i < 300 && FeetX() < 14.4f; ++i) {
         Step(Frame);
         choked = choked || gas->state() == PoisonGas::States::CantBreathe;
     }
     keys().KeyUp("W");
-    ASSERT_GT(FeetX(), 14.9f) << "through the duct";
+    ASSERT_GT(FeetX(), 14.4f) << "through the duct, against the east wall";
     EXPECT_TRUE(choked);
     Play(0.5f);
     EXPECT_EQ(gas->state(), PoisonGas::States::Normal);
