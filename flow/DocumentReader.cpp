@@ -108,7 +108,7 @@ void DocumentReader::ReadDocument(Data::Document* document, bool fromViewerMenu)
         nh::Log::Info("Haven't Read Document");
         progress.Save(document->DocName, true);
         if (achievements) achievements->IncrementAchievementRequirement(1, InvestigatorAchievement);
-        progress.Sync();
+        SaveFile::SyncAchievement();
     }
     // Re-checks the achievement on every reading.
     if (achievements) achievements->IncrementAchievementRequirement(0, InvestigatorAchievement);
