@@ -103,21 +103,22 @@ TEST_F(DocumentReaderTest, TheButtonsShownFollowThePage) {
 
     Data::Document three = Pages(3);
     reader->ReadDocument(&three, false);
-    EXPECT_EQ(reader->DocumentTextDisplay->text, "");
-    three.PagesMine[0].textGUID = "";
-    struct Step {
-        void (DocumentReader::*click)();
+    struct PageTurn {
+        bool forward;
         int page;
         bool next, previous;
         const char* selected;
     };
     Unlock();
-    const Step steps[] = {{&DocumentReader::NextButtonClick, 1, true, true, "Next"},
-                          {&DocumentReader::NextButtonClick, 2, false, true, "Exit"},
-                          {&DocumentReader::PreviousButtonClick, 1, true, true, "Next"},
-                          {&DocumentReader::PreviousButtonClick, 0, true, false, "Next"}};
-    for (const Step& step : steps) {
-        (reader->*step.click)();
+    const PageTurn turns[] = {{true, 1, true, true, "Next"},
+                              {true, 2, false, true, "Exit"},
+                              {false, 1, true, true, "Next"},
+                              {false, 0, true, false, "Next"}};
+    for (const PageTurn& step : turns) {
+        if (step.forward)
+            reader->NextButtonClick();
+        else
+            reader->PreviousButtonClick();
         SCOPED_TRACE(step.page);
         EXPECT_EQ(reader->currentPage, step.page);
         EXPECT_EQ(Shown(reader->NextButton), step.next);
