@@ -217,7 +217,14 @@ void AlarmClockSet::PutDownClock() {
     nh::TweenMove(*clock, hit.point, PutDownSeconds).OnComplete([placed] {
         nh::Transform* lying = placed.Get();
         if (!lying) return;
-        if (nh::Collider* shape = lying->gameObject().GetComponent<nh::Collider>()) shape->SetEnabled(true);
-        if (nh::Rigidbody* body = lying->gameObject().GetComponent<nh::Rigidbody>()) body->SetIsKinematic(false);
+        // Solid, or a clock carried as a trigger would fall through the floor it was put on and be lost.
+        if (nh::Collider* shape = lying->gameObject().GetComponent<nh::Collider>()) {
+            shape->SetEnabled(true);
+            shape->SetIsTrigger(false);
+        }
+        if (nh::Rigidbody* body = lying->gameObject().GetComponent<nh::Rigidbody>()) {
+            body->SetIsKinematic(false);
+            body->SetUseGravity(true);
+        }
     });
 }

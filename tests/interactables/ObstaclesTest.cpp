@@ -251,7 +251,9 @@ protected:
         floor.AddComponent<BoxCollider>();
         GameObject& item = Make("AlarmClock");
         item.transform().SetPosition({0, 1, 0});
-        item.AddComponent<BoxCollider>().SetEnabled(false);
+        BoxCollider& shape = item.AddComponent<BoxCollider>();
+        shape.SetIsTrigger(true);
+        shape.SetEnabled(false);
         item.AddComponent<Rigidbody>().SetIsKinematic(true);
         AlarmClockSet& clock = Make("ClockMenuHolder", &item.transform()).AddComponent<AlarmClockSet>();
         clock.groundLayers = 1u << Ground;
@@ -344,6 +346,7 @@ TEST_F(AlarmClockTest, PuttingDownNeedsAFlatGroundSurfaceWithinReach) {
     StepSeconds(1.2f);
     EXPECT_NEAR(item.position().z, -1.0f, 0.05f);
     EXPECT_TRUE(item.gameObject().GetComponent<BoxCollider>()->enabled());
+    EXPECT_FALSE(item.gameObject().GetComponent<BoxCollider>()->isTrigger()) << "it lies on the floor, not in it";
     EXPECT_FALSE(item.gameObject().GetComponent<Rigidbody>()->isKinematic());
 }
 
