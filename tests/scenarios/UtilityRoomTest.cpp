@@ -5,6 +5,7 @@
 
 #include "core/hub/Message.h"
 #include "engine/physics/Collider.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "flow/DocumentReader.h"
 #include "interactables/AlarmClockSet.h"
@@ -136,10 +137,18 @@ TEST_F(UtilityRoomTest, ShootingTheWindowRaisesItsAlarmOnceAndEveryBreakIsHeard)
     EXPECT_EQ(noiseRadii.size(), 1u);
 }
 
-TEST_F(UtilityRoomTest, TheAlarmClockSetAndPutDownRingsAtTheFloorHalfAMinuteLater) {
+TEST_F(UtilityRoomTest, TheAlarmClockSetForAMinuteAndPutDownRingsAtTheFloorWhereItLies) {
     EnterHouse();
     GameObject* clock = GameObject::Find("AlarmClock");
     ASSERT_NE(clock, nullptr);
+    auto* alarmClock = Child(clock, "ClockWork")->GetComponent<AlarmClockSet>();
+    ASSERT_NE(alarmClock, nullptr);
+    auto Click = [&](const char* button) {
+        GameObject* menu = alarmClock->setAlarmMenu.Get();
+        GameObject* found = Child(menu, button);
+        ASSERT_NE(found, nullptr) << button;
+        found->GetComponent<Button>()->Press();
+    };
     StandAndLookAt({7.8f, 0, -7.2f}, clock->transform().position());
     EXPECT_EQ(Aimed(), "AlarmClock");
     Press("E");
@@ -148,14 +157,31 @@ TEST_F(UtilityRoomTest, TheAlarmClockSetAndPutDownRingsAtTheFloorHalfAMinuteLate
     ASSERT_NE(inventory, nullptr);
     ASSERT_NE(inventory->EquippedItem.Get(), nullptr);
     EXPECT_EQ(inventory->EquippedItem->gameObject().name(), "AlarmClock");
+
+    Press("E"); // uses the clock in hand: its menu
+    EXPECT_TRUE(alarmClock->menuShown());
+    EXPECT_EQ(states->StateCheck(), PlayerStates::States::MousePuzzle);
+    Click("AlarmMore");
+    EXPECT_EQ(alarmClock->timeToAlarm, 30) << "the buttons wake a moment after opening";
+    Play(0.3f);
+    Click("AlarmMore");
+    EXPECT_EQ(alarmClock->timeText->text, "01:00");
+    Click("AlarmSet");
+    EXPECT_TRUE(alarmClock->isSet);
+    EXPECT_FALSE(alarmClock->menuShown());
+    EXPECT_EQ(states->StateCheck(), PlayerStates::States::Normal);
+
     StandAndLookAt({7.8f, 0, -7.2f}, {7.8f, 0, -5.8f});
     Press("E");
-    EXPECT_TRUE(Child(clock, "ClockWork")->GetComponent<AlarmClockSet>()->isSet);
+    Play(0.3f);
+    Click("AlarmPutDown");
     Play(1.5f);
     EXPECT_NEAR(clock->transform().position().z, -5.8f, 0.3f) << "put down where the player looked";
     EXPECT_EQ(inventory->EquippedItem.Get(), nullptr);
+    EXPECT_EQ(states->StateCheck(), PlayerStates::States::Normal);
+    Play(55.0f); // a minute after setting, less the moments spent putting it down
     EXPECT_TRUE(alarms.empty());
-    Play(29.0f);
+    Play(4.0f);
     ASSERT_EQ(alarms.size(), 1u);
     EXPECT_NEAR(alarms[0].y, 0.0f, 0.05f);
     EXPECT_NEAR(alarms[0].z, -5.8f, 0.3f);
