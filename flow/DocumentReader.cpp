@@ -95,7 +95,9 @@ void DocumentReader::ReadDocument(Data::Document* document, bool fromViewerMenu)
     if (!document) return;
     // Before the mode change below: the reader's own change comes back through CheckState and must not
     // close it, and a press carried over from opening must not turn or close a page.
-    nh::Scheduler::RunLinked(ExitLock(), *this, nh::Segment::RealtimeUpdate);
+    // A reading over an open one restarts the lock: the earlier lock must not end the new one early.
+    nh::Scheduler::Kill(exitLock_);
+    exitLock_ = nh::Scheduler::RunLinked(ExitLock(), *this, nh::Segment::RealtimeUpdate);
     onDocViewMenu = fromViewerMenu;
     if (Message::PlayerStateChangeEvent.HasHandlers()) Message::PlayerStateChangeEvent.Raise(PlayerMode::CantMove);
     if (Message::MobileInputStateUpdate.HasHandlers())

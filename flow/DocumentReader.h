@@ -6,6 +6,7 @@
 #include "core/audio/AudioSourceVariable.h"
 #include "engine/object/Component.h"
 #include "engine/object/Ref.h"
+#include "engine/time/RoutineHandle.h"
 #include "interactables/Document.h"
 #include "player/decl/PlayerMode.h"
 
@@ -63,6 +64,8 @@ protected:
 
 private:
     nh::Routine ExitLock();
+
+    nh::RoutineHandle exitLock_;
 };
 
 // The page's text with the names of the actions' first bound controls in {0}, {1}, ...: the format

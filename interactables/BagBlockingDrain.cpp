@@ -51,6 +51,8 @@ void BagBlockingDrain::Awake() {
 }
 
 void BagBlockingDrain::ShowPrompt(const char* guid) {
+    // The loop asks every frame; the text is looked up only when it changes.
+    if (InteractionStringGUID == guid && !InteractionString.empty()) return;
     InteractionStringGUID = guid;
     InteractionString = Tessoral::Tools::Language::LanguageController::GetStringForEntryByGUID(guid);
 }

@@ -159,6 +159,11 @@ TEST_F(DocumentReaderTest, ExitWaitsOutTheLockAndSendsThePlayerBack) {
     EXPECT_EQ(requested.back(), PlayerMode::Normal);
 
     reader->ReadDocument(&letter, true);
+    StepSeconds(0.15f, 0.05f);
+    reader->ReadDocument(&letter, true);
+    StepSeconds(0.1f, 0.05f);
+    Message::ReadDocumentOffEvent.Raise(false);
+    EXPECT_TRUE(reader->isOpen()) << "the second reading locked the exit afresh";
     Unlock();
     Message::ReadDocumentOffEvent.Raise(false);
     EXPECT_FALSE(reader->isOpen());
