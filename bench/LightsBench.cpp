@@ -14,6 +14,7 @@
 #include "engine/data/Instantiate.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/World.h"
+#include "engine/render/GlRenderBackend.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderWindow.h"
