@@ -149,5 +149,29 @@ TEST_F(LightsInHouseTest, DyingWhileTheFlashlightRisesLeavesItDark) {
     EXPECT_FALSE(flashlight->flashlightModel->activeSelf());
 }
 
+bool lighterLit = false;
+void HearLighter(bool lit) { lighterLit = lit; }
+
+TEST_F(LightsInHouseTest, TheLighterBurnsWhileInHandAndTheKillerHearsOfIt) {
+    Enter();
+    lighterLit = false;
+    Message::LighterToggleEvent.Add(&HearLighter);
+    GameObject* lighter = GameObject::Find("Lighter Item");
+    ASSERT_NE(lighter, nullptr);
+    GameObject* flame = Child(lighter, "LighterFlame");
+    ASSERT_NE(flame, nullptr);
+    StandAndLookAt({-0.6f, 0, 6.2f}, lighter->transform().position());
+    EXPECT_EQ(prompt->text, "Lighter");
+    Press("E");
+    Play(1.0f);
+    EXPECT_TRUE(flame->activeSelf());
+    EXPECT_TRUE(lighterLit);
+    Press("G"); // dropped
+    Play(1.0f);
+    EXPECT_FALSE(flame->activeSelf());
+    EXPECT_FALSE(lighterLit);
+    Message::LighterToggleEvent.Remove(&HearLighter);
+}
+
 } // namespace
 } // namespace nh::test
