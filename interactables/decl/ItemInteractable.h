@@ -14,6 +14,8 @@ namespace nh {
 class Sprite;
 class Collider;
 class Rigidbody;
+class Canvas;
+class RectTransform;
 } // namespace nh
 
 class PhysicsAudioImpact;
@@ -87,6 +89,9 @@ public:
     // Whether nothing solid lies within half a metre of `dropPos` along `direction`.
     virtual bool CanDropItem(nh::Vector3 dropPos, nh::Vector3 direction);
     virtual void Throw(nh::Vector3 direction);
+    // Called every frame while the item is in hand and `hasDynamicCrosshair` is set, with the HUD canvas,
+    // its crosshair and the body's aim offset; an item with its own aim places the crosshair here.
+    virtual void CrosshairDynamic(nh::Canvas* canvas, nh::RectTransform* crosshair, float multiplier) {}
 
     std::string GetTranslatedExamineString() const;
     void ItemUnuseable();
