@@ -200,10 +200,6 @@ void RevolverInteractable::UpdateBulletCount() {
 
 void RevolverInteractable::Equip() {
     ItemInteractable::Equip();
-    // The hand holds the revolver at its authored pose whatever pose it had lying in the world.
-    transform().SetLocalPosition(HoldingOffset);
-    transform().SetLocalRotation(nh::Quaternion::Euler(HoldingRotation));
-    transform().SetLocalScale(nh::Vector3::one());
     nh::Log::Info("GUN EQUIPPED");
     Message::GunEquipped.Raise(true);
     equipped_ = true;
@@ -224,7 +220,9 @@ void RevolverInteractable::Equip() {
     nh::Ref<RevolverInteractable> self(this);
     nh::Scheduler::CallDelayed(ArmShowSeconds, [self] {
         RevolverInteractable* gun = self.Get();
-        if (gun && gun->InHand()) Show(gun->arm, true);
+        if (!gun || !gun->InHand()) return;
+        Show(gun->arm, true);
+        if (gun->FirstTimeEquip) gun->DisplayFirstTimeExamine();
     });
     StartSway();
 }
@@ -259,6 +257,19 @@ void RevolverInteractable::Throw(nh::Vector3 direction) {
     Show(arm, false);
     KillSway();
     UnbindInput();
+}
+
+void RevolverInteractable::DisplayFirstTimeExamine() {
+    isBusy = true;
+    firstTime = true;
+    ItemInteractable::DisplayFirstTimeExamine();
+    if (nh::Animator* examine = FirstTimeExamine.Get()) examine->Play("GunExamine");
+}
+
+void RevolverInteractable::EndFirstTimeExamine() {
+    isBusy = false;
+    firstTime = false;
+    ItemInteractable::EndFirstTimeExamine();
 }
 
 bool RevolverInteractable::InHand() const { return equipped_ && alive() && gameObject().activeInHierarchy(); }

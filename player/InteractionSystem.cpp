@@ -302,7 +302,7 @@ void InteractionSystem::HeldItemPass(ItemInteractable& held) {
     ClearTouchBlockJump();
     if (held.hasDynamicCrosshair) {
         pReferences* refs = r.Get();
-        FirstPersonController* body = refs ? refs->firstPersonController.Get() : nullptr;
+        const FirstPersonController* body = refs ? refs->firstPersonController.Get() : nullptr;
         nh::GameObject* hud = canvas.Get();
         held.CrosshairDynamic(hud ? hud->GetComponent<nh::Canvas>() : nullptr, crosshair.Get(),
                               body ? body->GetSpeed_AimOffset() : 0.0f);

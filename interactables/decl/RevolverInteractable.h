@@ -147,6 +147,7 @@ public:
     void Unequip() override;
     void OnInventory() override;
     void Throw(nh::Vector3 direction) override;
+    void EndFirstTimeExamine() override;
     // Called every frame by the look-at interaction while the revolver is in hand: updates the spread,
     // the direction of the next shot and the crosshair.
     void CrosshairDynamic(nh::Canvas* canvas, nh::RectTransform* crosshair, float multiplier) override;
@@ -179,6 +180,9 @@ public:
 
     // Whether the sway routine is running (tests and the debug overlay).
     bool IsSwaying() const;
+
+protected:
+    void DisplayFirstTimeExamine() override;
 
 private:
     void BindInput();
