@@ -82,7 +82,15 @@ protected:
         gun->ReloadFSM = &graph;
         gun->bulletHoleDecal = "BulletHole";
         gun->recoilPivot = &Make("RecoilPivot", &object.transform()).transform();
-        gun->gunCylinder = &Make("Cylinder", &gun->recoilPivot->transform()).transform();
+        GameObject& closed = Make("CylinderStart", gun->recoilPivot.Get());
+        GameObject& out = Make("CylinderOut", gun->recoilPivot.Get());
+        out.transform().SetLocalPosition({-0.1f, 0, 0});
+        GameObject& grab = Make("CylinderGrab", gun->recoilPivot.Get());
+        grab.AddComponent<BoxCollider>();
+        gun->cylinderGrab = &grab.AddComponent<OrsolinClone::GrabReloadCylinder>();
+        gun->cylinderGrab->startPt = &closed.transform();
+        gun->cylinderGrab->targetPt = &out.transform();
+        gun->gunCylinder = &Make("Cylinder", &grab.transform()).transform();
         gun->muzzleFlash = &Make("MuzzleFlash", &object.transform());
         gun->muzzleFlash->SetActive(false);
         gun->emptyAudio = &Make("Click", &object.transform()).AddComponent<AudioSource>();
@@ -387,6 +395,22 @@ TEST_F(RevolverTest, TheCylinderAndTheReserveSurviveASaveIncludingOneTakenDuring
         EXPECT_EQ(log.Contains(LogLevel::Error, "Revolver_reload.currentBullet"), c.logged);
     }
     std::filesystem::remove_all(folder);
+
+    // Saved with the cylinder out: it loads at its pulled-out end, and the next reload press opens the
+    // view with the spent cases popped out.
+    RevolverInteractable::ReloadMechanic out;
+    out.bulletSlotStates = {bulletState::Stale, bulletState::Full, bulletState::Full};
+    out.cylinderOut = true;
+    gun->LoadReloadMechanic(out);
+    EXPECT_NEAR((gun->cylinderGrab->transform().position() - gun->cylinderGrab->targetPt->position()).magnitude(), 0,
+                1e-5f);
+    StepSeconds(1.05f);
+    Press("R");
+    ASSERT_TRUE(gun->isReloading);
+    EXPECT_EQ(gun->reloadSlots[0]->transform().localScale(), Vector3::one() * 1.25f) << "the spent case sticks out";
+    EXPECT_EQ(gun->reloadSlots[1]->transform().localScale(), Vector3::one());
+    EXPECT_TRUE(gun->reloadSlots[0]->collider->enabled()) << "and can be clicked out";
+    EXPECT_TRUE(gun->cylinderGrab->collider->enabled());
 }
 
 TEST_F(RevolverTest, AThrowIsRefusedWhileBusyAndOtherwiseTakesTheChambersAwayAndPutsTheGunDown) {
