@@ -367,6 +367,8 @@ void RevolverInteractable::Fire() {
 }
 
 void RevolverInteractable::HitWhatTheShotFinds() {
+    // A shot before the first aim update (no camera yet) has no direction to go in.
+    if (shootDirection.sqrMagnitude() == 0) return;
     nh::RaycastHit hit;
     if (!nh::Physics::Raycast(shootRay.origin, shootDirection, hit, ShotRange, damageLayers) || !hit.collider) return;
     nh::Collider* collider = hit.collider;

@@ -2,11 +2,15 @@
 
 #include "characters/Health.h"
 #include "core/hub/Message.h"
+#include "core/input/ControllerState.h"
+#include "core/input/MobileController.h"
 #include "engine/base/Mathf.h"
 #include "engine/object/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/UiSystem.h"
 #include "interactables/RevolverReloadView.h"
 #include "interactables/decl/RevolverInteractable.h"
 #include "player/FirstPersonController.h"
@@ -33,7 +37,16 @@ void CountAlarm(Transform* const&) { ++alarms; }
 // The revolver on the kitchen's range table, played with the keys and the mouse as a player would.
 class RevolverInHouseTest : public HouseScenario {
 protected:
-    ~RevolverInHouseTest() override { RevolverInteractable::Bullets = 0; }
+    ~RevolverInHouseTest() override {
+        RevolverInteractable::Bullets = 0;
+        ResetTouch();
+    }
+    static void ResetTouch() {
+        OrsolinClone::ControllerState::Controller = ControllerType::Mouse;
+        MobileController::isTouchControls = MobileController::VHSMode = false;
+        MobileController::Grab = MobileController::IsRunning = false;
+        MobileController::swipex = MobileController::swipey = 0;
+    }
 
     void EnterHouse() {
         RevolverInteractable::Bullets = 0;
@@ -106,6 +119,44 @@ protected:
         Step(Frame);
     }
 
+    void Tap(int finger, Vector2 at) {
+        keys().TouchDown(finger, at);
+        PlayFrames(2);
+        keys().TouchUp(finger, at);
+        PlayFrames(2);
+    }
+    void TouchDrag(int finger, Vector2 from, Vector2 to, int frames, float holdSeconds) {
+        keys().TouchDown(finger, from);
+        Step(Frame);
+        for (int i = 1; i <= frames; ++i) {
+            keys().TouchMove(finger, from + (to - from) * (float(i) / float(frames)));
+            Step(Frame);
+        }
+        Play(holdSeconds);
+        keys().TouchUp(finger, to);
+        PlayFrames(2);
+    }
+
+    // Two bullets picked up, the revolver in hand and two rounds fired at the kitchen's north wall.
+    void TwoChambersSpentTwoRoundsInReserve() {
+        EnterHouse();
+        for (const char* name : {"RevolverBullet0", "RevolverBullet1"}) {
+            GameObject* loose = GameObject::Find(name);
+            ASSERT_NE(loose, nullptr) << name;
+            loose->GetComponent<InteractableBullet>()->Interact();
+        }
+        EXPECT_EQ(RevolverInteractable::Bullets, 2);
+        PickUpTheRevolver();
+        StandAndFace({6.2f, 0.05f, -0.7f}, {6.2f, 1.4f, 3});
+        PlayFrames(2);
+        for (int round = 0; round < 2; ++round) {
+            Click(0, Centre());
+            Play(1.2f);
+        }
+        ASSERT_EQ(Chamber(0).state, bulletState::Stale);
+        ASSERT_EQ(Chamber(1).state, bulletState::Stale);
+    }
+
     BulletSlot& Chamber(int i) { return *gun->reloadSlots[size_t(i)].Get(); }
     BulletGrab& Spare(int i) { return *gun->bulletSlotsUI[size_t(i)].Get(); }
 
@@ -165,22 +216,7 @@ TEST_F(RevolverInHouseTest, SixAimedRoundsFellTheTrainingTargetWhichDiesOnceAndE
 }
 
 TEST_F(RevolverInHouseTest, TwoRoundsAreLoadedByHandInTheReloadView) {
-    EnterHouse();
-    for (const char* name : {"RevolverBullet0", "RevolverBullet1"}) {
-        GameObject* loose = GameObject::Find(name);
-        ASSERT_NE(loose, nullptr) << name;
-        loose->GetComponent<InteractableBullet>()->Interact();
-    }
-    EXPECT_EQ(RevolverInteractable::Bullets, 2);
-    PickUpTheRevolver();
-    StandAndFace({6.2f, 0.05f, -0.7f}, {6.2f, 1.4f, 3});
-    PlayFrames(2);
-    for (int round = 0; round < 2; ++round) {
-        Click(0, Centre());
-        Play(1.2f);
-    }
-    ASSERT_EQ(Chamber(0).state, bulletState::Stale);
-    ASSERT_EQ(Chamber(1).state, bulletState::Stale);
+    TwoChambersSpentTwoRoundsInReserve();
 
     Press("R");
     Play(0.6f);
@@ -220,6 +256,33 @@ TEST_F(RevolverInHouseTest, TwoRoundsAreLoadedByHandInTheReloadView) {
     Play(0.6f);
     EXPECT_FALSE(gun->isReloading);
     EXPECT_EQ(modes->StateCheck(), PlayerMode::Normal);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines().back().text);
+}
+
+TEST_F(RevolverInHouseTest, TheReloadViewTakesTouchesFromTheOverlaysReloadButtonOn) {
+    ResetTouch();
+    TwoChambersSpentTwoRoundsInReserve();
+    RenderSystem::Of(world()).SetScreenSize(1280, 720);
+    UiSystem::Of(world()).SetScreenSize({1280, 720});
+    Tap(1, {640, 650}); // the revealing tap: the overlay shows, with the gun's buttons
+    ASSERT_TRUE(MobileController::isTouchControls);
+    Tap(2, {1280 - 380, 260}); // the overlay's reload button
+    Play(0.6f);
+    ASSERT_TRUE(gun->isReloading);
+
+    const Vector2 cylinder = ScreenOf(gun->cylinderGrab->transform());
+    TouchDrag(3, cylinder, cylinder + Vector2{-60, 0}, 3, 0.5f);
+    ASSERT_TRUE(gun->cylinderOut);
+    for (int i : {0, 1}) {
+        Tap(4 + i, ScreenOf(Chamber(i).transform()));
+        Play(1.1f);
+        EXPECT_EQ(Chamber(i).state, bulletState::Empty) << i;
+    }
+    for (int i : {0, 1}) {
+        TouchDrag(6 + i, ScreenOf(Spare(0).transform()), ScreenOf(Chamber(i).transform()), 8, 0.3f);
+        EXPECT_EQ(Chamber(i).state, bulletState::Full) << i;
+    }
+    EXPECT_EQ(RevolverInteractable::Bullets, 0);
     EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines().back().text);
 }
 
