@@ -10,6 +10,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/UiSystem.h"
 #include "interactables/RevolverReloadView.h"
 #include "interactables/decl/RevolverInteractable.h"
@@ -231,6 +232,7 @@ TEST_F(RevolverInHouseTest, TwoRoundsAreLoadedByHandInTheReloadView) {
     EXPECT_TRUE(Spare(0).gameObject().activeSelf());
     EXPECT_TRUE(Spare(1).gameObject().activeSelf());
     EXPECT_FALSE(Spare(2).gameObject().activeSelf()) << "two rounds in reserve, two spare bullets shown";
+    EXPECT_EQ(gun->bulletCount->GetText(), "BULLETS: 2");
 
     for (int i : {0, 1}) {
         Click(0, ScreenOf(Chamber(i).transform()));
@@ -246,6 +248,7 @@ TEST_F(RevolverInHouseTest, TwoRoundsAreLoadedByHandInTheReloadView) {
         EXPECT_EQ(RevolverInteractable::Bullets, 1 - i);
     }
     EXPECT_FALSE(Spare(0).gameObject().activeSelf()) << "no round left to show";
+    EXPECT_EQ(gun->bulletCount->GetText(), "BULLETS: 0");
     for (int i = 2; i < 6; ++i) EXPECT_EQ(Chamber(i).state, bulletState::Full) << i;
 
     // Swing it back in (the pointer right of the press) and close the view.
