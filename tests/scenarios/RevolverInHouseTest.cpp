@@ -81,7 +81,8 @@ protected:
     }
 
     void PickUpTheRevolver() {
-        StandAndFace({6.4f, 0.05f, -0.7f}, gun->collider->bounds().center);
+        const Vector3 lying = gun->collider->bounds().center;
+        StandAndFace({lying.x - 0.1f, 0.05f, lying.z + 0.9f}, lying);
         PlayFrames(2);
         Press("E");
         Play(1.0f);
@@ -148,7 +149,8 @@ protected:
         }
         EXPECT_EQ(RevolverInteractable::Bullets, 2);
         PickUpTheRevolver();
-        StandAndFace({6.2f, 0.05f, -0.7f}, {6.2f, 1.4f, 3});
+        const Vector3 feet = player->transform().position();
+        StandAndFace(feet, {feet.x, 1.4f, 3}); // the kitchen's north wall
         PlayFrames(2);
         for (int round = 0; round < 2; ++round) {
             Click(0, Centre());
