@@ -3,6 +3,7 @@
 #include "core/hub/Message.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/time/Scheduler.h"
@@ -63,7 +64,13 @@ void DoorOpenByKiller::DoorOpen(nh::Transform* const& doorHit, const nh::Vector3
             });
         }
     }
-    if (nh::Rigidbody* body = rigidbody.Get()) body->AddForce(direction * force, nh::ForceMode::Impulse);
+    // A body turns about its object's origin, which for a door is the hinge: the push goes in at the middle
+    // of the leaf (its colliders' centre), or it would only press on the hinge.
+    if (nh::Rigidbody* body = rigidbody.Get()) {
+        const nh::Collider* leaf = GetComponent<nh::Collider>();
+        body->AddForceAtPosition(direction * force, leaf ? leaf->bounds().center : body->position(),
+                                 nh::ForceMode::Impulse);
+    }
 }
 
 } // namespace OrsolinClone
