@@ -7,6 +7,7 @@
 #include "engine/base/Random.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/time/Scheduler.h"
@@ -24,12 +25,20 @@ NH_REGISTER(PhysicsAudioMoving, "PhysicsAudioMoving")
 
 namespace {
 
+// The speed of the object's bulk: a body turns about its object's origin, which for a door is the hinge,
+// so the middle of its colliders is what moves (and what a person hears scrape).
+float Speed(const nh::Rigidbody& body) {
+    if (body.IsSleeping()) return 0;
+    const nh::Collider* shape = body.GetComponent<nh::Collider>();
+    return shape ? body.GetPointVelocity(shape->bounds().center).magnitude() : body.velocity().magnitude();
+}
+
 void CheckAudioMovingStep(PhysicsAudioMoving& moving) {
     nh::AudioSource* source = moving.audioSource.Get();
     nh::Rigidbody* body = moving.rigidbody.Get();
     if (!body) body = moving.GetComponent<nh::Rigidbody>();
     if (!source || !body) return;
-    if (body->velocity().magnitude() < moving.minVelocityMagnitude) {
+    if (Speed(*body) < moving.minVelocityMagnitude) {
         if (source->isPlaying()) source->Stop();
         return;
     }
