@@ -32,6 +32,26 @@ TEST_F(RigidbodyTest, FallsLandsAndReportsTheCollision) {
     EXPECT_EQ(crateLog.Count("collision-exit Floor"), 1);
 }
 
+TEST_F(RigidbodyTest, ABodyAsleepOnTheFloorReportsNoStaysUntilWokenAndStillExitsWhenLifted) {
+    Rigidbody& rb = Crate({0, 0.3f, 0});
+    auto& crateLog = Recorder(*rb.GetComponent<Collider>());
+    for (int i = 0; i < 200 && !rb.IsSleeping(); ++i) Steps(1);
+    ASSERT_TRUE(rb.IsSleeping());
+    Steps(1);
+    const int stays = crateLog.Count("collision-stay Floor");
+    Steps(10);
+    EXPECT_EQ(crateLog.Count("collision-stay Floor"), stays) << "at rest: nothing to report";
+    EXPECT_EQ(crateLog.Count("collision-exit Floor"), 0) << "still touching";
+    rb.WakeUp();
+    rb.AddForce({0.5f, 0, 0}, ForceMode::VelocityChange);
+    Steps(3);
+    EXPECT_GT(crateLog.Count("collision-stay Floor"), stays) << "sliding again";
+    EXPECT_EQ(crateLog.Count("collision-enter Floor"), 1);
+    rb.transform().SetPosition({0, 5, 0});
+    Steps(2);
+    EXPECT_EQ(crateLog.Count("collision-exit Floor"), 1);
+}
+
 TEST_F(RigidbodyTest, ABodyAsleepReportsExactlyZeroVelocity) {
     Rigidbody& rb = Crate({0, 0.6f, 0});
     StepSeconds(6, Dt);
