@@ -87,7 +87,7 @@ TEST_F(LightsInHouseTest, EveryRoomsSwitchPutsItsOwnLampOutAndLightsItAgain) {
     Enter();
     EXPECT_LT(RenderSystem::Of(world()).ambientLight.r, 0.1f) << "the house is dark at night";
     for (const char* name : {"HallLightSwitch", "KitchenLightSwitch", "BedroomLightSwitch", "StairwellLightSwitch",
-                             "VentRoomLightSwitch", "UtilityRoomLightSwitch"}) {
+                             "VentRoomLightSwitch", "UtilityRoomLightSwitch", "StoreRoomLightSwitch"}) {
         SCOPED_TRACE(name);
         LightSwitch* lightSwitch = FaceSwitch(name);
         ASSERT_NE(lightSwitch, nullptr);
