@@ -50,6 +50,8 @@ bool AllowsFlashlight(States mode) {
 } // namespace
 
 void Flashlight::OnEnable() {
+    swing_.Kill(false);
+    switching = false;
     if (nh::GameObject* model = flashlightModel.Get())
         if (nh::Transform* down = OffPt.Get()) model->transform().SetLocalPosition(down->localPosition());
     SetActive(flashlightModel, false);
@@ -59,7 +61,7 @@ void Flashlight::OnEnable() {
                         .AddInputEventHandler([this](const auto&) { FlashlightPressed(); },
                                               nh::InputActionEventType::ButtonJustPressed, InputNames::Flashlight);
     Message::PickUpSpecialItemEvent.Add(this, &Flashlight::PickUp);
-    Message::PlayerDied.Add(this, &Flashlight::AnnouncePlayerDied);
+    Message::PlayerDied.Add(this, &Flashlight::OnPlayerDied);
 }
 
 void Flashlight::OnDisable() {
@@ -67,7 +69,7 @@ void Flashlight::OnDisable() {
         nh::InputSystem::Of(*world).player().RemoveInputEventHandler(pressHandler_);
     pressHandler_ = -1;
     Message::PickUpSpecialItemEvent.Remove(this, &Flashlight::PickUp);
-    Message::PlayerDied.Remove(this, &Flashlight::AnnouncePlayerDied);
+    Message::PlayerDied.Remove(this, &Flashlight::OnPlayerDied);
 }
 
 void Flashlight::OnDestroy() { swing_.Kill(false); }

@@ -23,7 +23,8 @@ class PlayerStates;
 // - `flashlightOn` changes when a raise or lower starts; Message::FlashlightToggleEvent is raised when it ends.
 // - Presses during a raise or lower are ignored. A raise or lower started any other way (death, a load)
 //   first stops the one running, so a death during the raise leaves the light off.
-// - Enabling always starts lowered and dark, whatever the flags say.
+// - Enabling always starts lowered and dark, whatever the flags say; a raise or lower cut short by
+//   disabling does not finish later.
 class Flashlight : public nh::Component {
 public:
     nh::Ref<nh::GameObject> flashlightModel;
@@ -55,7 +56,7 @@ private:
     void Swing(nh::Transform* pose, void (Flashlight::*done)());
     void Raised();
     void Lowered();
-    void AnnouncePlayerDied() { FlashLightOff(); }
+    void OnPlayerDied() { FlashLightOff(); }
 
     nh::Tween swing_;
     int pressHandler_ = -1;

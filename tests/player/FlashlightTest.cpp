@@ -100,6 +100,19 @@ TEST_F(FlashlightTest, TwoPressesWithinTheSwingToggleOnceAndLoweringPutsTheLight
     EXPECT_EQ(toggles, (std::vector<bool>{true, false}));
 }
 
+TEST_F(FlashlightTest, DisablingDuringTheRaiseStartsItLoweredAndDarkWhenEnabledAgain) {
+    Begin();
+    flashlight->Load(true, true);
+    StepSeconds(0.1f);
+    flashlight->SetEnabled(false);
+    flashlight->SetEnabled(true);
+    StepSeconds(0.4f);
+    EXPECT_FALSE(Lit());
+    EXPECT_FALSE(Shown());
+    EXPECT_TRUE(toggles.empty());
+    EXPECT_FALSE(flashlight->switching) << "presses are not ignored for ever";
+}
+
 TEST_F(FlashlightTest, ThePlayersModeDecidesWhetherThePressCounts) {
     Begin();
     struct Case {
