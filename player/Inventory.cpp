@@ -226,9 +226,19 @@ void Inventory::ChangeState(States next) {
         StartChange(EquippedItem.Get());
 }
 
-void Inventory::OnEnable() { Message::ClearHoldingItemPlayerEvent.Add(this, &Inventory::ClearEquippedItem); }
+void Inventory::OnEnable() {
+    Message::ClearHoldingItemPlayerEvent.Add(this, &Inventory::ClearEquippedItem);
+    Message::InventoryFullCheckEvent.Add(this, &Inventory::InventoryFullCheck);
+}
 
-void Inventory::OnDisable() { Message::ClearHoldingItemPlayerEvent.Remove(this, &Inventory::ClearEquippedItem); }
+void Inventory::OnDisable() {
+    Message::ClearHoldingItemPlayerEvent.Remove(this, &Inventory::ClearEquippedItem);
+    Message::InventoryFullCheckEvent.Remove(this, &Inventory::InventoryFullCheck);
+}
+
+void Inventory::InventoryFullCheck(const std::function<void(bool)>& answer) {
+    if (answer) answer(isFull());
+}
 
 void BackpackItem::Interact() {
     if (isBusy) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ public:
     bool canDropItem = true;
 
     bool isFull() const { return int(items.size()) >= maxItems; }
+    // Handler of Message::InventoryFullCheckEvent: answers at once with isFull.
+    void InventoryFullCheck(const std::function<void(bool)>& answer);
     virtual bool PickupItem(ItemInteractable* item);
     virtual void DropItem();
     void ClearEquippedItem();
