@@ -112,6 +112,13 @@ void PlaceItemTask::OnExecute() {
                                    if (StateInteractable* target = ownerRef.Get(); target && busy)
                                        target->IsBusy = false;
                                    if (ItemInteractable* placed = itemRef.Get()) {
+                                       // The motion ends here, on the point, so its last step cannot land after a new
+                                       // parent.
+                                       nh::Tweens::KillTarget(placed->transform());
+                                       if (nh::Transform* at = pointRef.Get()) {
+                                           placed->transform().SetLocalPosition(at->localPosition());
+                                           placed->transform().SetLocalRotation(at->localRotation());
+                                       }
                                        if (!kinematic)
                                            if (nh::Rigidbody* body = placed->rigidbody.Get())
                                                body->SetIsKinematic(false);
