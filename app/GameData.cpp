@@ -11,9 +11,14 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/store/DataFolder.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/UiSystem.h"
 
 namespace nh {
+
+namespace {
+constexpr float WorldPointerReach = 100.0f; // metres
+}
 
 std::filesystem::path GameData::AssetsRoot() {
     if (const char* root = std::getenv("NH_ASSETS"); root && *root) return std::filesystem::path(root);
@@ -31,6 +36,17 @@ bool GameData::Connect(World& world, const std::filesystem::path& assetsRoot, st
     NavigationSystem::SetDefaultCacheFolder((std::filesystem::path(DataFolder::Path()) / "navcache").string());
     // World text meshes are laid out by the UI system: make sure every world has one.
     UiSystem::Of(World::Current());
+    // A press that reaches no UI goes to the 3D object under the pointer: the close-up puzzles' pieces take
+    // mouse clicks and taps this way.
+    EventSystem::Of(world).SetWorldPointerCast(EventSystem::MainCameraCast([](const Ray& ray, RaycastResult& hit) {
+        RaycastHit physicsHit;
+        if (!Physics::Raycast(ray, physicsHit, WorldPointerReach)) return false;
+        hit.gameObject = physicsHit.gameObject();
+        hit.distance = physicsHit.distance;
+        hit.worldPosition = physicsHit.point;
+        hit.worldNormal = physicsHit.normal;
+        return true;
+    }));
     world.SetSceneSource(std::make_shared<FileSceneSource>(root));
     return LoadBuildList(world, root, startScene, error);
 }

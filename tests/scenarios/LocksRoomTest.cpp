@@ -167,12 +167,25 @@ TEST_F(LocksRoomTest, TheKeypadCodeOpensTheDrawerAndTheCombinationOpensTheBox) {
     Press("E");
     EXPECT_TRUE(lock->puzzleOn);
     EXPECT_EQ(states->StateCheck(), OrsolinClone::PlayerMode::MousePuzzle);
+    Press("Escape"); // the lock's graph lets the player step back
+    EXPECT_FALSE(lock->puzzleOn);
+    EXPECT_EQ(states->StateCheck(), OrsolinClone::PlayerMode::Normal);
+    Play(0.3f);
+    Press("E");
+    ASSERT_TRUE(lock->puzzleOn);
+    // The cursor is free in the puzzle: each wheel is clicked with the mouse.
     const int turns[] = {3, 1, 4};
     for (int wheel = 0; wheel < 3; ++wheel)
         for (int i = 0; i < turns[wheel]; ++i) {
-            lock->cylinder[size_t(wheel)].Get()->MouseDown({});
+            const Vector3 screen =
+                Camera::main()->WorldToScreenPoint(lock->cylinder[size_t(wheel)].Get()->transform().position());
+            keys().MouseMove({screen.x, screen.y});
+            keys().MouseButton(0, true);
+            Step(Frame);
+            keys().MouseButton(0, false);
             Play(0.3f);
         }
+    for (int wheel = 0; wheel < 3; ++wheel) EXPECT_EQ(lock->cylinder[size_t(wheel)].Get()->Number, turns[wheel]);
     EXPECT_FALSE(lock->puzzleOn);
     EXPECT_FALSE(Child(box, "BoxLid")->activeSelf());
     EXPECT_EQ(states->StateCheck(), OrsolinClone::PlayerMode::Normal);
