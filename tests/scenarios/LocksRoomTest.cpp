@@ -128,7 +128,7 @@ TEST_F(LocksRoomTest, PlacingTheThreeThingsOnTheShelfOpensTheHiddenDoor) {
     GameObject* door = GameObject::Find("HiddenDoor");
     ASSERT_NE(door, nullptr);
     auto* inventory = player->GetComponent<OrsolinClone::Inventory>();
-    for (const char* item : {"Candle", "Skull", "Bell"}) {
+    for (const char* item : {"ShelfCandle", "ShelfSkull", "ShelfBell"}) {
         SCOPED_TRACE(item);
         FaceObject(item);
         ASSERT_NE(Aimed(), nullptr);
@@ -143,7 +143,7 @@ TEST_F(LocksRoomTest, PlacingTheThreeThingsOnTheShelfOpensTheHiddenDoor) {
     }
     EXPECT_FALSE(door->activeSelf());
     EXPECT_TRUE(log.Contains("The hidden door opens"));
-    GameObject* candle = GameObject::Find("Candle");
+    GameObject* candle = GameObject::Find("ShelfCandle");
     EXPECT_EQ(&candle->transform().parent()->gameObject(), shelf);
 }
 
