@@ -5,9 +5,11 @@
 #include <string>
 
 #include "core/hub/Message.h"
+#include "core/modes/DifficultyManager.h"
 #include "engine/audio/ClipGenerator.h"
 #include "engine/graph/GraphOwner.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/reflect/TypeRegistry.h"
 #include "tests/player/ModeRig.h"
 
 namespace nh::test {
@@ -223,6 +225,29 @@ TEST_F(ItemPuzzleTasksTest, StatAndBottleTasksFinishWithNothingToActOn) {
     Held("Candle", "Candle");
     auto fillCandle = Task<GraphTasks::FillWaterBottle>();
     EXPECT_EQ(fillCandle->Tick(), Status::Success) << "not a bottle";
+}
+
+// The bottle is reached by its registered type and operation, so this runs once the program has one.
+TEST_F(ItemPuzzleTasksTest, TheBottleInHandIsFilledThroughItsRegisteredOperation) {
+    const TypeInfo* bottleType = TypeRegistry::Find(GraphTasks::FillWaterBottle::BottleType);
+    if (!bottleType || !bottleType->canCreate()) GTEST_SKIP() << "no water bottle in this program";
+    DifficultyManager::CurrentDifficulty = DifficultyLevel::Hard; // bottles exist only on Hard
+    GameObject& object = Make("Bottle");
+    object.SetActive(false);
+    Component& bottle = object.AttachComponent(bottleType->Create());
+    object.SetActive(true);
+    DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
+    auto* item = dynamic_cast<ItemInteractable*>(&bottle);
+    ASSERT_NE(item, nullptr);
+    inventory->EquippedItem = item;
+    const FieldInfo* fill = bottleType->FindField("_filledAmount");
+    ASSERT_NE(fill, nullptr);
+    float* amount = static_cast<float*>(fill->address(bottleType->Cast(bottle)));
+    *amount = 50;
+    auto task = Task<GraphTasks::FillWaterBottle>();
+    task->fillAmount.SetLiteral(100.0f);
+    EXPECT_EQ(task->Tick(), Status::Success);
+    EXPECT_FLOAT_EQ(*amount, 100);
 }
 
 class ClockTurnTest : public ItemPuzzleTasksTest {

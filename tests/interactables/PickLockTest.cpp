@@ -138,6 +138,21 @@ TEST_F(PickLockTest, ForcingTheCylinderInTheFreeZoneOpensTheLockOnceAndKeepsTheP
     EXPECT_EQ(LockpickItem::lockpickCount, 3);
 }
 
+// A bound cylinder may settle a degree or two below zero; read as 358 degrees that passed for open.
+TEST_F(PickLockTest, ACylinderJustBelowZeroIsNotTakenForOpen) {
+    Build();
+    lock->StartLockPicking();
+    Play(0.6f);
+    lock->lockCylinder.Get()->SetLocalEulerAngles({0, 0, -2});
+    lock->cachedRot = -2;
+    AimPick(120);
+    keys().KeyDown("D");
+    Step(Frame);
+    keys().KeyUp("D");
+    EXPECT_EQ(solved, 0);
+    EXPECT_TRUE(lock->lockpicking);
+}
+
 TEST_F(PickLockTest, ABoundCylinderHoldsNearWhereItStoppedWhileThePickWears) {
     Build();
     lock->StartLockPicking();
@@ -220,6 +235,24 @@ TEST_F(PickLockTest, LeavingWithMenuKeepsTheWearForTheNextAttempt) {
     EXPECT_FLOAT_EQ(PickLock::savedLockpickHealth, worn);
     lock->StartLockPicking();
     EXPECT_FLOAT_EQ(lock->lockpickHealth, worn);
+}
+
+TEST_F(PickLockTest, StartingWhileThePickIsWithdrawnEndsTheLastAttemptFirst) {
+    Build();
+    lock->StartLockPicking();
+    Play(0.6f);
+    lock->lockpickHealth = 60;
+    keys().KeyDown("Escape");
+    Step(Frame);
+    keys().KeyUp("Escape");
+    ASSERT_TRUE(lock->withdrawing());
+    lock->StartLockPicking();
+    EXPECT_EQ(ended, 1);
+    EXPECT_FLOAT_EQ(lock->lockpickHealth, 60);
+    Play(1.0f);
+    EXPECT_EQ(ended, 1) << "the old withdraw never finishes over the new attempt";
+    EXPECT_TRUE(lock->picking());
+    EXPECT_TRUE(PickShown());
 }
 
 TEST_F(PickLockTest, AnAttemptWithASavedHealthOfZeroGetsAFreshPick) {
