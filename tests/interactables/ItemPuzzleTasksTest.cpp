@@ -24,6 +24,7 @@ constexpr float Frame = 1.0f / 30.0f;
 class ItemPuzzleTasksTest : public ModeRig {
 protected:
     ItemPuzzleTasksTest() {
+        interaction->r = refs; // the look-at interaction answers which item the player holds
         Begin();
         GameObject& standObject = Make("Stand");
         standObject.transform().SetPosition({0, 1, 2});
