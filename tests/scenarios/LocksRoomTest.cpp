@@ -191,5 +191,32 @@ TEST_F(LocksRoomTest, TheKeypadCodeOpensTheDrawerAndTheCombinationOpensTheBox) {
     EXPECT_EQ(states->StateCheck(), OrsolinClone::PlayerMode::Normal);
 }
 
+TEST_F(LocksRoomTest, TurningTheClockToHalfPastFourOpensItsLittleDoor) {
+    Enter();
+    GameObject* clock = GameObject::Find("WallClock");
+    ASSERT_NE(clock, nullptr);
+    FaceObject("WallClock");
+    ASSERT_EQ(Aimed(), clock->GetComponent<OrsolinClone::Interactable>());
+    const Vector3 standing = player->transform().position();
+    Press("E");
+    EXPECT_EQ(states->StateCheck(), OrsolinClone::PlayerMode::ItemCutscene);
+    keys().KeyDown("D"); // 50 clock minutes a second: 4:30 is 5.4 s away
+    int frames = 0;
+    while (Child(clock, "ClockDoor")->activeSelf() && frames < 300) {
+        Step(Frame);
+        ++frames;
+    }
+    keys().KeyUp("D");
+    EXPECT_FALSE(Child(clock, "ClockDoor")->activeSelf());
+    EXPECT_NEAR(float(frames) * Frame, 5.4f, 0.3f);
+    EXPECT_TRUE(log.Contains("The clock strikes half past four"));
+    EXPECT_EQ(states->StateCheck(), OrsolinClone::PlayerMode::Normal);
+    EXPECT_NEAR((player->transform().position() - standing).magnitude(), 0, 0.05f) << "D turned the hands only";
+    Play(0.5f);
+    GameObject* minutes = Child(clock, "MinuteHand");
+    ASSERT_NE(minutes, nullptr);
+    EXPECT_NEAR(std::fabs(Mathf::DeltaAngle(minutes->transform().localEulerAngles().z, 180)), 0, 0.01f);
+}
+
 } // namespace
 } // namespace nh::test
