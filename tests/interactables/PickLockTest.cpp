@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/hub/Message.h"
+#include "core/input/MobileController.h"
 #include "core/modes/DifficultyManager.h"
 #include "engine/input/InjectedInputBackend.h"
 #include "engine/input/InputConfig.h"
@@ -151,6 +152,27 @@ TEST_F(PickLockTest, ACylinderJustBelowZeroIsNotTakenForOpen) {
     keys().KeyUp("D");
     EXPECT_EQ(solved, 0);
     EXPECT_TRUE(lock->lockpicking);
+}
+
+// A touch stick travels little: its axes are scaled up to full before the lock reads them.
+TEST_F(PickLockTest, TouchSticksTurnThePickAndTheCylinderAtFullSpeed) {
+    Build();
+    MobileController::isTouchControls = true;
+    lock->StartLockPicking();
+    Play(0.6f);
+    AimPick(0);
+    keys().CustomElement("Look X", 0.02f);
+    Play(0.5f);
+    keys().CustomElement("Look X", 0);
+    Step(Frame);
+    const float pickRoll = lock->lockpick.Get()->localEulerAngles().z;
+    EXPECT_NEAR(pickRoll, 45, 4) << "90 degrees a second at full axis";
+    lock->solveAngle = pickRoll;
+    keys().CustomElement("Move X", -0.02f);
+    Play(0.5f);
+    keys().CustomElement("Move X", 0);
+    MobileController::isTouchControls = false;
+    EXPECT_NEAR(CylinderRoll(), 45, 4) << "either way round forces the cylinder";
 }
 
 TEST_F(PickLockTest, ABoundCylinderHoldsNearWhereItStoppedWhileThePickWears) {
