@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/hub/Message.h"
+#include "core/input/ControllerState.h"
 #include "core/modes/DifficultyManager.h"
 #include "engine/audio/ClipGenerator.h"
 #include "engine/graph/GraphOwner.h"
@@ -290,6 +291,32 @@ TEST_F(ClockTurnTest, TurningForwardFromMidnightStopsExactlyAtTheSolutionClicksA
     EXPECT_NEAR(frames, 270.0f / (50.0f / 30.0f), 5.0f);
     EXPECT_NEAR(minutesHand->localEulerAngles().z, 180, 0.01f);
     EXPECT_NEAR(hours->localEulerAngles().z, 135, 0.01f);
+}
+
+TEST_F(ClockTurnTest, TheHintNamesTheKeysOrThePadControlThatTurnTheHands) {
+    Make("Controls").AddComponent<OrsolinClone::ControllerState>();
+    Step();
+    std::vector<std::string> hints;
+    struct Hear {
+        static std::vector<std::string>*& Into() {
+            static std::vector<std::string>* into = nullptr;
+            return into;
+        }
+        static void On(const std::string& text, const float&) { Into()->push_back(text); }
+    };
+    Hear::Into() = &hints;
+    Message::DisplayTextInfo.Add(&Hear::On);
+    clock->Tick();
+    clock->Tick();
+    OrsolinClone::ControllerState::Controller = ControllerType::Joystick;
+    clock->Tick();
+    OrsolinClone::ControllerState::Controller = ControllerType::Mouse;
+    Message::DisplayTextInfo.Remove(&Hear::On);
+    ASSERT_EQ(hints.size(), 2u);
+    EXPECT_EQ(hints[0], "TURN THE HANDS WITH D AND A");
+    EXPECT_EQ(hints[1].rfind("TURN THE HANDS WITH ", 0), 0u);
+    EXPECT_NE(hints[1], "TURN THE HANDS WITH ") << "the pad's control is named";
+    clock->Interrupt();
 }
 
 TEST_F(ClockTurnTest, TurningBackFromMidnightShowsElevenFiftyNine) {
