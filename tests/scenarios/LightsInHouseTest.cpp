@@ -86,8 +86,9 @@ protected:
 TEST_F(LightsInHouseTest, EveryRoomsSwitchPutsItsOwnLampOutAndLightsItAgain) {
     Enter();
     EXPECT_LT(RenderSystem::Of(world()).ambientLight.r, 0.1f) << "the house is dark at night";
-    for (const char* name : {"HallLightSwitch", "KitchenLightSwitch", "BedroomLightSwitch", "StairwellLightSwitch",
-                             "VentRoomLightSwitch", "UtilityRoomLightSwitch", "StoreRoomLightSwitch"}) {
+    for (const char* name :
+         {"HallLightSwitch", "KitchenLightSwitch", "BedroomLightSwitch", "StairwellLightSwitch", "VentRoomLightSwitch",
+          "UtilityRoomLightSwitch", "StoreRoomLightSwitch", "StudyLightSwitch"}) {
         SCOPED_TRACE(name);
         LightSwitch* lightSwitch = FaceSwitch(name);
         ASSERT_NE(lightSwitch, nullptr);
