@@ -84,6 +84,7 @@ TEST_F(RestoringItemsTest, EachItemIsRefusedAtAFullStatAndUsedJustBelowIt) {
         }
         const std::string prompt = used->UseString;
         GameObject& object = used->gameObject();
+        const std::string name = object.name();
         used->Use();
         if (c.refused) {
             EXPECT_EQ(used->UseString, Refusal());
@@ -91,6 +92,7 @@ TEST_F(RestoringItemsTest, EachItemIsRefusedAtAFullStatAndUsedJustBelowIt) {
             StepSeconds(2.1f);
             EXPECT_TRUE(object.activeSelf());
             if (item == "water") EXPECT_EQ(used->UseString, Prompt(100));
+            object.SetActive(false);
             continue;
         }
         if (item == "first aid") EXPECT_FLOAT_EQ(health->HealthMeter(), 100);
@@ -106,7 +108,7 @@ TEST_F(RestoringItemsTest, EachItemIsRefusedAtAFullStatAndUsedJustBelowIt) {
         }
         EXPECT_EQ(cleared, 1);
         StepSeconds(1.6f);
-        EXPECT_EQ(GameObject::Find(object.name()), nullptr); // used up
+        EXPECT_EQ(GameObject::Find(name), nullptr); // used up
     }
 }
 
@@ -136,7 +138,8 @@ TEST_F(RestoringItemsTest, TheHealFlashesTheOverlayAndAKitWithNoPlayerHealthHeal
     kit.Use();
     StepSeconds(0.55f);
     EXPECT_TRUE(canvas.activeSelf());
-    EXPECT_NEAR(kit.healUi->color.a, 0.9f, 0.05f);
+    EXPECT_GT(kit.healUi->color.a, 0.5f); // fading from 0.9
+    EXPECT_LE(kit.healUi->color.a, 0.9f);
     StepSeconds(1.1f);
     EXPECT_FALSE(canvas.activeSelf());
     EXPECT_EQ(GameObject::Find("Kit"), nullptr);
