@@ -5,7 +5,9 @@
 
 #include "characters/Health.h"
 #include "core/language/LanguageController.h"
+#include "engine/render/ParticleSystem.h"
 #include "interactables/BugSprayItem.h"
+#include "interactables/FliesSpray.h"
 #include "interactables/KnifeInteractable.h"
 #include "interactables/WaterBottleInteractable.h"
 #include "player/Inventory.h"
@@ -112,7 +114,7 @@ TEST_F(KitchenToolsTest, TheKnifeStabsTheTrainingTargetForFortyUntilItFallsOnce)
     EXPECT_EQ(deaths, 1);
 }
 
-TEST_F(KitchenToolsTest, TheSprayKillsTheSwarmAndHurtsTheTargetOnceAStepForAllItsParts) {
+TEST_F(KitchenToolsTest, TheSprayKillsTheSwarmThinsTheFliesAndHurtsTheTargetOnceAStepForAllItsParts) {
     EnterAtCounter();
     Take<BugSprayItem>("BugSpray");
     std::vector<BugsAI*> bugs = GameObject::Find("BugSwarm")->GetComponentsInChildren<BugsAI>();
@@ -126,6 +128,8 @@ TEST_F(KitchenToolsTest, TheSprayKillsTheSwarmAndHurtsTheTargetOnceAStepForAllIt
         EXPECT_TRUE(bug->isDead);
         EXPECT_FALSE(bug->gameObject().activeSelf());
     }
+    auto* flies = GameObject::Find("FlyCloud")->GetComponent<OrsolinClone::FliesSpray>();
+    EXPECT_EQ(flies->flies->maxParticles, 30); // the player stands in the cloud: thinned once in half a second
 
     Humanoid::Health* target = GameObject::Find("TrainingTarget")->GetComponent<Humanoid::Health>();
     StandAt({7.6f, 0, 0.6f}, 90);
