@@ -170,5 +170,24 @@ TEST_F(KnifeInteractableTest, AKnifeThatMayNotStabOnlyFiresItsEvent) {
     EXPECT_TRUE(hits.empty());
 }
 
+TEST_F(KnifeInteractableTest, TheArmShowsAQuarterSecondAfterEquipAndHidesWhenThePlayerSwitchesAway) {
+    Begin();
+    GameObject& arm = Make("Arm", holder);
+    arm.SetActive(false);
+    KnifeInteractable& knife = Knife();
+    knife.arm = &arm;
+    knife.Equip();
+    StepSeconds(0.2f);
+    EXPECT_FALSE(arm.activeSelf());
+    StepSeconds(0.1f);
+    EXPECT_TRUE(arm.activeSelf());
+    knife.Unequip();
+    EXPECT_FALSE(arm.activeSelf());
+    knife.Equip();
+    StepSeconds(0.3f);
+    knife.OnInventory();
+    EXPECT_FALSE(arm.activeSelf());
+}
+
 } // namespace
 } // namespace nh::test
