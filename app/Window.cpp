@@ -13,6 +13,7 @@
 #include "engine/render/GlRenderBackend.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderWindow.h"
+#include "engine/render/Screen.h"
 
 namespace nh {
 
@@ -43,6 +44,10 @@ bool AppWindow::Attach(World& world, std::string& error) {
     window_->DrawableSize(w, h);
     render.SetScreenSize(w, h);
     render.SetBackend(std::move(backend));
+    ScreenSettings& screen = ScreenSettings::Of(world);
+    screen.resolutions = window_->DisplayModes();
+    screen.current = window_->WindowMode(screen.fullScreen);
+    screen.windowAttached = true;
     return true;
 }
 
@@ -70,6 +75,15 @@ bool AppWindow::TakeScreenshotRequest() {
 }
 
 void AppWindow::Pace(World& world, double frameStartSeconds) {
+    ScreenSettings& screen = ScreenSettings::Of(world);
+    if (auto request = screen.TakeRequest()) {
+        std::string error;
+        if (window_->SetMode(request->resolution, request->fullScreen, error))
+            screen.current = window_->WindowMode(screen.fullScreen);
+        else
+            Log::Warning("The display refused ", request->resolution.width, "x", request->resolution.height,
+                         request->fullScreen ? " full screen: " : " in a window: ", error);
+    }
     if (world.vSyncCount != vSync_) {
         vSync_ = world.vSyncCount;
         window_->SetVSync(vSync_);

@@ -151,6 +151,7 @@ public:
     // Settings recorded for the window back end.
     int targetFrameRate = -1;
     int vSyncCount = 0;
+    int antiAliasing = 0;
 
 private:
     friend class GameObject;

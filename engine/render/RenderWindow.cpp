@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -96,6 +97,62 @@ double RenderWindow::refreshRate() const {
     SDL_DisplayMode mode{};
     if (SDL_GetWindowDisplayMode(window_, &mode) != 0) return 0;
     return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+}
+
+std::vector<Resolution> RenderWindow::DisplayModes() const {
+    std::vector<Resolution> modes;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    const int count = display < 0 ? 0 : SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDisplayMode(display, i, &mode) != 0) continue;
+        Resolution r{mode.w, mode.h, double(mode.refresh_rate)};
+        if (std::find(modes.begin(), modes.end(), r) == modes.end()) modes.push_back(r);
+    }
+    // SDL lists the largest first.
+    std::sort(modes.begin(), modes.end(), [](const Resolution& a, const Resolution& b) {
+        if (a.width != b.width) return a.width < b.width;
+        if (a.height != b.height) return a.height < b.height;
+        return a.refreshRate < b.refreshRate;
+    });
+    return modes;
+}
+
+Resolution RenderWindow::WindowMode(bool& fullScreen) const {
+    Resolution r;
+    SDL_GetWindowSize(window_, &r.width, &r.height);
+    r.refreshRate = refreshRate();
+    fullScreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    return r;
+}
+
+bool RenderWindow::SetMode(const Resolution& resolution, bool fullScreen, std::string& error) {
+    if (resolution.width <= 0 || resolution.height <= 0) {
+        error = "no size given";
+        return false;
+    }
+    if (!fullScreen) {
+        if (SDL_SetWindowFullscreen(window_, 0) != 0) {
+            error = SDL_GetError();
+            return false;
+        }
+        SDL_SetWindowSize(window_, resolution.width, resolution.height);
+        return true;
+    }
+    SDL_DisplayMode wanted{};
+    wanted.w = resolution.width;
+    wanted.h = resolution.height;
+    wanted.refresh_rate = int(resolution.refreshRate);
+    SDL_DisplayMode closest{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    const bool hasMode = display >= 0 && SDL_GetClosestDisplayMode(display, &wanted, &closest) != nullptr &&
+                         closest.w == wanted.w && closest.h == wanted.h;
+    if (hasMode) SDL_SetWindowDisplayMode(window_, &closest);
+    if (SDL_SetWindowFullscreen(window_, hasMode ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    return true;
 }
 
 void RenderWindow::Present() { SDL_GL_SwapWindow(window_); }

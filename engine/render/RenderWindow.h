@@ -4,6 +4,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "engine/render/Screen.h"
 
 struct SDL_Window;
 
@@ -34,6 +37,13 @@ public:
     void SetVSync(int count);
     // Of the display the window is on; 0 when it does not say.
     double refreshRate() const;
+    // The modes of the window's display, smallest first, without repeats; empty when it lists none.
+    std::vector<Resolution> DisplayModes() const;
+    // The window's size in screen coordinates and whether it covers the display.
+    Resolution WindowMode(bool& fullScreen) const;
+    // Resizes the window (full screen: switches the display to that mode, or covers the desktop when no
+    // mode matches); false with the display's message when it refuses.
+    bool SetMode(const Resolution& resolution, bool fullScreen, std::string& error);
     void Present();
     // A back end drawing into this window (the window must outlive it).
     std::unique_ptr<GlRenderBackend> CreateBackend(std::string& error);

@@ -45,5 +45,7 @@ int Application::targetFrameRate() { return World::Current().targetFrameRate; }
 void Application::SetTargetFrameRate(int framesPerSecond) { World::Current().targetFrameRate = framesPerSecond; }
 int QualitySettings::vSyncCount() { return World::Current().vSyncCount; }
 void QualitySettings::SetVSyncCount(int count) { World::Current().vSyncCount = count; }
+int QualitySettings::antiAliasing() { return World::Current().antiAliasing; }
+void QualitySettings::SetAntiAliasing(int samples) { World::Current().antiAliasing = samples; }
 
 } // namespace nh

@@ -29,9 +29,13 @@ struct Application {
     static void SetTargetFrameRate(int framesPerSecond);
 };
 
+// Quality levels are the render system's (RenderSystem::SetQualityLevel). The anti-aliasing sample count
+// is kept for settings screens and saves: the renderer draws without multisampling, so it changes no frame.
 struct QualitySettings {
     static int vSyncCount();
     static void SetVSyncCount(int count);
+    static int antiAliasing(); // samples: 0, 2, 4 or 8
+    static void SetAntiAliasing(int samples);
 };
 
 } // namespace nh
