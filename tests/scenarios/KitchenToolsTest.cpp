@@ -72,7 +72,7 @@ TEST_F(KitchenToolsTest, OnHardTheBottleIsDrunkEmptyInFourSipsAndRefilledAtTheTa
     auto& bottle = Take<WaterBottleInteractable>("WaterBottle");
     SurvivalManager* survival = SurvivalManager::instance.Get();
     ASSERT_NE(survival, nullptr);
-    StandAt({6.0f, 0, -1.9f}, 0); // away from the tap: nothing aimed at
+    StandAt({4.25f, 0, -1.7f}, 0); // away from the tap: nothing aimed at
     for (float fill : {75.0f, 50.0f, 25.0f, 0.0f}) {
         survival->hydration.SetCurrentAmount(20);
         Press("E");
@@ -85,7 +85,7 @@ TEST_F(KitchenToolsTest, OnHardTheBottleIsDrunkEmptyInFourSipsAndRefilledAtTheTa
     Press("E");
     EXPECT_NEAR(survival->hydration.currentAmount(), 20, 0.1f);
 
-    StandAt({6.0f, 0, -1.9f}, 180); // facing the tap
+    StandAt({4.25f, 0, -1.7f}, 180); // facing the tap
     const std::string fillPrompt =
         GameObject::Find("KitchenTap")->GetComponent<OrsolinClone::Interactable>()->InteractionString;
     EXPECT_EQ(fillPrompt, "Fill the bottle");
