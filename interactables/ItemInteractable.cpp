@@ -1,15 +1,22 @@
 #include "interactables/decl/ItemInteractable.h"
 
+#include <algorithm>
+
+#include "core/audio/AudioSourceRandom.h"
 #include "core/hub/Message.h"
 #include "core/language/LanguageController.h"
 #include "core/util/InstanceParent.h"
 #include "core/util/TransformExtentions.h"
+#include "engine/anim/Animator.h"
 #include "engine/base/Log.h"
+#include "engine/graph/GraphOwner.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
 #include "engine/time/Routine.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tween.h"
@@ -24,6 +31,9 @@ NH_REGISTER(ItemInteractable, "ItemInteractable")
     .Field("isBusy", &ItemInteractable::isBusy)
     .Field("canUnEquip", &ItemInteractable::canUnEquip)
     .Field("hasDynamicCrosshair", &ItemInteractable::hasDynamicCrosshair)
+    .Field("FirstTimeEquip", &ItemInteractable::FirstTimeEquip)
+    .Field("FirstTimeExamine", &ItemInteractable::FirstTimeExamine)
+    .Field("NormalUse", &ItemInteractable::NormalUse)
     .Field("UseString", &ItemInteractable::UseString)
     .Field("UseStringGUID", &ItemInteractable::UseStringGUID)
     .Field("TweenDrop", &ItemInteractable::TweenDrop)
@@ -43,6 +53,8 @@ NH_REGISTER(ItemInteractable, "ItemInteractable")
     .Field("onInventoryEvent", &ItemInteractable::onInventoryEvent)
     .Field("onDropEvent", &ItemInteractable::onDropEvent)
     .Field("onUseEvent", &ItemInteractable::onUseEvent)
+    .Field("onUnderwaterEvent", &ItemInteractable::onUnderwaterEvent)
+    .Field("onExitWaterEvent", &ItemInteractable::onExitWaterEvent)
     .Field("throwForce", &ItemInteractable::throwForce)
     .Field("flare", &ItemInteractable::flare)
     .Field("collider", &ItemInteractable::collider)
@@ -52,8 +64,17 @@ NH_REGISTER(ItemInteractable, "ItemInteractable")
     .Field("audioImpact", &ItemInteractable::audioImpact)
     .Field("playerPt", &ItemInteractable::playerPt)
     .Field("unuseable", &ItemInteractable::unuseable)
+    .Field("testme", &ItemInteractable::testme)
+    .Field("DisableIfNoCollider", &ItemInteractable::DisableIfNoCollider)
     .Field("SafeDrop", &ItemInteractable::SafeDrop)
+    .Field("itemBlack", &ItemInteractable::itemBlack)
     .Op("Use", &ItemInteractable::Use)
+    .Op("EndFirstTimeExamine", &ItemInteractable::EndFirstTimeExamine)
+    .Op("SlasherKeyGrab", &ItemInteractable::SlasherKeyGrab)
+    .Op("ColorLerpIllumination", &ItemInteractable::ColorLerpIllumination)
+    .Op("ColorDefault", &ItemInteractable::ColorDefault)
+    .Op("LayerSetNew", &ItemInteractable::LayerSetNew)
+    .Op("LayerDefaultCollision", &ItemInteractable::LayerDefaultCollision)
     .Op("ItemUnuseable", &ItemInteractable::ItemUnuseable)
     .Op("ForceTweenDrop", &ItemInteractable::ForceTweenDrop)
     .Op("ResetToPickupable", &ItemInteractable::ResetToPickupable);
@@ -65,6 +86,8 @@ using Tessoral::Tools::Language::LanguageController;
 constexpr uint32_t FloorLayers =
     nh::LayerMask::Bit(0) | nh::LayerMask::Bit(8) | nh::LayerMask::Bit(24) | nh::LayerMask::Bit(25);
 constexpr float DropCheckDistance = 0.5f;
+constexpr const char* ColorProperty = "_Color";
+constexpr const char* EmissionProperty = "_EmissionColor";
 constexpr float WaterDrag = 10;
 
 nh::Routine Settle(nh::Ref<ItemInteractable> self, nh::Ref<nh::Rigidbody> body, nh::Ref<nh::Collider> collider,
@@ -77,13 +100,85 @@ void ItemInteractable::Awake() {
     if (!UseString.empty() && !UseStringGUID.empty())
         UseString = LanguageController::GetStringForEntryByGUID(UseStringGUID);
     if (!audioImpact) audioImpact = gameObject().GetComponent<PhysicsAudioImpact>();
+    if (!FirstTimeExamine) FirstTimeEquip = false;
     TakeParts();
     if (originalInteractionString.empty()) originalInteractionString = InteractionString;
     if (translatedInteractionDefault.empty()) translatedInteractionDefault = InteractionString;
     if (InitialScale == nh::Vector3::zero()) InitialScale = transform().localScale();
     if (throwForce == 0) throwForce = 1;
+    RecordColors();
     if (!playerPt)
         if (nh::GameObject* player = nh::GameObject::Find("Player")) playerPt = &player->transform();
+}
+
+void ItemInteractable::RecordColors() {
+    for (nh::Renderer* renderer : gameObject().GetComponentsInChildren<nh::Renderer>(false)) {
+        const bool known = std::any_of(defaultMatColors.begin(), defaultMatColors.end(),
+                                       [&](const auto& entry) { return entry.first == renderer; });
+        if (known) continue;
+        nh::Material& material = renderer->material();
+        if (!material.HasProperty(ColorProperty)) {
+            nh::Log::Warning(renderer->gameObject().name(), " has no color");
+            continue;
+        }
+        defaultMatColors.emplace_back(renderer, material.GetColor(ColorProperty));
+    }
+}
+
+void ItemInteractable::ColorDefault() {
+    for (const auto& [ref, color] : defaultMatColors) {
+        nh::Renderer* renderer = ref.Get();
+        if (!renderer) continue;
+        for (const std::shared_ptr<nh::Material>& material : renderer->materials()) {
+            material->SetColor(ColorProperty, color);
+            material->SetColor(EmissionProperty, itemBlack);
+        }
+    }
+}
+
+void ItemInteractable::ColorLerpIllumination(float illumination) {
+    const float t = std::clamp(illumination, 0.0f, 1.0f);
+    for (const auto& [ref, color] : defaultMatColors) {
+        nh::Renderer* renderer = ref.Get();
+        if (!renderer) continue;
+        const nh::Color tint = itemBlack + (color - itemBlack) * t;
+        for (const std::shared_ptr<nh::Material>& material : renderer->materials()) {
+            material->SetColor(ColorProperty, tint);
+            material->SetColor(EmissionProperty, tint);
+        }
+    }
+}
+
+void ItemInteractable::MoveRenderersToLayer(int layer) {
+    if (layer < 0) return;
+    for (const auto& entry : defaultMatColors)
+        if (nh::Renderer* renderer = entry.first.Get()) renderer->gameObject().SetLayer(layer);
+}
+
+void ItemInteractable::LayerSetNew(const std::string& layerName) {
+    const int layer = nh::LayerMask::NameToLayer(layerName);
+    if (layer < 0) nh::Log::Warning("ItemInteractable ", gameObject().name(), ": no layer named ", layerName);
+    MoveRenderersToLayer(layer);
+}
+
+void ItemInteractable::LayerDefaultCollision() { LayerSetNew("ScenarioCollision"); }
+
+void ItemInteractable::DisplayFirstTimeExamine() {
+    for (const nh::Ref<nh::GameObject>& object : NormalUse)
+        if (object) object->SetActive(false);
+    if (nh::Animator* examine = FirstTimeExamine.Get()) examine->gameObject().SetActive(true);
+}
+
+void ItemInteractable::EndFirstTimeExamine() {
+    for (const nh::Ref<nh::GameObject>& object : NormalUse)
+        if (object) object->SetActive(true);
+    if (nh::Animator* examine = FirstTimeExamine.Get()) examine->gameObject().SetActive(false);
+    FirstTimeEquip = false;
+}
+
+void ItemInteractable::SlasherKeyGrab(nh::GraphOwner* graph) {
+    if (!graph || !specialRespawnPoint) return;
+    if (transform().parent() == specialRespawnPoint.Get()) graph->SendEvent("KeyStolen");
 }
 
 void ItemInteractable::TakeParts() {
@@ -158,12 +253,14 @@ void ItemInteractable::Equip() {
 
 void ItemInteractable::Unequip() {
     UseStop();
+    ColorDefault();
     onUnequipEvent.Invoke();
     Message::UnEquipItemEvent.Raise();
 }
 
 void ItemInteractable::OnInventory() {
     UseStop();
+    ColorDefault();
     onInventoryEvent.Invoke();
 }
 
@@ -174,11 +271,15 @@ bool ItemInteractable::CanDropItem(nh::Vector3 dropPos, nh::Vector3 direction) {
 
 void ItemInteractable::Throw(nh::Vector3 direction) {
     UseStop();
+    // A thrown item is heard where it lands.
+    if (PhysicsAudioImpact* impact = audioImpact.Get())
+        if (AudioSourceRandom* sound = impact->audioSourceRandom.Get()) sound->Audio.SetMute(false);
     nh::Transform* runtimeParent = nullptr;
     if (InstanceParent* parent = InstanceParent::i.Get()) runtimeParent = parent->Transform.Get();
     transform().SetParent(runtimeParent, true);
     nh::Scheduler::KillTag(RoutineTag());
     nh::Tweens::KillTarget(transform());
+    ColorDefault();
     onDropEvent.Invoke();
     SetFlare(true);
     Message::UnEquipItemEvent.Raise();
@@ -269,6 +370,7 @@ void ItemInteractable::ResetToPickupable() {
         ForceTweenDrop();
     } else if (nh::Rigidbody* body = rigidbody.Get()) {
         body->SetCollisionDetectionMode(nh::CollisionDetectionMode::Continuous);
+        if (testme) nh::Log::Info("StopCoroutine");
         StopAllRoutines();
         body->SetIsKinematic(false);
         if (gameObject().activeInHierarchy())

@@ -21,6 +21,7 @@
 #include "engine/time/Scheduler.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
@@ -299,8 +300,15 @@ void InteractionSystem::InteractionRaycastPass() {
 
 void InteractionSystem::HeldItemPass(ItemInteractable& held) {
     ClearTouchBlockJump();
-    if (!held.hasDynamicCrosshair) CentreCrosshair();
-    // A dynamic crosshair follows the item's own aim once the carryable item provides CrosshairDynamic.
+    if (held.hasDynamicCrosshair) {
+        pReferences* refs = r.Get();
+        const FirstPersonController* body = refs ? refs->firstPersonController.Get() : nullptr;
+        nh::GameObject* hud = canvas.Get();
+        held.CrosshairDynamic(hud ? hud->GetComponent<nh::Canvas>() : nullptr, crosshair.Get(),
+                              body ? body->GetSpeed_AimOffset() : 0.0f);
+    } else {
+        CentreCrosshair();
+    }
     nh::Vector3 origin, direction;
     nh::RaycastHit hit;
     // One ray serves the television stare and the targets: the same ray cast twice finds the same hit.

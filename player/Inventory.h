@@ -1,21 +1,28 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/input/PlayerInputSeams.h"
 #include "core/modes/DifficultyInventory.h"
+#include "engine/graph/Task.h"
 #include "engine/object/Component.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Ref.h"
 #include "engine/object/Transform.h"
+#include "engine/reflect/SceneEvent.h"
 #include "engine/time/RoutineHandle.h"
 #include "interactables/decl/Interactable.h"
 #include "interactables/decl/ItemInteractable.h"
 
 namespace nh {
+class AudioSource;
 class Routine;
-}
+class Text;
+} // namespace nh
+
+class MetersStealth;
 
 namespace OrsolinClone {
 
@@ -34,10 +41,15 @@ public:
     std::vector<nh::Ref<ItemInteractable>> items; // carried items in pick-up order
     int maxItems = 3;
     int backPackCapacity = 3;
-    float changeItemDuration = 0.5f; // half of it lowers the old item
+    float changeItemDuration = 0.5f;                       // half of it lowers the old item
+    nh::Ref<nh::Transform> headHoldOffset, bodyHoldOffset; // where a head-held or body-held item sits
     std::vector<nh::Ref<nh::Transform>> chestSlots;
+    nh::Ref<nh::Transform> LightMeterSpawn;
+    nh::Ref<nh::GameObject> lightMeter;
+    nh::Ref<MetersStealth> stealthMeter;
     nh::Ref<nh::Transform> lighterSpawn;
     nh::Ref<nh::Transform> itemDropPt;
+    nh::Ref<nh::AudioSource> itemChangeAudio; // played on a change by button or number key; may be empty
     nh::Ref<nh::GameObject> backpack;
     nh::Ref<nh::GameObject> inventoryCanvas; // the carousel screen
     std::vector<nh::Ref<nh::Transform>> backPackItemPts, itemPts, totalItemPts;
@@ -66,6 +78,18 @@ public:
     void ClearInventory();
     bool CheckForItem(const std::string& name) const;
     void CantChangeItem(bool blocked) { cantChangeItem = blocked; }
+    void ChangeLightMeterSpawn(nh::Transform* point) { LightMeterSpawn = point; }
+    // After a saved game is loaded: the carried items are parked and the hand is empty.
+    void LoadGameInventory();
+    // Puts the held item at its hold point at once (the screen shape changed).
+    void ReEquipItem();
+    void UnderWaterCheck(bool underwater);
+    void InventoryFullCheck(std::function<void(bool)> answer) {
+        if (answer) answer(isFull());
+    }
+    ItemInteractable* CheckEquippedItem() const { return EquippedItem.Get(); }
+    // A small shift left on narrow screens, so the held item is not cut off by the edge of the view.
+    static nh::Vector3 AspectRatioOffset();
 
     bool HasEquippedItem() const override { return static_cast<bool>(EquippedItem); }
     bool EquippedItemUsableSelf() const override {
@@ -80,10 +104,16 @@ public:
     void ChangeState(States next);
     States state() const { return state_; }
 
+    void Start() override;
     void OnEnable() override;
     void OnDisable() override;
 
 private:
+    void AddSwitchHandlers();
+    void RemoveSwitchHandlers();
+    void PlayChangeAudio();
+    nh::Transform* HoldPoint(ItemInteractable& item) const;
+    nh::Vector3 HoldPosition(ItemInteractable& item) const;
     // Starts the change routine; a change still running is stopped first so two never fight.
     void StartChange(ItemInteractable* next);
     nh::Routine ChangeItemAnimation(nh::Ref<ItemInteractable> next);
@@ -93,13 +123,18 @@ private:
 
     States state_ = States::Gameplay;
     nh::RoutineHandle change_;
-    std::vector<int> hubHandles_;
+    std::vector<int> switchHandlers_;
+    bool started_ = false;
 };
 
 // The backpack pick-up: taken once, it adds its capacity to the player's inventory.
 class BackpackItem : public Interactable {
 public:
+    static constexpr float SpinDegreesPerSecond = -100.0f;
+
     nh::Ref<Inventory> playerInventory;
+    nh::Ref<nh::Transform> uiBackpack; // the backpack on the inventory screen, spinning once it is taken
+    nh::SceneEvent OnPickUp;
     bool isBusy = false; // taken
     void Interact() override;
 };
@@ -107,8 +142,23 @@ public:
 // A loose revolver bullet: collected once, it adds one to the reserve.
 class InteractableBullet : public Interactable {
 public:
+    nh::Ref<nh::Text> bulletCount; // shows the reserve: "Bullets: N"
     bool collected = false;
     void Interact() override;
 };
 
 } // namespace OrsolinClone
+
+namespace GraphTasks {
+
+// Graph condition: true while the player's inventory is not in the middle of a change. Without an
+// inventory it says so in the log and answers true, so whatever it guards still runs.
+class CheckInventoryBusy : public nh::ConditionTask {
+public:
+    nh::Param<nh::Ref<nh::Component>> inv;
+
+protected:
+    bool OnCheck() override;
+};
+
+} // namespace GraphTasks

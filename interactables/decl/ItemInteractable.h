@@ -2,7 +2,10 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/base/Color.h"
 #include "engine/base/Vector3.h"
 #include "engine/object/Ref.h"
 #include "engine/physics/ContactListener.h"
@@ -11,9 +14,14 @@
 #include "interactables/decl/Interactable.h"
 
 namespace nh {
-class Sprite;
+class Animator;
+class Canvas;
 class Collider;
+class GraphOwner;
+class RectTransform;
+class Renderer;
 class Rigidbody;
+class Sprite;
 } // namespace nh
 
 class PhysicsAudioImpact;
@@ -44,8 +52,11 @@ public:
     bool isBusyPickingUp = false;
     bool canUnEquip = true;
     bool hasDynamicCrosshair = false;
-    std::shared_ptr<nh::Sprite> CustomCrosshair; // none: the default crosshair
-    std::string UseString;                       // the prompt shown while the item is held and nothing is aimed at
+    std::shared_ptr<nh::Sprite> CustomCrosshair;    // none: the default crosshair
+    bool FirstTimeEquip = false;                    // the first-time examine is still to be shown
+    nh::Ref<nh::Animator> FirstTimeExamine;         // what the first-time examine shows
+    std::vector<nh::Ref<nh::GameObject>> NormalUse; // hidden while the first-time examine shows
+    std::string UseString;                          // the prompt shown while the item is held and nothing is aimed at
     std::string UseStringGUID;
     bool TweenDrop = false; // dropped onto the floor below by tween rather than by physics
     HoldTypes HoldWith = HoldTypes::Head;
@@ -57,6 +68,7 @@ public:
     std::string ExamineString, ExamineStringGUID;
     nh::Ref<Interactable> PlacedInPuzzle; // takes over the item's interaction while it holds the item
     nh::SceneEvent onPickUpEvent, onEquipEvent, onUnequipEvent, onInventoryEvent, onDropEvent, onUseEvent;
+    nh::SceneEvent onUnderwaterEvent, onExitWaterEvent;
     float throwForce = 1;          // impulse of a throw; 0 at creation becomes 1
     nh::Ref<nh::GameObject> flare; // the glint shown while the item lies in the world; none: no glint
     nh::Ref<nh::Collider> collider;
@@ -65,9 +77,14 @@ public:
     std::string translatedInteractionDefault;
     nh::Ref<nh::Transform> specialRespawnPoint;
     nh::Ref<PhysicsAudioImpact> audioImpact;
-    nh::Ref<nh::Transform> playerPt; // where a tween drop lands when the floor hit has no object
-    bool unuseable = false;          // used up for good: it cannot be carried again
-    bool SafeDrop = true;            // a settled item stops rotating
+    nh::Ref<nh::Transform> playerPt;             // where a tween drop lands when the floor hit has no object
+    bool unuseable = false;                      // used up for good: it cannot be carried again
+    bool testme = false;                         // logs when the item is reset
+    bool DisableIfNoCollider = false;            // a saved game restoring the item with its collider off deactivates it
+    bool SafeDrop = true;                        // a settled item stops rotating
+    nh::Color itemBlack{0.2f, 0.2f, 0.2f, 1.0f}; // the tint in full darkness, and the emission colour
+    // Each tinted renderer with the colour its material had at creation.
+    std::vector<std::pair<nh::Ref<nh::Renderer>, nh::Color>> defaultMatColors;
 
     // The prompt for callers that hold the item: the used-up text, else the puzzle's, else its own.
     std::string ItemInteractionString() const;
@@ -87,9 +104,20 @@ public:
     // Whether nothing solid lies within half a metre of `dropPos` along `direction`.
     virtual bool CanDropItem(nh::Vector3 dropPos, nh::Vector3 direction);
     virtual void Throw(nh::Vector3 direction);
+    virtual void EndFirstTimeExamine();
+    // Called every frame while the item is held and hasDynamicCrosshair is set; the revolver moves its
+    // crosshair with the body's aim offset.
+    virtual void CrosshairDynamic(nh::Canvas* canvas, nh::RectTransform* crosshair, float multiplier) {}
 
     std::string GetTranslatedExamineString() const;
     void ItemUnuseable();
+    // The killer takes the key back: only a key lying at its own respawn point tells the graph.
+    void SlasherKeyGrab(nh::GraphOwner* graph);
+    // The held item darkens with the light around the player: 0 gives itemBlack, 1 the default colours.
+    void ColorLerpIllumination(float illumination);
+    void ColorDefault();
+    void LayerSetNew(const std::string& layerName);
+    void LayerDefaultCollision();
     // Drops the item onto the floor below it; with no floor within reach it falls by physics instead.
     void ForceTweenDrop();
     void WaterPhysics(bool inWater);
@@ -116,8 +144,13 @@ public:
     void OnTriggerStay(nh::Collider& other) override;
     void OnTriggerExit(nh::Collider& other) override;
 
+protected:
+    virtual void DisplayFirstTimeExamine();
+
 private:
     void TakeParts();
+    void RecordColors();
+    void MoveRenderersToLayer(int layer);
     void SetFlare(bool shown);
     void PhysicsDrop(nh::Vector3 direction, bool nearWall);
     void StartSettling();

@@ -1,8 +1,16 @@
 #include "interactables/decl/ItemInteractable.h"
 
 #include <string>
+#include <vector>
 
+#include "engine/anim/Animator.h"
+#include "engine/graph/GraphLoader.h"
+#include "engine/graph/GraphOwner.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "tests/player/ModeRig.h"
 
 namespace nh::test {
@@ -10,6 +18,13 @@ namespace {
 
 using OrsolinClone::InteractionSystem;
 using OrsolinClone::ItemInteractable;
+
+// The shipped names of the layers an item moves between.
+void NameItemLayers() {
+    std::vector<std::string> names(32);
+    names[5] = "UI", names[13] = "Player", names[17] = "ScenarioCollision";
+    LayerMask::SetNames(names);
+}
 
 class StopCountingItem : public ItemInteractable {
 public:
@@ -26,7 +41,10 @@ protected:
         Message::EquipItemEvent.Remove(this, &ItemInteractableTest::OnEquip);
         Message::UnEquipItemEvent.Remove(this, &ItemInteractableTest::OnUnequip);
     }
-    void SetUp() override { interaction->r = refs; }
+    void SetUp() override {
+        NameItemLayers();
+        interaction->r = refs;
+    }
     void Listen() {
         Message::PickupEvent.Add(this, &ItemInteractableTest::OnPickup);
         Message::EquipItemEvent.Add(this, &ItemInteractableTest::OnEquip);
@@ -189,6 +207,122 @@ TEST_F(ItemInteractableTest, ATweenDropGlidesOntoTheFloorAndWithNoFloorFallsByPh
     EXPECT_FALSE(Body(lost).isKinematic());
     StepSeconds(0.5f);
     EXPECT_LT(lost.transform().position().y, 2.5f);
+}
+
+TEST_F(ItemInteractableTest, TheHeldItemDarkensWithTheLightAndPutsItsColoursBackWhenLetGo) {
+    Begin();
+    GameObject& object = Make("Key");
+    object.SetActive(false);
+    MeshRenderer& own = object.AddComponent<MeshRenderer>();
+    own.material().SetColor(Color{1, 0.6f, 0.2f, 1});
+    MeshRenderer& part = Make("Ring", &object.transform()).AddComponent<MeshRenderer>();
+    part.material().SetColor(Color{0.2f, 1, 1, 1});
+    ItemInteractable& key = object.AddComponent<ItemInteractable>();
+    object.SetActive(true);
+    ASSERT_EQ(key.defaultMatColors.size(), 2u);
+
+    const Color dark{0.2f, 0.2f, 0.2f, 1};
+    struct Case {
+        float light;
+        Color tint;
+    };
+    for (const Case& c : {Case{2, {1, 0.6f, 0.2f, 1}}, Case{-1, dark}, Case{0.5f, {0.6f, 0.4f, 0.2f, 1}}}) {
+        key.ColorLerpIllumination(c.light);
+        const Color shown = own.material().GetColor("_Color");
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(shown[i], c.tint[i], 1e-5f) << "light " << c.light << " channel " << i;
+        EXPECT_EQ(own.material().GetColor("_EmissionColor"), shown);
+    }
+    key.Unequip();
+    EXPECT_EQ(own.material().GetColor("_Color"), (Color{1, 0.6f, 0.2f, 1}));
+    EXPECT_EQ(part.material().GetColor("_Color"), (Color{0.2f, 1, 1, 1}));
+    EXPECT_EQ(part.material().GetColor("_EmissionColor"), dark);
+
+    key.LayerSetNew("UI");
+    EXPECT_EQ(object.layer(), LayerMask::NameToLayer("UI"));
+    EXPECT_EQ(part.gameObject().layer(), LayerMask::NameToLayer("UI"));
+    key.LayerDefaultCollision();
+    EXPECT_EQ(part.gameObject().layer(), LayerMask::NameToLayer("ScenarioCollision"));
+}
+
+TEST_F(ItemInteractableTest, TheFirstTimeExamineSwapsTheShownPartsAndIsForgottenWithoutAnExamineObject) {
+    Begin();
+    GameObject& object = Make("Knife");
+    object.SetActive(false);
+    GameObject& blade = Make("Blade", &object.transform());
+    GameObject& examine = Make("Examine", &object.transform());
+    examine.SetActive(false);
+    struct ExaminingItem : ItemInteractable {
+        using ItemInteractable::DisplayFirstTimeExamine;
+    };
+    ExaminingItem& knife = object.AddComponent<ExaminingItem>();
+    knife.FirstTimeEquip = true;
+    knife.FirstTimeExamine = &examine.AddComponent<Animator>();
+    knife.NormalUse = {&blade};
+    object.SetActive(true);
+    EXPECT_TRUE(knife.FirstTimeEquip);
+    knife.DisplayFirstTimeExamine();
+    EXPECT_FALSE(blade.activeSelf());
+    EXPECT_TRUE(examine.activeSelf());
+    knife.EndFirstTimeExamine();
+    EXPECT_TRUE(blade.activeSelf());
+    EXPECT_FALSE(examine.activeSelf());
+    EXPECT_FALSE(knife.FirstTimeEquip);
+
+    GameObject& plain = Make("Spoon");
+    plain.SetActive(false);
+    ItemInteractable& spoon = plain.AddComponent<ItemInteractable>();
+    spoon.FirstTimeEquip = true; // nothing to show: it would block the drop for ever
+    plain.SetActive(true);
+    EXPECT_FALSE(spoon.FirstTimeEquip);
+}
+
+TEST_F(ItemInteractableTest, ASelfUsedItemWithADynamicCrosshairIsAskedToPlaceItEveryFrameWhileHeld) {
+    struct AimingItem : ItemInteractable {
+        int calls = 0;
+        RectTransform* given = nullptr;
+        void CrosshairDynamic(Canvas*, RectTransform* crosshair, float) override {
+            ++calls;
+            given = crosshair;
+        }
+    };
+    RectTransform& cross = Make("Crosshair").AddComponent<RectTransform>();
+    interaction->crosshairVhs = &cross;
+    interaction->crosshairPsx = &cross;
+    Begin();
+    AimingItem& gun = Make("Gun").AddComponent<AimingItem>();
+    gun.isUsableSelf = true;
+    gun.hasDynamicCrosshair = true;
+    ASSERT_TRUE(inventory->PickupItem(&gun));
+    StepSeconds(1.0f);
+    const int perSecond = gun.calls;
+    EXPECT_GT(perSecond, 20);
+    EXPECT_EQ(gun.given, &cross);
+    gun.hasDynamicCrosshair = false;
+    StepSeconds(0.5f);
+    EXPECT_EQ(gun.calls, perSecond);
+}
+
+TEST_F(ItemInteractableTest, TheKillerTakingTheKeyTellsItsGraphOnlyWhileTheKeyLiesAtItsRespawnPoint) {
+    Begin();
+    GameObject& killer = Make("Killer");
+    killer.SetActive(false);
+    GraphOwner& graph = killer.AddComponent<GraphOwner>();
+    GraphLoadResult loaded = LoadGraphText(R"({"version": 1, "type": "StateMachine", "start": "Home",
+        "states": [{"name": "Home", "transitions": [{"to": "Stolen", "event": "KeyStolen"}]}, {"name": "Stolen"}]})",
+                                           "key.json");
+    ASSERT_TRUE(loaded.errors.empty());
+    graph.SetGraph(std::move(loaded.graph));
+    killer.SetActive(true);
+    Transform& hook = Make("KeyHook").transform();
+    StopCountingItem& key = Item({0, 1, 1});
+    key.specialRespawnPoint = &hook;
+
+    key.SlasherKeyGrab(&graph); // carried or lying elsewhere: nothing to steal
+    EXPECT_EQ(graph.currentStateName(), "Home");
+    key.RespawnActions();
+    EXPECT_EQ(key.transform().parent(), &hook);
+    key.SlasherKeyGrab(&graph);
+    EXPECT_EQ(graph.currentStateName(), "Stolen");
 }
 
 } // namespace

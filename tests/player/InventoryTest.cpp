@@ -7,6 +7,12 @@
 #include "core/hub/Message.h"
 #include "core/modes/DifficultyManager.h"
 #include "core/modes/DifficultySceneController.h"
+#include "engine/graph/TaskRegistry.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Graphic.h"
+#include "flow/decl/MetersStealth.h"
+#include "flow/decl/PhotoModeManager.h"
 #include "interactables/decl/RevolverInteractable.h"
 #include "tests/player/ModeRig.h"
 
@@ -17,6 +23,13 @@ using OrsolinClone::BackpackItem;
 using OrsolinClone::InteractableBullet;
 using OrsolinClone::Inventory;
 using OrsolinClone::ItemInteractable;
+
+// The shipped names of the layers an item moves between.
+void NameItemLayers() {
+    std::vector<std::string> names(32);
+    names[5] = "UI", names[13] = "Player", names[17] = "ScenarioCollision";
+    LayerMask::SetNames(names);
+}
 
 class CountingItem : public ItemInteractable {
 public:
@@ -31,6 +44,7 @@ public:
 class InventoryTest : public ModeRig {
 protected:
     InventoryTest() {
+        NameItemLayers();
         inventory->r = refs;
         Message::EquipItemEvent.Add(this, &InventoryTest::OnEquip);
         Message::PickupCollectEvent.Add(this, &InventoryTest::OnCollect);
@@ -201,15 +215,18 @@ TEST_F(InventoryTest, DroppingThrowsTheHeldItemOrFlashesTheInvalidMarkerWhenRefu
     Carry({&a});
     struct Case {
         const char* what;
-        bool canDrop, clear, itemBusy, unequip;
+        bool canDrop, clear, itemBusy, unequip, firstTime;
     };
     for (const Case& c :
-         {Case{"dropping blocked", false, true, false, true}, Case{"wall ahead", true, false, false, true},
-          Case{"item busy", true, true, true, true}, Case{"cannot unequip", true, true, false, false}}) {
+         {Case{"dropping blocked", false, true, false, true, false},
+          Case{"wall ahead", true, false, false, true, false}, Case{"item busy", true, true, true, true, false},
+          Case{"cannot unequip", true, true, false, false, false},
+          Case{"first-time examine pending", true, true, false, true, true}}) {
         inventory->canDropItem = c.canDrop;
         a.dropClear = c.clear;
         a.isBusy = c.itemBusy;
         a.canUnEquip = c.unequip;
+        a.FirstTimeEquip = c.firstTime;
         inventory->DropItem();
         EXPECT_EQ(Held(), &a) << c.what;
         EXPECT_TRUE(marker.activeSelf()) << c.what;
@@ -220,6 +237,7 @@ TEST_F(InventoryTest, DroppingThrowsTheHeldItemOrFlashesTheInvalidMarkerWhenRefu
     a.dropClear = true;
     a.isBusy = false;
     a.canUnEquip = true;
+    a.FirstTimeEquip = false;
     inventory->DropItem();
     EXPECT_EQ(a.throws, 1);
     EXPECT_EQ(Held(), nullptr);
@@ -252,9 +270,30 @@ TEST_F(InventoryTest, TheChestTakesItemsInOrderTheLighterGoesToItsPointAndExtraI
     inventory->itemDropPt = &dropPt;
     inventory->maxItems = 6;
     CountingItem &a = Item("A"), &lighter = Item("Lighter Item"), &b = Item("B"), &c = Item("C");
+    Rigidbody& aBody = a.gameObject().AddComponent<Rigidbody>();
+    a.rigidbody = &aBody;
+    MeshRenderer& aLook = Make("ALook", &a.transform()).AddComponent<MeshRenderer>();
+    auto& meter = Make("Meters").AddComponent<MetersStealth>();
+    meter.hasLightMeter = true;
+    GameObject& gauge = Make("Gauge");
+    meter.lightMeterGauge = &gauge;
+    GameObject& lightMeter = Make("LightMeter");
+    lightMeter.SetActive(false);
+    Transform& meterPt = Make("MeterPt").transform();
+    meterPt.SetPosition({5, 0, 5});
+    inventory->stealthMeter = &meter;
+    inventory->lightMeter = &lightMeter;
+    inventory->LightMeterSpawn = &meterPt;
     Carry({&a, &lighter, &b, &c});
     EXPECT_TRUE(inventory->CheckForItem("Lighter Item"));
+    aLook.gameObject().SetActive(false); // hidden parts go back to the world's layer too
     inventory->SendItemsToChest();
+    EXPECT_FALSE(meter.hasLightMeter);
+    EXPECT_FALSE(gauge.activeSelf());
+    EXPECT_TRUE(lightMeter.activeSelf());
+    EXPECT_EQ(lightMeter.transform().position(), meterPt.position());
+    EXPECT_EQ(aLook.gameObject().layer(), LayerMask::NameToLayer("ScenarioCollision"));
+    EXPECT_FALSE(aBody.isKinematic()); // free to settle where the chest holds it
     EXPECT_EQ(a.transform().parent(), &slot0);
     EXPECT_EQ(lighter.transform().parent(), &lighterPt);
     EXPECT_EQ(b.transform().parent(), &slot1);
@@ -270,9 +309,12 @@ TEST_F(InventoryTest, ABulletIsCollectedOnceHoweverOftenItIsPressed) {
     Begin();
     ::RevolverInteractable::Bullets = 2;
     InteractableBullet& bullet = Make("Bullet").AddComponent<InteractableBullet>();
+    Text& count = Make("Count").AddComponent<Text>();
+    bullet.bulletCount = &count;
     bullet.Interact();
     bullet.Interact();
     EXPECT_EQ(::RevolverInteractable::Bullets, 3);
+    EXPECT_EQ(count.text, "Bullets: 3");
     EXPECT_EQ(collects, 1);
     ::RevolverInteractable::Bullets = 0;
 }
@@ -285,6 +327,136 @@ TEST_F(InventoryTest, ClearHoldingItemRemovesTheHeldItemFromTheInventory) {
     EXPECT_EQ(Held(), nullptr);
     ASSERT_EQ(inventory->items.size(), 1u);
     EXPECT_EQ(inventory->items[0].Get(), &a);
+}
+
+TEST_F(InventoryTest, TheTakenBackpackSpinsOnTheInventoryScreenAndTellsTheScene) {
+    Begin();
+    BackpackItem& backpack = Make("Backpack").AddComponent<BackpackItem>();
+    Transform& shown = Make("UiBackpack").transform();
+    backpack.uiBackpack = &shown;
+    int told = 0;
+    backpack.OnPickUp.AddListener([&] { ++told; });
+    backpack.Interact();
+    StepSeconds(0.9f);
+    EXPECT_EQ(told, 1);
+    const float turned = shown.eulerAngles().y; // -100 degrees a second about the world's vertical
+    EXPECT_NEAR(turned, 360 - 90, 5);
+}
+
+TEST_F(InventoryTest, NumberKeysAndTheWheelSwitchOnlyInGameplayOutsidePhotoModeWhileEnabled) {
+    Begin();
+    CountingItem &a = Item("A"), &b = Item("B");
+    Carry({&a, &b});
+    Press("1");
+    StepSeconds(1.0f);
+    EXPECT_EQ(Held(), &a);
+    Press("0");
+    StepSeconds(1.0f);
+    EXPECT_EQ(Held(), nullptr);
+
+    auto& photo = Make("Photo").AddComponent<PhotoModeManager>();
+    PhotoModeManager::instance = &photo;
+    photo.photoModeActive = true;
+    Press("2");
+    StepSeconds(1.0f);
+    EXPECT_EQ(Held(), nullptr);
+    photo.photoModeActive = false;
+    PhotoModeManager::instance = nullptr;
+
+    inventory->ChangeState(Inventory::States::InventoryDisplay); // the carousel has the keys
+    Press("2");
+    StepSeconds(1.0f);
+    EXPECT_EQ(Held(), nullptr);
+    inventory->ChangeState(Inventory::States::Gameplay);
+    StepSeconds(1.0f);
+    inventory->SetEnabled(false);
+    Press("2");
+    StepSeconds(1.0f);
+    EXPECT_EQ(Held(), nullptr);
+    inventory->SetEnabled(true);
+    Press("2");
+    StepSeconds(1.0f);
+    EXPECT_EQ(Held(), &b);
+
+    input->injected()->MouseWheel(1); // on past the last item: the empty hand
+    Step();
+    StepSeconds(1.0f);
+    EXPECT_EQ(Held(), nullptr);
+    input->injected()->MouseWheel(-1);
+    Step();
+    StepSeconds(1.0f);
+    EXPECT_EQ(Held(), &b);
+}
+
+TEST_F(InventoryTest, TheHeldItemRisesToItsHoldPointShiftedLeftOnNarrowScreens) {
+    Transform& headPt = Make("HeadHold", holder).transform();
+    headPt.SetLocalPosition({0.3f, -0.2f, 0.5f});
+    inventory->headHoldOffset = &headPt;
+    Begin();
+    CountingItem &a = Item("A"), &b = Item("B");
+    a.HoldingOffset = {0, 0.05f, 0};
+    a.HoldingRotation = {0, 90, 0};
+    camera->SetAspect(16.0f / 9.0f);
+    Carry({&a});
+    EXPECT_EQ(a.transform().parent(), holder);
+    EXPECT_NEAR((a.transform().localPosition() - Vector3{0.3f, -0.15f, 0.5f}).magnitude(), 0, 1e-4f);
+    EXPECT_NEAR(a.transform().localEulerAngles().y, 90, 0.01f);
+
+    camera->SetAspect(4.0f / 3.0f);
+    Message::Ui::ResolutionChangeEvent.Raise();
+    EXPECT_NEAR((a.transform().localPosition() - Vector3{0.26f, -0.15f, 0.5f}).magnitude(), 0, 1e-4f);
+
+    Carry({&b}); // A is lowered out of sight
+    EXPECT_NEAR((a.transform().localPosition() - a.UnequipPosition).magnitude(), 0, 1e-4f);
+    EXPECT_FALSE(a.gameObject().activeSelf());
+}
+
+TEST_F(InventoryTest, TheHubAsksWhetherItIsFullAndTellsTheHeldItemAboutWater) {
+    Begin();
+    CountingItem &a = Item("A"), &b = Item("B"), &c = Item("C");
+    std::vector<std::string> water;
+    c.onUnderwaterEvent.AddListener([&] { water.push_back("under"); });
+    c.onExitWaterEvent.AddListener([&] { water.push_back("out"); });
+    bool full = true;
+    Message::InventoryFullCheckEvent.Raise([&](bool answer) { full = answer; });
+    EXPECT_FALSE(full);
+    Carry({&a, &b, &c});
+    Message::InventoryFullCheckEvent.Raise([&](bool answer) { full = answer; });
+    EXPECT_TRUE(full);
+    water.clear(); // the change itself told C the player is dry
+    Message::isUnderwaterEvent.Raise(true);
+    Message::isUnderwaterEvent.Raise(false);
+    EXPECT_EQ(water, (std::vector<std::string>{"under", "out"}));
+}
+
+TEST_F(InventoryTest, AfterALoadTheItemsAreCarriedAndTheHandIsEmpty) {
+    Begin();
+    CountingItem &a = Item("A"), &b = Item("B");
+    Carry({&a, &b});
+    equipped.clear();
+    inventory->LoadGameInventory();
+    StepSeconds(1.0f);
+    EXPECT_EQ(Held(), nullptr);
+    EXPECT_EQ(inventory->items.size(), 2u);
+    ASSERT_FALSE(equipped.empty());
+    EXPECT_EQ(equipped.back(), nullptr);
+    EXPECT_FALSE(inventory->isBusy);
+}
+
+TEST_F(InventoryTest, TheBusyConditionAnswersWhileAChangeRunsAndTrueWithoutAnInventory) {
+    Begin();
+    CountingItem& a = Item("A");
+    auto condition = TaskRegistry::Create("CheckInventoryBusy");
+    ASSERT_NE(condition, nullptr);
+    auto* check = dynamic_cast<GraphTasks::CheckInventoryBusy*>(condition.get());
+    ASSERT_NE(check, nullptr);
+    EXPECT_TRUE(check->Check());
+    EXPECT_TRUE(log.Contains("You forgot to assign Inventory"));
+    check->inv.SetLiteral(Ref<Component>(inventory));
+    ASSERT_TRUE(inventory->PickupItem(&a));
+    EXPECT_FALSE(check->Check());
+    StepSeconds(1.0f);
+    EXPECT_TRUE(check->Check());
 }
 
 } // namespace

@@ -2,17 +2,34 @@
 
 #include "engine/object/Component.h"
 #include "engine/object/Ref.h"
+#include "engine/physics/ContactListener.h"
 
-class AudioSourceRandomClip;
+class AudioSourceRandom;
 
-// Impact sound of droppable and thrown objects. Declared ahead of its behaviour: a contact plays a
-// random clip and, unless the source is muted, raises Message::Detectable::NoiseMadeEvent with its
-// position and AlertRange; it is then busy for winddownTime. Throwing unmutes it.
-class PhysicsAudioImpact : public nh::Component {
+// Impact sound of droppable and thrown objects. A contact, unless one was handled less than
+// winddownTime ago, plays a random clip of audioSourceRandom and, unless that source is muted, raises
+// Message::Detectable::NoiseMadeEvent at the object's position with AlertRange. The source is muted
+// from start until a second later (or, with muteUntilPickup, until a throw unmutes it).
+//
+// The carried items hold this component and meet it before the world's code is linked, so every
+// virtual override here is inline and forwards to the behaviour in world/PhysicsAudioImpact.cpp: the
+// items only find it and unmute its source.
+class PhysicsAudioImpact : public nh::Component, public nh::ContactListener {
 public:
-    nh::Ref<AudioSourceRandomClip> audioSourceRandom;
-    float AlertRange = 4.0f;
-    float winddownTime = 0.25f;
+    static constexpr float StartMuteSeconds = 1.0f;
+
+    nh::Ref<AudioSourceRandom> audioSourceRandom; // the clip player; throwables rewrite its volume range
+    float AlertRange = 4.0f;                      // radius (m) of the noise an impact raises
+    float winddownTime = 0.25f;                   // impacts this soon after a handled one are ignored
     bool dontMuteStart = false;
-    bool muteUntilPickup = false;
+    bool isBusy = false;
+    bool muteUntilPickup = false; // nothing but a throw unmutes the source
+    bool test = false;            // logs every impact
+
+    void Start() override { StartImpactSound(); }
+    void OnCollisionEnter(const nh::Collision& collision) override { HandleImpact(); }
+
+    // The start and contact behaviour, in the world library.
+    void StartImpactSound();
+    void HandleImpact();
 };
