@@ -3,6 +3,7 @@
 #include "core/audio/AudioSourceRandom.h"
 #include "core/haptics/VibrationManager.h"
 #include "core/hub/Message.h"
+#include "engine/anim/Animator.h"
 #include "engine/base/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -62,7 +63,19 @@ void KnifeInteractable::Equip() {
         KnifeInteractable* knife = self.Get();
         if (!knife) return;
         if (nh::GameObject* held = knife->arm.Get()) held->SetActive(true);
+        if (knife->FirstTimeEquip) knife->DisplayFirstTimeExamine();
     });
+}
+
+void KnifeInteractable::DisplayFirstTimeExamine() {
+    isBusy = true;
+    ItemInteractable::DisplayFirstTimeExamine();
+    if (nh::Animator* examine = FirstTimeExamine.Get()) examine->Play("Examine");
+}
+
+void KnifeInteractable::EndFirstTimeExamine() {
+    isBusy = false;
+    ItemInteractable::EndFirstTimeExamine();
 }
 
 void KnifeInteractable::Unequip() {

@@ -57,11 +57,16 @@ public:
     void Unequip() override;
     void OnInventory() override;
     void Throw(nh::Vector3 direction) override;
+    void EndFirstTimeExamine() override;
     void CanStabToggle(bool canStab) { CanStab = canStab; }
     // Puts the next blood material on the blade; past the last one the blade stays as it is.
     void bloodMatNext();
 
     void Awake() override;
+
+protected:
+    // The knife is busy while its first-time examine shows.
+    void DisplayFirstTimeExamine() override;
 
 private:
     nh::Routine Stab();

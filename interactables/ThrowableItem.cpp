@@ -1,6 +1,6 @@
 #include "interactables/ThrowableItem.h"
 
-#include "core/audio/AudioSourceRandomClip.h"
+#include "core/audio/AudioSourceRandom.h"
 #include "core/hub/Message.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Camera.h"
@@ -37,7 +37,11 @@ nh::Routine ThrowableItem::FallGuard() {
     }
 }
 
-void ThrowableItem::SetImpactVolume(float min, float max) { impactVolume = {min, max}; }
+void ThrowableItem::SetImpactVolume(float min, float max) {
+    PhysicsAudioImpact* sound = impact.Get();
+    if (!sound) return;
+    if (AudioSourceRandom* clips = sound->audioSourceRandom.Get()) clips->Audio.Volume = {min, max};
+}
 
 void ThrowableItem::Equip() {
     ItemInteractable::Equip();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/util/MinMaxPair.h"
 #include "engine/object/Ref.h"
 #include "engine/time/Routine.h"
 #include "engine/time/RoutineHandle.h"
@@ -27,7 +26,6 @@ public:
     float throwForceNow = 30;
     float alertRange = 20; // noise radius of every impact once thrown
     nh::Ref<PhysicsAudioImpact> impact;
-    MinMaxPair impactVolume{QuietMin, QuietMax}; // the impact sound's volume range: quiet in the hand, full once thrown
 
     void Equip() override;
     void Use() override;

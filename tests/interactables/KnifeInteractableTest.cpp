@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/hub/Message.h"
+#include "engine/anim/Animator.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "tests/interactables/ItemRig.h"
@@ -187,6 +188,30 @@ TEST_F(KnifeInteractableTest, TheArmShowsAQuarterSecondAfterEquipAndHidesWhenThe
     StepSeconds(0.3f);
     knife.OnInventory();
     EXPECT_FALSE(arm.activeSelf());
+}
+
+TEST_F(KnifeInteractableTest, TheFirstTimeExamineShowsAfterTheFirstEquipAndKeepsTheKnifeBusyUntilItEnds) {
+    Begin();
+    Listen();
+    GameObject& examine = Make("KnifeExamine", holder);
+    Animator& animator = examine.AddComponent<Animator>();
+    examine.SetActive(false);
+    KnifeInteractable& knife = Knife();
+    knife.FirstTimeExamine = &animator;
+    knife.FirstTimeEquip = true;
+    knife.Equip();
+    StepSeconds(0.3f);
+    EXPECT_TRUE(examine.activeSelf());
+    EXPECT_TRUE(knife.isBusy);
+    Block("Target", "Enemy", {0, 1.6f, 2});
+    Step();
+    knife.Use();
+    StepSeconds(0.7f);
+    EXPECT_TRUE(hits.empty());
+    knife.EndFirstTimeExamine();
+    EXPECT_FALSE(knife.isBusy);
+    EXPECT_FALSE(examine.activeSelf());
+    EXPECT_FALSE(knife.FirstTimeEquip);
 }
 
 } // namespace

@@ -47,9 +47,6 @@ protected:
         item->Interact();
         Play(0.7f);
         EXPECT_EQ(inventory->EquippedItem.Get(), item);
-        // The inventory does not pose a held item yet: put it where its hold pose says.
-        item->transform().SetLocalPosition(item->HoldingOffset);
-        item->transform().SetLocalRotation(Quaternion::Euler(item->HoldingRotation));
         return *item;
     }
     // Stands the player at `position` turned `yaw` degrees from north.

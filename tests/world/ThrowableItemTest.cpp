@@ -1,5 +1,6 @@
 #include "interactables/ThrowableItem.h"
 
+#include "core/audio/AudioSourceRandom.h"
 #include "core/hub/Message.h"
 #include "player/pReferences.h"
 #include "tests/interactables/ItemRig.h"
@@ -11,6 +12,7 @@ namespace {
 using OrsolinClone::pReferences;
 using OrsolinClone::ThrowableItem;
 
+// With the world's tests: the impact sound a throwable drives is the world's.
 class ThrowableItemTest : public ItemRig {
 protected:
     ~ThrowableItemTest() override {
@@ -25,9 +27,10 @@ protected:
     void OnCleared() { ++cleared; }
 
     ThrowableItem& Brick(Vector3 at = {0, 1.4f, 0.3f}) {
-        ThrowableItem& brick = MakeItem<ThrowableItem>(
-            "Brick", at, [](ThrowableItem& b) { b.gameObject().AddComponent<PhysicsAudioImpact>(); });
-        return brick;
+        return MakeItem<ThrowableItem>("Brick", at, [](ThrowableItem& b) {
+            auto& sound = b.gameObject().AddComponent<PhysicsAudioImpact>();
+            sound.audioSourceRandom = &b.gameObject().AddComponent<AudioSourceRandom>();
+        });
     }
     // In the hand as the inventory leaves it: under the holder, equipped, its collider off.
     void Hold(ThrowableItem& brick) {
@@ -36,6 +39,8 @@ protected:
         brick.transform().SetLocalPosition({0.2f, -0.2f, 0.3f});
         brick.Equip();
     }
+
+    static const MinMaxPair& Volume(ThrowableItem& brick) { return brick.impact->audioSourceRandom->Audio.Volume; }
 
     int refusals = 0;
     int cleared = 0;
@@ -47,8 +52,8 @@ TEST_F(ThrowableItemTest, AThrowAgainstAWallIsRefusedAndTheItemStaysQuietInTheHa
     Block("Wall", "Untagged", {0, 1.6f, 0.45f}, {3, 3, 0.1f});
     ThrowableItem& brick = Brick();
     Hold(brick);
-    EXPECT_EQ(brick.impactVolume.Min, 0.03f);
-    EXPECT_EQ(brick.impactVolume.Max, 0.05f);
+    EXPECT_EQ(Volume(brick).Min, 0.03f);
+    EXPECT_EQ(Volume(brick).Max, 0.05f);
     brick.Use();
     EXPECT_EQ(refusals, 1);
     EXPECT_EQ(cleared, 0);
@@ -66,8 +71,8 @@ TEST_F(ThrowableItemTest, AThrowFliesAlongTheViewLoudWithItsAlertRangeAndLeavesT
     EXPECT_EQ(refusals, 0);
     EXPECT_EQ(cleared, 1);
     EXPECT_EQ(brick.impact->AlertRange, 20.0f);
-    EXPECT_EQ(brick.impactVolume.Min, 1.0f);
-    EXPECT_EQ(brick.impactVolume.Max, 1.0f);
+    EXPECT_EQ(Volume(brick).Min, 1.0f);
+    EXPECT_EQ(Volume(brick).Max, 1.0f);
     EXPECT_EQ(brick.throwForce, 30.0f);
     EXPECT_FALSE(brick.rigidbody->isKinematic());
     StepSeconds(0.3f);
