@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "characters/Health.h"
+#include "core/hub/Message.h"
 #include "core/language/LanguageController.h"
 #include "engine/render/ParticleSystem.h"
 #include "interactables/BugSprayItem.h"
 #include "interactables/FliesSpray.h"
 #include "interactables/KnifeInteractable.h"
+#include "interactables/ThrowableItem.h"
 #include "interactables/WaterBottleInteractable.h"
 #include "player/Inventory.h"
 #include "player/SurvivalManager.h"
@@ -28,7 +30,10 @@ using OrsolinClone::WaterBottleInteractable;
 // The kitchen's tools played headless from the counter, with "E" pressed and held on the shipped maps.
 class KitchenToolsTest : public HouseScenario {
 protected:
-    ~KitchenToolsTest() override { BugSprayItem::KillFliesEvent.Remove(this, &KitchenToolsTest::OnSprayStep); }
+    ~KitchenToolsTest() override {
+        BugSprayItem::KillFliesEvent.Remove(this, &KitchenToolsTest::OnSprayStep);
+        Message::Detectable::NoiseMadeEvent.Remove(this, &KitchenToolsTest::OnNoise);
+    }
     void EnterAtCounter() {
         Connect();
         LoadInputMaps();
@@ -55,12 +60,15 @@ protected:
         player->transform().SetRotation(Quaternion::Euler(0, yaw, 0));
         Play(0.2f);
     }
+    void ListenForNoise() { Message::Detectable::NoiseMadeEvent.Add(this, &KitchenToolsTest::OnNoise); }
+    void OnNoise(Vector3, float radius) { noiseRadii.push_back(radius); }
     void CountSpraySteps() { BugSprayItem::KillFliesEvent.Add(this, &KitchenToolsTest::OnSprayStep); }
     void OnSprayStep() { ++sprayStep; }
 
     GameObject* player = nullptr;
     Inventory* inventory = nullptr;
     int sprayStep = 0;
+    std::vector<float> noiseRadii;
 };
 
 TEST_F(KitchenToolsTest, OnHardTheBottleIsDrunkEmptyInFourSipsAndRefilledAtTheTap) {
@@ -138,6 +146,19 @@ TEST_F(KitchenToolsTest, TheSprayKillsTheSwarmThinsTheFliesAndHurtsTheTargetOnce
     Step(Frame);
     ASSERT_GT(sprayStep, 5);
     EXPECT_FLOAT_EQ(target->GetCurrentHealth(), before - 5.0f * float(sprayStep)); // six colliders, one hit
+}
+
+TEST_F(KitchenToolsTest, TheBrickFliesAlongTheViewAndItsImpactIsHeardTwentyMetresAway) {
+    EnterAtCounter();
+    auto& brick = Take<OrsolinClone::ThrowableItem>("Brick");
+    StandAt({4.25f, 0, -1.7f}, 0);
+    ListenForNoise();
+    Press("E");
+    EXPECT_EQ(inventory->EquippedItem.Get(), nullptr);
+    Play(2.0f);
+    EXPECT_GT(brick.transform().position().z, 0.0f);
+    ASSERT_FALSE(noiseRadii.empty());
+    EXPECT_EQ(noiseRadii.front(), 20.0f);
 }
 
 } // namespace
