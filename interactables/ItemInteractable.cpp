@@ -121,7 +121,9 @@ void ItemInteractable::RecordColors() {
             nh::Log::Warning(renderer->gameObject().name(), " has no color");
             continue;
         }
-        defaultMatColors.emplace_back(renderer, material.GetColor(ColorProperty));
+        // A material that never set its colour draws white; reading the unset value would give clear
+        // and restoring it would turn the item black and transparent.
+        defaultMatColors.emplace_back(renderer, material.color());
     }
 }
 

@@ -24,6 +24,7 @@
 #include "flow/decl/PhotoModeManager.h"
 #include "interactables/decl/RevolverInteractable.h"
 #include "player/FirstPersonController.h"
+#include "player/InventoryCarousel.h"
 #include "player/PlayerStates.h"
 #include "player/pReferences.h"
 
@@ -316,8 +317,12 @@ bool Inventory::CheckForItem(const std::string& name) const {
 
 void Inventory::ChangeState(States next) {
     const States previous = state_;
+    if (previous == next) return;
+    InventoryCarousel* carousel = GetComponentInChildren<InventoryCarousel>(true);
+    if (carousel && previous == States::InventoryDisplay) carousel->InventoryDisplay_Exit();
     state_ = next;
     if (previous == States::Gameplay && next != States::Gameplay) RemoveSwitchHandlers();
+    if (carousel && next == States::InventoryDisplay) carousel->InventoryDisplay_Enter();
     if (next != States::Gameplay || previous == States::Gameplay) return;
     AddSwitchHandlers();
     // Closing the carousel brings the chosen item into the hand.
@@ -396,6 +401,7 @@ void Inventory::OnDisable() {
     Message::Ui::ResolutionChangeEvent.Remove(this, &Inventory::ReEquipItem);
     Message::isUnderwaterEvent.Remove(this, &Inventory::UnderWaterCheck);
     RemoveSwitchHandlers();
+    if (InventoryCarousel* carousel = GetComponentInChildren<InventoryCarousel>(true)) carousel->RemoveHandlers();
 }
 
 namespace {
