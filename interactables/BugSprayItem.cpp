@@ -62,30 +62,34 @@ nh::Routine BugSprayItem::Spraying() {
 void BugSprayItem::SprayStep() {
     const nh::Transform& nozzle = Nozzle();
     const nh::Vector3 origin = nozzle.position();
-    std::vector<nh::Collider*> bugs;
-    std::vector<const nh::Object*> hurt;
+    // Scratch lists kept for their capacity only: they are empty outside this call.
+    bugsInReach_.clear();
+    hurt_.clear();
+    seen_.clear();
     for (nh::Collider* collider : nh::Physics::OverlapSphere(origin, distMax, overlapSphereLayers)) {
         nh::GameObject& object = collider->gameObject();
         const bool inReach = nh::Vector3::Distance(origin, object.transform().position()) < distMax;
         if (!inReach) continue;
         if (object.CompareTag("Bug")) {
-            bugs.push_back(collider);
+            bugsInReach_.push_back(collider);
         } else if (object.CompareTag("Enemy")) {
             const nh::Object* owner = HitOwner(*collider);
-            if (std::find(hurt.begin(), hurt.end(), owner) != hurt.end()) continue;
-            hurt.push_back(owner);
+            if (std::find(hurt_.begin(), hurt_.end(), owner) != hurt_.end()) continue;
+            hurt_.push_back(owner);
             Message::SprayDamageEvent.Raise(collider, SprayDamage, object.transform().position());
         }
     }
-    std::vector<nh::Transform*> seen;
-    for (nh::Collider* bug : bugs) {
+    for (nh::Collider* bug : bugsInReach_) {
         const nh::Vector3 at = bug->transform().position();
         if (nh::Vector3::Angle(nozzle.forward(), at - origin) >= viewAngle) continue;
         nh::RaycastHit hit;
         if (!nh::Physics::Linecast(origin, at, hit, linecastLayers) || hit.collider != bug) continue;
-        seen.push_back(&bug->transform());
+        seen_.push_back(&bug->transform());
     }
-    for (nh::Transform* bug : seen) KillBugEvent.Raise(bug);
+    for (nh::Transform* bug : seen_) KillBugEvent.Raise(bug);
+    bugsInReach_.clear();
+    hurt_.clear();
+    seen_.clear();
     KillFliesEvent.Raise();
 }
 

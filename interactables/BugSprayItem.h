@@ -11,6 +11,7 @@
 
 namespace nh {
 class AudioSource;
+class Collider;
 class ParticleSystem;
 } // namespace nh
 
@@ -50,6 +51,10 @@ public:
 private:
     nh::Routine Spraying();
     const nh::Transform& Nozzle() const;
+
+    std::vector<nh::Collider*> bugsInReach_;
+    std::vector<const nh::Object*> hurt_;
+    std::vector<nh::Transform*> seen_;
 };
 
 } // namespace OrsolinClone
