@@ -102,7 +102,7 @@ TEST_F(KitchenToolsTest, OnHardTheBottleIsDrunkEmptyInFourSipsAndRefilledAtTheTa
 
 TEST_F(KitchenToolsTest, TheKnifeStabsTheTrainingTargetForFortyUntilItFallsOnce) {
     EnterAtCounter();
-    Take<KnifeInteractable>("Knife");
+    Take<KnifeInteractable>("KitchenKnife");
     Humanoid::Health* target = GameObject::Find("TrainingTarget")->GetComponent<Humanoid::Health>();
     ASSERT_NE(target, nullptr);
     int deaths = 0;
