@@ -8,6 +8,7 @@
 #include "core/language/LanguageController.h"
 #include "engine/render/ParticleSystem.h"
 #include "interactables/BugSprayItem.h"
+#include "interactables/DiskItem.h"
 #include "interactables/FliesSpray.h"
 #include "interactables/KnifeInteractable.h"
 #include "interactables/ThrowableItem.h"
@@ -159,6 +160,15 @@ TEST_F(KitchenToolsTest, TheBrickFliesAlongTheViewAndItsImpactIsHeardTwentyMetre
     EXPECT_GT(brick.transform().position().z, 0.0f);
     ASSERT_FALSE(noiseRadii.empty());
     EXPECT_EQ(noiseRadii.front(), 20.0f);
+}
+
+TEST_F(KitchenToolsTest, TheDiskCarriedUnderWaterIsSoakedAndSaysSo) {
+    EnterAtCounter();
+    auto& disk = Take<OrsolinClone::DiskItem>("Disk");
+    EXPECT_FALSE(disk.Wet);
+    Message::isUnderwaterEvent.Raise(true); // the player dives with the disk in hand
+    EXPECT_TRUE(disk.Wet);
+    EXPECT_EQ(disk.GetTranslatedExamineString(), "The disk is soaked.");
 }
 
 } // namespace
