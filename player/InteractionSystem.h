@@ -21,7 +21,7 @@ class GameObject;
 class Image;
 class RectTransform;
 class Slider;
-class Sprite;
+struct Sprite;
 class Text;
 class Transform;
 } // namespace nh

@@ -21,7 +21,7 @@ class GraphOwner;
 class RectTransform;
 class Renderer;
 class Rigidbody;
-class Sprite;
+struct Sprite;
 } // namespace nh
 
 class PhysicsAudioImpact;
