@@ -7,6 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "flow/decl/SavingManager.h"
+#include "interactables/CabinetsInteractable.h"
 
 NH_REGISTER(RandomPlaceItem, "RandomPlaceItem")
     .Field("items", &RandomPlaceItem::items)
@@ -54,7 +55,7 @@ void RandomMeshColliderPlaceItem::Start() {
         if (!item || !collider) continue;
         item->SetPosition(collider->bounds().center + nh::Vector3::up() * offsetY);
         item->SetParent(&collider->transform(), true);
-        if (nh::TypeRegistry::FindComponent(collider->gameObject(), "CabinetsInteractable")) {
+        if (collider->GetComponent<OrsolinClone::CabinetsInteractable>()) {
             const nh::Vector3 local = item->localPosition();
             item->SetLocalPosition({local.x, 0, 0});
         }

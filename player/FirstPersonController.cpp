@@ -633,7 +633,12 @@ void FirstPersonController::DisableForceCrawl() {
     walkSpeedCurrent = runSpeedCurrent = crouchSpeed;
 }
 
-void FirstPersonController::ForceJump() { moveDir.y = jumpSpeed; }
+// A jump like the key's: without isJumping the next frame's floor check, still seeing the body as
+// grounded before it left (swimming skips that check), would cancel the upward speed at once.
+void FirstPersonController::ForceJump() {
+    moveDir.y = jumpSpeed;
+    isJumping = true;
+}
 
 void FirstPersonController::NegateFallDamage() {
     if (negateFallDamage_) StopRoutine(negateFallDamage_);

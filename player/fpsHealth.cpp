@@ -84,6 +84,8 @@ void fpsHealth::SpecialDamage(nh::Transform* hitTransform, nh::Vector3, nh::Vect
 void fpsHealth::Damage(float amount, DamageType type) {
     const float multiplier = MultiplierFor(DamageMultiplier);
     if (isDying) return;
+    // The developer overlay's invulnerability: no hit lands, not even one big enough to kill at once.
+    if (DebugCheats::Of(nh::World::Current()).godMode) return;
     SetHealthMeter(healthMeter - multiplier * amount);
     if (healthMeter <= 0.0f) {
         Die(type);
@@ -105,6 +107,7 @@ void fpsHealth::Damage(float amount, DamageType type) {
 void fpsHealth::DamageLessShake(float amount) {
     const float multiplier = MultiplierFor(DamageMultiplier);
     if (isDying) return;
+    if (DebugCheats::Of(nh::World::Current()).godMode) return;
     SetHealthMeter(healthMeter - multiplier * amount);
     if (healthMeter <= 0.0f) {
         Die(isMeltdown ? DamageType::FireHit : DamageType::NormalHit);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/debug/DebugCheats.h"
 #include "engine/base/Vector3.h"
 #include "engine/object/Component.h"
 #include "engine/object/Ref.h"
@@ -22,7 +23,7 @@ using HealthChangeEvent = nh::SceneEvent1<float>;
 // directly (fall damage, suffocation). A survived hit floods the screen with blood, rumbles, usually
 // shakes the camera and tells the survival stats; a fatal one raises the death events and latches
 // isDying, after which every damage call is ignored.
-class fpsHealth : public nh::Component {
+class fpsHealth : public nh::Component, public DebugPlayerHealth {
 public:
     bool isDying = false;
     float healthMeter = 100.0f;
@@ -51,7 +52,7 @@ public:
     // The lighter path of small hits and falls: no player-damaged events, the pause menu stays open.
     virtual void DamageLessShake(float amount);
     // Does not revive and does not clamp.
-    virtual void SetHealth(float newHealth);
+    void SetHealth(float newHealth) override;
     virtual void ForceDeath();
     void SetMeltdown(bool meltdown) { isMeltdown = meltdown; }
     void setIsDying(bool dying) { isDying = dying; }

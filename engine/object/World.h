@@ -152,6 +152,7 @@ public:
     int targetFrameRate = -1;
     int vSyncCount = 0;
     int antiAliasing = 0;
+    float resolutionScalingFixedDPIFactor = 1;
 
 private:
     friend class GameObject;

@@ -47,5 +47,9 @@ int QualitySettings::vSyncCount() { return World::Current().vSyncCount; }
 void QualitySettings::SetVSyncCount(int count) { World::Current().vSyncCount = count; }
 int QualitySettings::antiAliasing() { return World::Current().antiAliasing; }
 void QualitySettings::SetAntiAliasing(int samples) { World::Current().antiAliasing = samples; }
+float QualitySettings::resolutionScalingFixedDPIFactor() { return World::Current().resolutionScalingFixedDPIFactor; }
+void QualitySettings::SetResolutionScalingFixedDPIFactor(float factor) {
+    World::Current().resolutionScalingFixedDPIFactor = factor;
+}
 
 } // namespace nh

@@ -36,6 +36,10 @@ struct QualitySettings {
     static void SetVSyncCount(int count);
     static int antiAliasing(); // samples: 0, 2, 4 or 8
     static void SetAntiAliasing(int samples);
+    // The fixed-DPI resolution-scaling factor of high-density screens; kept, the renderer scales by
+    // its render scale.
+    static float resolutionScalingFixedDPIFactor();
+    static void SetResolutionScalingFixedDPIFactor(float factor);
 };
 
 } // namespace nh

@@ -14,4 +14,6 @@ public:
     bool photoModeActive = false;
 
     virtual void SetPhotoMode(bool on) {}
+    // Unlocks photo mode once `piecesFound` camera pieces are found.
+    virtual void CheckIfUnlocked(int piecesFound) {}
 };

@@ -6,6 +6,7 @@
 #include "engine/base/Random.h"
 #include "engine/physics/Collider.h"
 #include "flow/decl/SavingManager.h"
+#include "interactables/CabinetsInteractable.h"
 #include "interactables/RandomActivate.h"
 #include "interactables/RandomPlaceItem.h"
 #include "tests/support/WorldFixture.h"
@@ -113,6 +114,24 @@ TEST_F(LevelRandomisationTest, AMeshColliderItemLiesAboveItsCentreAndMovesWithIt
     EXPECT_NEAR(Vector3::Distance(key.transform().position(), {2, 1.05f, 3}), 0, 1e-4f);
     shelf.transform().SetPosition({2, 1, 4});
     EXPECT_NEAR(key.transform().position().z, 4, 1e-4f);
+}
+
+TEST_F(LevelRandomisationTest, AnItemOnADrawerLiesOnItsAxisAndTravelsWithIt) {
+    GameObject& drawer = Make("Drawer");
+    drawer.transform().SetPosition({1, 0.8f, 2});
+    auto& bottom = drawer.AddComponent<MeshCollider>();
+    bottom.SetMesh({{-0.3f, 0, -0.2f}, {0.3f, 0, -0.2f}, {0.3f, 0, 0.4f}, {-0.3f, 0, 0.4f}}, {0, 1, 2, 0, 2, 3});
+    drawer.AddComponent<OrsolinClone::CabinetsInteractable>();
+    GameObject& key = Make("Key");
+    auto& placer = Make("Placer").AddComponent<RandomMeshColliderPlaceItem>();
+    placer.items.push_back(&key.transform());
+    placer.placePts.push_back(&bottom);
+    Step();
+    ASSERT_EQ(key.transform().parent(), &drawer.transform());
+    EXPECT_FLOAT_EQ(key.transform().localPosition().y, 0);
+    EXPECT_FLOAT_EQ(key.transform().localPosition().z, 0);
+    drawer.transform().SetPosition({1, 0.8f, 2.5f});
+    EXPECT_NEAR(key.transform().position().z, 2.5f, 1e-4f) << "it travels with the drawer";
 }
 
 } // namespace

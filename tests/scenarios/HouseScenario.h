@@ -54,6 +54,7 @@ protected:
         PlatformSceneController::isConsole = false;
         DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
         BleedBehavior::BloodAmount = 0;
+        BleedBehavior::minBloodAmount = 0;
         Log::SetEnabled(true);
     }
 

@@ -1,14 +1,55 @@
 #pragma once
 
-#include "engine/object/Component.h"
+#include <vector>
 
-// A water volume. Declared ahead of the rest of its behaviour: it announces Swimming and Normal to
-// the player's mode machine and raises Message::isUnderwaterEvent as the head goes under and surfaces.
-class SwimZoneTrigger : public nh::Component {
+#include "engine/object/Component.h"
+#include "engine/object/Ref.h"
+#include "engine/physics/ContactListener.h"
+
+namespace nh {
+class Collider;
+class GameObject;
+} // namespace nh
+
+namespace OrsolinClone {
+class PlayerStates;
+class FirstPersonController;
+class pReferences;
+} // namespace OrsolinClone
+
+// Deep water: a trigger volume. The player's body (collider tagged "Player") inside switches the mode
+// machine to Swimming; the head (collider tagged "Head") going under plays the dive sounds and raises
+// Message::isUnderwaterEvent with true, and coming up out of the last zone that holds it raises false.
+// The body leaving the water while no zone holds the head goes back to Normal with a jump and no fall
+// damage. Overlapping zones share one list of the zones holding the head.
+class SwimZoneTrigger : public nh::Component, public nh::ContactListener {
 public:
+    // The zones that hold the head now. A zone leaves it when the head leaves the zone or when the
+    // zone itself goes away (a scene change under water), so the list always empties again.
+    static inline std::vector<nh::Ref<SwimZoneTrigger>> touchedSwimZones;
+
+    nh::Ref<OrsolinClone::PlayerStates> pStates; // found on the object named "Player" when not set
+    nh::Ref<OrsolinClone::FirstPersonController> fps;
+    nh::Ref<OrsolinClone::pReferences> r;
     bool isUnder = false; // this zone has put the player under water
+    std::vector<nh::Ref<nh::GameObject>> ActivateWhenSwimming;
+    bool addedToList = false;
 
     // Leaves the under-water state at once (a cut-scene starting while the player swims): raises
-    // Message::isUnderwaterEvent with false.
+    // Message::isUnderwaterEvent with false. The list and the mode are left as they are.
     void ForceExit();
+    // Lets the four player water sounds play through a paused or muted listener.
+    void setSFX();
+
+    void OnTriggerStay(nh::Collider& other) override;
+    void OnTriggerExit(nh::Collider& other) override;
+
+protected:
+    void Awake() override;
+    void OnDisable() override;
+    void Update() override;
+
+private:
+    void Surface(bool raise);
+    void LeaveList();
 };
