@@ -5,8 +5,10 @@
 #include "core/modes/CensoredManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
+#include "engine/fx/MeshFracture.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
+#include "engine/object/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Material.h"
@@ -31,8 +33,16 @@ NH_REGISTER(Destructable, "Destructable")
 
 namespace {
 
-// Breaking into pieces takes the whole object out of play: what stays behind is the effect.
-void ShatterIntoPieces(nh::GameObject& object) { object.SetActive(false); }
+// The shared fracture keeps the last caller's settings, so every break states its own.
+constexpr float ShatterForce = 10;
+constexpr int ShatterFragments = 10;
+
+void ShatterIntoPieces(nh::GameObject& object) {
+    nh::MeshFracture& fracture = nh::MeshFracture::Of(nh::World::Current());
+    fracture.force = ShatterForce;
+    fracture.fragmentCount = ShatterFragments;
+    fracture.Shatter(object);
+}
 
 } // namespace
 
