@@ -8,6 +8,8 @@
 #include "core/effects/VHSPostProcessEffectModified.h"
 #include "core/effects/cPrecision.h"
 #include "core/hub/Message.h"
+#include "engine/input/InjectedInputBackend.h"
+#include "engine/input/InputSystem.h"
 #include "engine/object/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -173,6 +175,15 @@ TEST_F(RetroFilters, StretchingIsSetOnMaterialsOfTheLowPolyShaderOnly) {
     EXPECT_FALSE(plain->HasProperty("_Stretch"));
     parameter.ToggleStretching(false);
     EXPECT_FLOAT_EQ(lowPoly->GetFloat("_Stretch"), 0);
+
+    InjectedInputBackend& keys = *InputSystem::Of(world()).injected();
+    keys.KeyDown("N");
+    Step();
+    EXPECT_FLOAT_EQ(lowPoly->GetFloat("_Stretch"), 1) << "n turns it on";
+    keys.KeyUp("N");
+    keys.KeyDown("M");
+    Step();
+    EXPECT_FLOAT_EQ(lowPoly->GetFloat("_Stretch"), 0) << "m turns it off";
 }
 
 TEST_F(RetroFilters, RetroKeyCyclesThroughTheFiltersOneAtATime) {

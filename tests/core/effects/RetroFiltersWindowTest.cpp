@@ -68,6 +68,27 @@ TEST_F(RetroFiltersOnScreen, UnditheredPixelsRoundToTheNearestLevel) {
     EXPECT_NEAR(c.b, 2.0f / 3.0f, 0.02f); // 0.5 x 3 steps rounds to 2 of 3
 }
 
+TEST_F(RetroFiltersOnScreen, TextLookDrawsEachCellAsAGlyphOfItsBrightness) {
+    auto image = Shoot({0.5f, 0.5f, 0.5f, 1}, [](GameObject& go) {
+        auto& pixels = go.AddComponent<PixelNostalgia>();
+        pixels.doAscii = true;
+        pixels.doDithering = false;
+        pixels.scalarSize = 0.05f; // cells of 20 x 20 pixels, each showing one 8 x 8 glyph
+    });
+    if (!skipped_.empty()) GTEST_SKIP() << skipped_;
+    ASSERT_TRUE(image);
+    int ink = 0, paper = 0;
+    for (int y = 40; y < 60; ++y)
+        for (int x = 40; x < 60; ++x) {
+            const float v = image->GetPixel(x, y).r;
+            if (v < 0.05f) ++paper;
+            if (std::abs(v - 0.5f) < 0.05f) ++ink;
+        }
+    EXPECT_EQ(ink + paper, 400) << "glyph pixels take the cell's colour, the rest is dark";
+    EXPECT_GT(ink, 100);
+    EXPECT_GT(paper, 100);
+}
+
 TEST_F(RetroFiltersOnScreen, CrtCurvesTheCornersAwayAndKeepsTheMiddle) {
     auto image = Shoot(Color::white(), [](GameObject& go) { go.AddComponent<CRT>(); });
     if (!skipped_.empty()) GTEST_SKIP() << skipped_;
