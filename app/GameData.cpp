@@ -8,9 +8,11 @@
 #include "engine/data/SceneFiles.h"
 #include "engine/nav/NavigationSystem.h"
 #include "engine/object/World.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/store/DataFolder.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/UiSystem.h"
 
 namespace nh {
@@ -31,6 +33,21 @@ bool GameData::Connect(World& world, const std::filesystem::path& assetsRoot, st
     NavigationSystem::SetDefaultCacheFolder((std::filesystem::path(DataFolder::Path()) / "navcache").string());
     // World text meshes are laid out by the UI system: make sure every world has one.
     UiSystem::Of(World::Current());
+    // Pointers that miss every UI reach the scene's colliders (triggers too) through the main camera:
+    // the close-up pieces the player drags and clicks take their presses this way. Water volumes are
+    // not in the way: a player standing in the pool still reaches what is in hand.
+    EventSystem::Of(world).SetWorldPointerCast(EventSystem::MainCameraCast([](const Ray& ray, RaycastResult& result) {
+        const int water = LayerMask::NameToLayer("Water");
+        const uint32_t layers = LayerMask::DefaultRaycastLayers & (water >= 0 ? ~LayerMask::Bit(water) : ~0u);
+        RaycastHit hit;
+        if (!Physics::Raycast(ray, hit, Mathf::Infinity, layers, QueryTriggerInteraction::Collide) || !hit.collider)
+            return false;
+        result.gameObject = &hit.collider->gameObject();
+        result.distance = hit.distance;
+        result.worldPosition = hit.point;
+        result.worldNormal = hit.normal;
+        return true;
+    }));
     world.SetSceneSource(std::make_shared<FileSceneSource>(root));
     return LoadBuildList(world, root, startScene, error);
 }

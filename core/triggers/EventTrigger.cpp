@@ -6,69 +6,59 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/time/Scheduler.h"
 
+NH_REGISTER(TagFilteredVolume, "TagFilteredVolume")
+    .Field("tagToTrigger", &TagFilteredVolume::tagToTrigger)
+    .Field("delay", &TagFilteredVolume::delay)
+    .Field("windDown", &TagFilteredVolume::windDown)
+    .Field("isBusy", &TagFilteredVolume::isBusy)
+    .Field("OnEnter", &TagFilteredVolume::OnEnter)
+    .Field("OnExit", &TagFilteredVolume::OnExit);
+
 NH_REGISTER(EventTrigger, "EventTrigger")
+    .Base<TagFilteredVolume>()
     .Field("test", &EventTrigger::test)
-    .Field("tagToTrigger", &EventTrigger::tagToTrigger)
-    .Field("delay", &EventTrigger::delay)
-    .Field("windDown", &EventTrigger::windDown)
-    .Field("isBusy", &EventTrigger::isBusy)
-    .Field("OnEnter", &EventTrigger::OnEnter)
-    .Field("OnExit", &EventTrigger::OnExit)
     .Field("OnStay", &EventTrigger::OnStay);
 
 NH_REGISTER(EventTriggerWithExit, "EventTriggerWithExit")
-    .Field("tagToTrigger", &EventTriggerWithExit::tagToTrigger)
-    .Field("delay", &EventTriggerWithExit::delay)
-    .Field("windDown", &EventTriggerWithExit::windDown)
-    .Field("isBusy", &EventTriggerWithExit::isBusy)
-    .Field("OnEnter", &EventTriggerWithExit::OnEnter)
-    .Field("OnExit", &EventTriggerWithExit::OnExit)
+    .Base<TagFilteredVolume>()
     .Field("fsmUpdate", &EventTriggerWithExit::fsmUpdate);
 
 NH_REGISTER(EventTriggerWithStay, "EventTriggerWithStay")
+    .Base<TagFilteredVolume>()
     .Field("test", &EventTriggerWithStay::test)
-    .Field("tagToTrigger", &EventTriggerWithStay::tagToTrigger)
-    .Field("delay", &EventTriggerWithStay::delay)
-    .Field("windDown", &EventTriggerWithStay::windDown)
-    .Field("isBusy", &EventTriggerWithStay::isBusy)
-    .Field("OnEnter", &EventTriggerWithStay::OnEnter)
-    .Field("OnExit", &EventTriggerWithStay::OnExit)
     .Field("OnStay", &EventTriggerWithStay::OnStay);
 
-namespace {
+bool TagFilteredVolume::Matches(const nh::Collider& other) const {
+    return Tags::Matches(tagToTrigger, other.gameObject().tag());
+}
 
-bool TagMatches(Tags::Type type, const nh::Collider& other) { return Tags::Matches(type, other.gameObject().tag()); }
-
-// Fires `event` of the volume `delay` seconds from now, unless the volume is destroyed by then.
-template <class Volume>
-void FireLater(Volume& volume, nh::SceneEvent Volume::*event) {
-    nh::Ref<Volume> self(&volume);
-    nh::Scheduler::CallDelayed(volume.delay, [self, event] {
-        if (Volume* target = self.Get()) (target->*event).Invoke();
+void TagFilteredVolume::FireLater(nh::SceneEvent& event) {
+    // The event is a member of this volume, so it lives exactly as long as the volume.
+    nh::Ref<TagFilteredVolume> self(this);
+    nh::SceneEvent* fired = &event;
+    nh::Scheduler::CallDelayed(delay, [self, fired] {
+        if (self.Get()) fired->Invoke();
     });
 }
 
-template <class Volume>
-void ScheduleWindDown(Volume& volume) {
-    nh::Ref<Volume> self(&volume);
-    nh::Scheduler::CallDelayed(volume.windDown, [self] {
-        if (Volume* target = self.Get()) target->isBusy = false;
+void TagFilteredVolume::ScheduleWindDown() {
+    nh::Ref<TagFilteredVolume> self(this);
+    nh::Scheduler::CallDelayed(windDown, [self] {
+        if (TagFilteredVolume* volume = self.Get()) volume->isBusy = false;
     });
 }
-
-} // namespace
 
 void EventTrigger::OnTriggerEnter(nh::Collider& other) {
     if (isBusy) return;
-    if (TagMatches(tagToTrigger, other)) {
+    if (Matches(other)) {
         isBusy = true;
-        FireLater(*this, &EventTrigger::OnEnter);
+        FireLater(OnEnter);
     }
-    ScheduleWindDown(*this);
+    ScheduleWindDown();
 }
 
 void EventTrigger::OnTriggerExit(nh::Collider& other) {
-    if (TagMatches(tagToTrigger, other)) FireLater(*this, &EventTrigger::OnExit);
+    if (Matches(other)) FireLater(OnExit);
 }
 
 void EventTriggerWithExit::Start() {
@@ -78,35 +68,35 @@ void EventTriggerWithExit::Start() {
 void EventTriggerWithExit::OnTriggerEnter(nh::Collider& other) {
     if (isBusy) return;
     isBusy = true;
-    if (TagMatches(tagToTrigger, other)) FireLater(*this, &EventTriggerWithExit::OnEnter);
-    ScheduleWindDown(*this);
+    if (Matches(other)) FireLater(OnEnter);
+    ScheduleWindDown();
 }
 
 void EventTriggerWithExit::OnTriggerExit(nh::Collider& other) {
     if (isBusy) return;
     isBusy = true;
-    if (TagMatches(tagToTrigger, other)) FireLater(*this, &EventTriggerWithExit::OnExit);
-    ScheduleWindDown(*this);
+    if (Matches(other)) FireLater(OnExit);
+    ScheduleWindDown();
 }
 
 void EventTriggerWithStay::OnTriggerEnter(nh::Collider& other) {
     if (isBusy) return;
-    if (TagMatches(tagToTrigger, other)) {
+    if (Matches(other)) {
         isBusy = true;
-        FireLater(*this, &EventTriggerWithStay::OnEnter);
+        FireLater(OnEnter);
     }
-    ScheduleWindDown(*this);
+    ScheduleWindDown();
 }
 
 void EventTriggerWithStay::OnTriggerStay(nh::Collider& other) {
     if (isBusy) return;
-    if (TagMatches(tagToTrigger, other)) {
+    if (Matches(other)) {
         isBusy = true;
-        FireLater(*this, &EventTriggerWithStay::OnStay);
+        FireLater(OnStay);
     }
-    ScheduleWindDown(*this);
+    ScheduleWindDown();
 }
 
 void EventTriggerWithStay::OnTriggerExit(nh::Collider& other) {
-    if (TagMatches(tagToTrigger, other)) FireLater(*this, &EventTriggerWithStay::OnExit);
+    if (Matches(other)) FireLater(OnExit);
 }

@@ -15,18 +15,27 @@ class FSMManualUpdate;
 // the gated contacts are dropped; each contact that passes the gate schedules a wind-down that clears
 // `isBusy` `windDown` seconds later. The delayed calls belong to no object: they still fire when the
 // volume is disabled in the meantime, and are dropped when it is destroyed.
-//
-// EventTrigger: enter is gated and makes the volume busy when the tag matches; exit is never gated.
-// `OnStay` is kept for scene data but never fired.
-class EventTrigger : public nh::Component, public nh::ContactListener {
+class TagFilteredVolume : public nh::Component, public nh::ContactListener {
 public:
-    std::string test; // kept for scene data; not read
     Tags::Type tagToTrigger = Tags::Type::Player;
     float delay = 0;
     float windDown = 0;
     bool isBusy = false;
     nh::SceneEvent OnEnter;
     nh::SceneEvent OnExit;
+
+protected:
+    bool Matches(const nh::Collider& other) const;
+    // Fires `event` (one of this volume's) `delay` seconds from now, unless the volume is gone by then.
+    void FireLater(nh::SceneEvent& event);
+    void ScheduleWindDown();
+};
+
+// EventTrigger: enter is gated and makes the volume busy when the tag matches; exit is never gated.
+// `OnStay` is kept for scene data but never fired.
+class EventTrigger : public TagFilteredVolume {
+public:
+    std::string test; // kept for scene data; not read
     nh::SceneEvent OnStay;
 
     void OnTriggerEnter(nh::Collider& other) override;
@@ -36,14 +45,8 @@ public:
 // Both enter and exit are gated, and any collider at all (a thrown bottle as well as the player) makes
 // it busy; only a matching tag fires. So an exit that comes while it is still busy from the entry is
 // dropped.
-class EventTriggerWithExit : public nh::Component, public nh::ContactListener {
+class EventTriggerWithExit : public TagFilteredVolume {
 public:
-    Tags::Type tagToTrigger = Tags::Type::Player;
-    float delay = 0;
-    float windDown = 0;
-    bool isBusy = false;
-    nh::SceneEvent OnEnter;
-    nh::SceneEvent OnExit;
     nh::Ref<FSMManualUpdate> fsmUpdate; // taken from its own object at start when empty; not otherwise used
 
     void OnTriggerEnter(nh::Collider& other) override;
@@ -55,15 +58,9 @@ protected:
 
 // Enter and stay are gated and make it busy when the tag matches, so `OnStay` fires about once per
 // `windDown` while a matching collider stays inside; exit is never gated.
-class EventTriggerWithStay : public nh::Component, public nh::ContactListener {
+class EventTriggerWithStay : public TagFilteredVolume {
 public:
     std::string test; // kept for scene data; not read
-    Tags::Type tagToTrigger = Tags::Type::Player;
-    float delay = 0;
-    float windDown = 0;
-    bool isBusy = false;
-    nh::SceneEvent OnEnter;
-    nh::SceneEvent OnExit;
     nh::SceneEvent OnStay;
 
     void OnTriggerEnter(nh::Collider& other) override;

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "engine/base/Color.h"
 #include "engine/base/Vector2.h"
+#include "engine/base/Vector3.h"
 #include "engine/object/Component.h"
 
 namespace nh {
 
 class Material;
+class GameObject;
+class Transform;
 
 // A picture laid on a surface: drawn as a quad facing back along the object's forward axis, nudged
 // off the surface so it does not flicker with it.
@@ -24,5 +28,11 @@ protected:
 private:
     bool registered_ = false;
 };
+
+// Lays a new decal from the template `templateName` where a ray met a surface: at `point`, facing out
+// of the surface along `normal`, and parented to `surface` (when given) so that it moves with it. A
+// decal's size is its own, whatever the surface's scale. Returns the new object; null (with the
+// template's error logged) when the template cannot be built.
+GameObject* SpawnDecalRaycast(std::string_view templateName, Transform* surface, Vector3 point, Vector3 normal);
 
 } // namespace nh
