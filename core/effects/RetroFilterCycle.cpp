@@ -11,7 +11,12 @@ NH_REGISTER(RetroFilterCycle, "RetroFilterCycle")
 
 void RetroFilterCycle::OnEnable() { Message::Config::CrtToggleEvent.Add(this, &RetroFilterCycle::Next); }
 void RetroFilterCycle::OnDisable() { Message::Config::CrtToggleEvent.Remove(this, &RetroFilterCycle::Next); }
-void RetroFilterCycle::Start() { Show(); }
+void RetroFilterCycle::Start() {
+    // A filter the scene switched on counts as the current one, so the key goes on from there.
+    for (int i = 0; current < 0 && i < static_cast<int>(filters.size()); ++i)
+        if (nh::CameraFilter* filter = filters[i].Get(); filter && filter->enabled()) current = i;
+    Show();
+}
 
 void RetroFilterCycle::Next() {
     const int count = static_cast<int>(filters.size());

@@ -14,7 +14,7 @@ class CameraFilter;
 class RetroFilterCycle : public nh::Component {
 public:
     std::vector<nh::Ref<nh::CameraFilter>> filters;
-    // Index into `filters` of the one switched on; -1 for none.
+    // Index into `filters` of the one switched on; -1 for none (at start: the first one enabled).
     int current = -1;
 
     void Next();

@@ -190,6 +190,8 @@ TEST_F(RetroFilters, RetroKeyCyclesThroughTheFiltersOneAtATime) {
     GameObject& go = camera->gameObject();
     auto& crt = go.AddComponent<CRT>();
     auto& pixels = go.AddComponent<PixelNostalgia>();
+    crt.SetEnabled(false);
+    pixels.SetEnabled(false);
     auto& cycle = go.AddComponent<RetroFilterCycle>();
     cycle.filters = {&crt, &pixels};
     Step();
@@ -201,6 +203,21 @@ TEST_F(RetroFilters, RetroKeyCyclesThroughTheFiltersOneAtATime) {
     EXPECT_EQ(Passes().at(0).shader, "Filters/PixelDither");
     Message::Config::CrtToggleEvent.Raise();
     EXPECT_TRUE(Passes().empty());
+}
+
+TEST_F(RetroFilters, FilterSwitchedOnByTheSceneIsWhereTheKeyGoesOn) {
+    GameObject& go = camera->gameObject();
+    auto& crt = go.AddComponent<CRT>();
+    auto& pixels = go.AddComponent<PixelNostalgia>();
+    auto& precision = go.AddComponent<cPrecision>();
+    crt.SetEnabled(false);
+    precision.SetEnabled(false);
+    go.AddComponent<RetroFilterCycle>().filters = {&crt, &pixels, &precision};
+    ASSERT_EQ(Passes().size(), 1u);
+    EXPECT_EQ(Passes().at(0).shader, "Filters/PixelDither");
+    Message::Config::CrtToggleEvent.Raise();
+    ASSERT_EQ(Passes().size(), 1u);
+    EXPECT_EQ(Passes().at(0).shader, "Filters/ColorPrecision");
 }
 
 } // namespace
