@@ -1,27 +1,71 @@
 #include "world/decl/PhysicsAudioMoving.h"
 
 #include "core/hub/Message.h"
+#include "core/platform/PlatformSceneController.h"
+#include "core/toolkit/TickUtil.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Random.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/time/Scheduler.h"
 
-void PhysicsAudioMoving::CheckAudioMoving() {
-    nh::AudioSource* source = audioSource.Get();
-    nh::Rigidbody* body = GetComponent<nh::Rigidbody>();
+NH_REGISTER(PhysicsAudioMoving, "PhysicsAudioMoving")
+    .Field("SendAlertNoise", &PhysicsAudioMoving::SendAlertNoise)
+    .Field("minVelocityMagnitude", &PhysicsAudioMoving::minVelocityMagnitude)
+    .Field("sendAlertRate", &PhysicsAudioMoving::sendAlertRate)
+    .Field("alertRadius", &PhysicsAudioMoving::alertRadius)
+    .Field("audioSource", &PhysicsAudioMoving::audioSource)
+    .Field("audioClips", &PhysicsAudioMoving::audioClips)
+    .Op("CheckAudioMoving", &PhysicsAudioMoving::CheckAudioMoving)
+    .Op("AlertRadiusPlayer", &PhysicsAudioMoving::AlertRadiusPlayer)
+    .Op("AlertRadiusZero", &PhysicsAudioMoving::AlertRadiusZero);
+
+namespace {
+
+// The speed of the object's bulk: a body turns about its object's origin, which for a door is the hinge,
+// so the middle of its colliders is what moves (and what a person hears scrape).
+float Speed(const nh::Rigidbody& body) {
+    if (body.IsSleeping()) return 0;
+    const nh::Collider* shape = body.GetComponent<nh::Collider>();
+    return shape ? body.GetPointVelocity(shape->bounds().center).magnitude() : body.velocity().magnitude();
+}
+
+void CheckAudioMovingStep(PhysicsAudioMoving& moving) {
+    nh::AudioSource* source = moving.audioSource.Get();
+    nh::Rigidbody* body = moving.rigidbody.Get();
+    if (!body) body = moving.GetComponent<nh::Rigidbody>();
     if (!source || !body) return;
-    if (body->velocity().magnitude() < minVelocityMagnitude) {
-        source->Stop();
+    if (Speed(*body) < moving.minVelocityMagnitude) {
+        if (source->isPlaying()) source->Stop();
         return;
     }
     if (source->isPlaying()) return;
-    if (!audioClips.empty()) {
-        source->clip = audioClips[static_cast<size_t>(nh::Random::Range(0, static_cast<int>(audioClips.size())))];
+    const auto& clips = moving.audioClips;
+    if (!clips.empty()) {
+        source->clip = clips[static_cast<size_t>(nh::Random::Range(0, static_cast<int>(clips.size())))];
         source->Play();
     }
     // With no clip to play, every step at speed raises a noise.
-    if (!SendAlertNoise || !Message::Detectable::NoiseMadeEvent.HasHandlers()) return;
-    if (nh::GameObject* player = nh::GameObject::FindWithTag("Player"))
-        Message::Detectable::NoiseMadeEvent.Raise(player->transform().position(), currentAlertRadius);
+    if (!moving.SendAlertNoise || !Message::Detectable::NoiseMadeEvent.HasHandlers()) return;
+    nh::Transform* player = moving.player.Get();
+    if (!player)
+        if (nh::GameObject* tagged = nh::GameObject::FindWithTag("Player")) player = &tagged->transform();
+    if (player) Message::Detectable::NoiseMadeEvent.Raise(player->position(), moving.actualAlertRadius);
 }
+
+void StartAudioMoving(PhysicsAudioMoving& moving) {
+    moving.actualAlertRadius = moving.alertRadius;
+    moving.rigidbody = moving.GetComponent<nh::Rigidbody>();
+    if (nh::GameObject* tagged = nh::GameObject::FindWithTag("Player")) moving.player = &tagged->transform();
+    // In performance mode only the movable's own calls run the step.
+    if (PlatformSceneController::PerformanceMode) return;
+    nh::Scheduler::Run(TickUtil::Update([&moving] { moving.CheckAudioMoving(); }, moving), "PhysicsAudioMoving");
+}
+
+[[maybe_unused]] const bool hooked = (PhysicsAudioMoving::checkAudioMoving = &CheckAudioMovingStep,
+                                      PhysicsAudioMoving::startAudioMoving = &StartAudioMoving, true);
+
+} // namespace

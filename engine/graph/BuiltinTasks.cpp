@@ -1,9 +1,14 @@
 #include "engine/graph/BuiltinTasks.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
 #include "engine/base/Log.h"
 #include "engine/graph/GraphOwner.h"
 #include "engine/graph/TaskRegistry.h"
 #include "engine/object/Transform.h"
+#include "engine/reflect/TypeRegistry.h"
 
 namespace nh {
 
@@ -115,6 +120,78 @@ void SetActiveTask::OnExecute() {
     EndAction(true);
 }
 
+namespace {
+
+// The operation's argument from its text form; false when the text does not fit the operation.
+bool ArgFromText(const OpInfo& info, const std::string& text, OpArg& out) {
+    if (info.enumType != std::type_index(typeid(void))) {
+        if (const auto* names = TypeRegistry::EnumNames(info.enumType))
+            for (const auto& [name, value] : *names)
+                if (name == text) {
+                    out = OpArg::Int(static_cast<int>(value));
+                    return true;
+                }
+    }
+    char* end = nullptr;
+    switch (info.arg) {
+    case ArgKind::None: out = OpArg::None(); return text.empty();
+    case ArgKind::Bool:
+        if (text != "true" && text != "false") return false;
+        out = OpArg::Bool(text == "true");
+        return true;
+    case ArgKind::Int: {
+        const long value = std::strtol(text.c_str(), &end, 10);
+        if (text.empty() || *end || value < INT32_MIN || value > INT32_MAX) return false;
+        out = OpArg::Int(static_cast<int>(value));
+        return true;
+    }
+    case ArgKind::Float: {
+        const float value = std::strtof(text.c_str(), &end);
+        if (text.empty() || *end || !std::isfinite(value)) return false;
+        out = OpArg::Float(value);
+        return true;
+    }
+    case ArgKind::String: out = OpArg::String(text); return true;
+    case ArgKind::Object: return false;
+    }
+    return false;
+}
+
+} // namespace
+
+void CallOperationTask::OnExecute() {
+    GameObject* object = target.isBound() || target.value() ? target.value().Get() : agentObject();
+    if (!object) {
+        LogError("no target object");
+        EndAction(false);
+        return;
+    }
+    Object* callee = object;
+    const std::string type = component.value();
+    if (!type.empty()) {
+        callee = TypeRegistry::FindComponent(*object, type);
+        if (!callee) {
+            LogError(Str("'", object->name(), "' has no ", type));
+            EndAction(false);
+            return;
+        }
+    }
+    const TypeInfo* info = type.empty() ? TypeRegistry::Find<GameObject>() : TypeRegistry::Find(type);
+    const OpInfo* operation = info ? info->FindOp(op.value()) : nullptr;
+    if (!operation) {
+        LogError(Str(type.empty() ? "GameObject" : type, " has no operation '", op.value(), "'"));
+        EndAction(false);
+        return;
+    }
+    OpArg value;
+    if (!ArgFromText(*operation, arg.value(), value)) {
+        LogError(Str("'", arg.value(), "' is not an argument of ", op.value()));
+        EndAction(false);
+        return;
+    }
+    EndAction(TypeRegistry::Invoke(*callee, op.value(), value));
+}
+
 void RegisterBuiltinTasks() {
     TaskRegistry::Action<SendEventTask>("SendEvent")
         .Param("event", &SendEventTask::event)
@@ -124,6 +201,11 @@ void RegisterBuiltinTasks() {
         .Param("child", &SetActiveTask::child)
         .Param("active", &SetActiveTask::active);
     TaskRegistry::Action<WaitTask>("Wait").Param("seconds", &WaitTask::seconds);
+    TaskRegistry::Action<CallOperationTask>("CallOperation")
+        .Param("target", &CallOperationTask::target)
+        .Param("component", &CallOperationTask::component)
+        .Param("op", &CallOperationTask::op)
+        .Param("arg", &CallOperationTask::arg);
 
     TaskRegistry::Action<SetVariableTask<bool>>("SetBool")
         .Param("variable", &SetVariableTask<bool>::variable)

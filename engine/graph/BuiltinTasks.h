@@ -103,6 +103,21 @@ protected:
     bool OnCheck() override;
 };
 
+// "CallOperation": calls a registered operation (the ones scene events call) on `target` (the agent when
+// empty), or on its component of type `component`. `arg` is the argument as text: "true"/"false", a number,
+// an enumerator's name, or the text itself; empty for operations without one. Fails, with the reason
+// logged, when the object, component or operation is missing or the text does not fit.
+class CallOperationTask : public ActionTask {
+public:
+    Param<Ref<GameObject>> target;
+    Param<std::string> component;
+    Param<std::string> op;
+    Param<std::string> arg;
+
+protected:
+    void OnExecute() override;
+};
+
 // "CheckEvent": true once after `event` was sent to the graph (it latches events that arrive while
 // the condition is enabled and reports each once).
 class CheckEventTask : public ConditionTask, public GraphEventListener {

@@ -10,7 +10,8 @@ class Collider2D;
 // The physics world calls it on the components of a collider's object and, when the collider belongs
 // to a rigid body on another object, on the components of the body's object. Callbacks come after
 // each fixed step in a stable order (exits on disable, deactivation or destroy come at once); a
-// callback may disable or destroy anything.
+// callback may disable or destroy anything. A contact whose sides all rest (bodies asleep, or static)
+// reports no collision stay until one of them wakes; it still exits when they part.
 class ContactListener {
 public:
     virtual ~ContactListener() = default;

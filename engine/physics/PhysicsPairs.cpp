@@ -102,7 +102,7 @@ void BulletWorld::Diff(std::vector<ContactPair>& previous, std::vector<ContactPa
         } else {
             const ContactPair& p = current[j++];
             ++i;
-            rest.push_back({stay, p.key, p.a, p.b, p.forA, p.forB});
+            if (!p.asleep) rest.push_back({stay, p.key, p.a, p.b, p.forA, p.forB});
         }
     }
     previous.swap(current);
@@ -269,6 +269,7 @@ void BulletWorld::FindCollisionPairs(std::vector<ContactPair>& pairs) {
         btPersistentManifold* manifold = dispatcher_->getManifoldByIndexInternal(m);
         const btCollisionObject* o0 = manifold->getBody0();
         const btCollisionObject* o1 = manifold->getBody1();
+        const bool resting = !o0->isActive() && !o1->isActive();
         for (int k = 0; k < manifold->getNumContacts(); ++k) {
             const btManifoldPoint& pt = manifold->getContactPoint(k);
             if (pt.getDistance() > 0.01f) continue;
@@ -276,6 +277,20 @@ void BulletWorld::FindCollisionPairs(std::vector<ContactPair>& pairs) {
             Collider* c1 = ColliderOf(o1, pt.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
             const PairKey key = KeyOf(*c0, *c1);
+            if (resting) {
+                // The last step's list is sorted by key; a pair already in it is taken over whole.
+                auto last = std::lower_bound(collisionPairs_.begin(), collisionPairs_.end(), key,
+                                             [](const ContactPair& p, const PairKey& k) { return p.key < k; });
+                if (last != collisionPairs_.end() && last->key == key) {
+                    if (!last->carried) {
+                        pairs.push_back(std::move(*last));
+                        pairs.back().asleep = true;
+                        pairs.back().carried = false;
+                        last->carried = true;
+                    }
+                    continue;
+                }
+            }
             auto [it, added] = index.try_emplace(key, pairs.size());
             if (added) {
                 ContactPair pair;

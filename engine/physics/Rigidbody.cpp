@@ -111,6 +111,9 @@ Vector3 Rigidbody::angularVelocity() const {
     if (IsSleeping()) return Vector3::zero();
     return FromBt(proxy_->body->getAngularVelocity());
 }
+Vector3 Rigidbody::GetPointVelocity(Vector3 worldPoint) const {
+    return velocity() + Vector3::Cross(angularVelocity(), worldPoint - position());
+}
 void Rigidbody::SetAngularVelocity(Vector3 v) {
     if (!CheckFinite(v, "angular velocity")) return;
     if (zeroInertia_) v = Vector3::zero();

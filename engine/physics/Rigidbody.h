@@ -41,6 +41,9 @@ public:
     void SetVelocity(Vector3 velocity);
     Vector3 angularVelocity() const; // radians per second
     void SetAngularVelocity(Vector3 velocity);
+    // The velocity of a world point moving with the body (its linear velocity plus its spin about the
+    // body's origin): the speed of a door's leaf, whose origin sits on the hinge and never moves.
+    Vector3 GetPointVelocity(Vector3 worldPoint) const;
 
     // A zero tensor stops all rotation from then on; any other value restores normal rotation.
     Vector3 inertiaTensor() const;

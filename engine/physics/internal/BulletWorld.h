@@ -126,6 +126,10 @@ struct ContactPair {
     PairKey key;
     Ref<Collider> a, b;
     Collision forA, forB; // contacts only
+    // Both sides rest (asleep or static): the library leaves such a contact as it was, so the pair is
+    // carried over from the last step unchanged and reports no stay until something wakes.
+    bool asleep = false;
+    bool carried = false; // this step's list took it over (set on the last step's entry)
 };
 
 enum class EventKind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionStay, CollisionExit };

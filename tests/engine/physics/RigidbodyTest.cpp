@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "tests/engine/physics/PhysicsFixture.h"
 
 namespace nh::test {
@@ -25,6 +27,26 @@ TEST_F(RigidbodyTest, FallsLandsAndReportsTheCollision) {
     EXPECT_GT(crateLog.lastCollision.relativeVelocity.magnitude(), 2.0f) << "impact speed, not the speed after it";
     ASSERT_FALSE(crateLog.lastCollision.contacts.empty());
     EXPECT_NEAR(crateLog.lastCollision.contacts[0].normal.y, 1.0f, 0.1f);
+    rb.transform().SetPosition({0, 5, 0});
+    Steps(2);
+    EXPECT_EQ(crateLog.Count("collision-exit Floor"), 1);
+}
+
+TEST_F(RigidbodyTest, ABodyAsleepOnTheFloorReportsNoStaysUntilWokenAndStillExitsWhenLifted) {
+    Rigidbody& rb = Crate({0, 0.3f, 0});
+    auto& crateLog = Recorder(*rb.GetComponent<Collider>());
+    for (int i = 0; i < 200 && !rb.IsSleeping(); ++i) Steps(1);
+    ASSERT_TRUE(rb.IsSleeping());
+    Steps(1);
+    const int stays = crateLog.Count("collision-stay Floor");
+    Steps(10);
+    EXPECT_EQ(crateLog.Count("collision-stay Floor"), stays) << "at rest: nothing to report";
+    EXPECT_EQ(crateLog.Count("collision-exit Floor"), 0) << "still touching";
+    rb.WakeUp();
+    rb.AddForce({0.5f, 0, 0}, ForceMode::VelocityChange);
+    Steps(3);
+    EXPECT_GT(crateLog.Count("collision-stay Floor"), stays) << "sliding again";
+    EXPECT_EQ(crateLog.Count("collision-enter Floor"), 1);
     rb.transform().SetPosition({0, 5, 0});
     Steps(2);
     EXPECT_EQ(crateLog.Count("collision-exit Floor"), 1);
@@ -85,6 +107,22 @@ TEST_F(RigidbodyTest, ZeroInertiaTensorStopsRotation) {
     EXPECT_TRUE(rb.angularVelocity().Equals(Vector3::zero()));
     EXPECT_EQ(rb.transform().rotation(), Quaternion::identity());
     EXPECT_GT(rb.velocity().z, 0.0f);
+}
+
+TEST_F(RigidbodyTest, APointOnASpinningBodyMovesAsItsPointVelocitySays) {
+    Rigidbody& rb = Crate({0, 3, 0});
+    rb.SetUseGravity(false);
+    Steps(1);
+    rb.SetVelocity({0.5f, 0, 0});
+    rb.SetAngularVelocity({0, 2, 0});
+    const Vector3 local{0, 0, 1};
+    const Vector3 before = rb.transform().TransformPoint(local);
+    const Vector3 predicted = rb.GetPointVelocity(before);
+    EXPECT_NEAR(predicted.magnitude(), 2.5f, 1e-3f); // 0.5 m/s plus 2 rad/s at 1 m, both along +x
+    Steps(1);
+    const Vector3 moved = (rb.transform().TransformPoint(local) - before) / Dt;
+    EXPECT_LT((moved - predicted).magnitude(), 0.1f) << "the same direction the point really moves";
+    EXPECT_EQ(rb.GetPointVelocity(rb.position()), rb.velocity()) << "the origin moves with the body alone";
 }
 
 TEST_F(RigidbodyTest, NotANumberIsRefusedAndNeverReachesTheWorld) {

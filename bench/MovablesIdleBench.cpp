@@ -1,0 +1,90 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "app/GameData.h"
+#include "bench/AllocationCounter.h"
+#include "core/platform/PlatformSceneController.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/base/Log.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Transform.h"
+#include "engine/object/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/Rigidbody.h"
+#include "interactables/DoorOpenByKiller.h"
+#include "interactables/MoveInteractable.h"
+#include "interactables/decl/DragRigidbody.h"
+#include "world/decl/PhysicsAudioMoving.h"
+
+namespace nh::bench {
+namespace {
+
+// One frame (1/30 s, one physics step) of a storey holding `movables` movables at rest: half of them hinged
+// doors on the door layer with their door-stop trigger, half of them furniture standing on the floor (so
+// their bodies touch it), each with its scrape sound; a player with the drag beside it, nobody holding
+// anything. Arg 1 is the performance mode: on (1) as the game ships, the scrapes step only from the
+// movables' own calls; off (0) each scrape also steps every frame. 0 movables is the empty storey.
+void MovablesIdle(::benchmark::State& state) {
+    const int movables = int(state.range(0));
+    PlatformSceneController::PerformanceMode = state.range(1) != 0;
+    Log::SetEnabled(false);
+    World world;
+    std::string start, error;
+    if (!GameData::Connect(world, GameData::AssetsRoot(), start, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    GameObject& floor = world.CreateObject("Floor");
+    floor.transform().SetPosition({0, -0.5f, 0});
+    floor.AddComponent<BoxCollider>().SetSize({80, 1, 80});
+    GameObject& player = world.CreateObject("Player");
+    player.SetTag("Player");
+    player.AddComponent<OrsolinClone::DragRigidbody>().SetEnabled(false);
+
+    for (int i = 0; i < movables; ++i) {
+        const bool door = i % 2 == 0;
+        GameObject& object = world.CreateObject(door ? "Door" : "Wardrobe");
+        object.SetActive(false);
+        object.transform().SetPosition({float(i % 10) * 3.0f - 15, door ? 0.02f : 0.9f, float(i / 10) * 3.0f - 7});
+        auto& shape = object.AddComponent<BoxCollider>();
+        object.AddComponent<Rigidbody>().SetMass(door ? 30.0f : 8.0f);
+        if (door) {
+            object.SetLayer(OrsolinClone::MoveInteractable::DoorLayer);
+            shape.SetCenter({0, 1.025f, 0.6f});
+            shape.SetSize({0.05f, 2.05f, 1.2f});
+            auto& trigger = object.AddComponent<BoxCollider>();
+            trigger.SetIsTrigger(true);
+            trigger.SetCenter({0, 1.025f, 0.6f});
+            trigger.SetSize({0.15f, 2.0f, 1.25f});
+            object.AddComponent<HingeJoint>().SetAxis(Vector3::up());
+            object.AddComponent<OrsolinClone::DoorOpenByKiller>();
+        } else {
+            shape.SetSize({1, 1.8f, 0.55f});
+        }
+        auto& source = object.AddComponent<AudioSource>();
+        source.playOnAwake = false;
+        auto& scrape = object.AddComponent<PhysicsAudioMoving>();
+        scrape.audioSource = &source;
+        scrape.SendAlertNoise = true;
+        object.AddComponent<OrsolinClone::MoveInteractable>();
+        object.SetActive(true);
+    }
+    for (int i = 0; i < 150; ++i) world.Step(1.0f / 30.0f); // everything starts, lands and falls asleep
+    const uint64_t allocations = AllocationCount();
+    for (auto _ : state) world.Step(1.0f / 30.0f);
+    state.counters["allocs/frame"] =
+        ::benchmark::Counter(double(AllocationCount() - allocations) / double(state.iterations()));
+    PlatformSceneController::PerformanceMode = false;
+}
+BENCHMARK(MovablesIdle)
+    ->ArgNames({"movables", "performanceMode"})
+    ->Args({0, 1})
+    ->Args({50, 1})
+    ->Args({0, 0})
+    ->Args({50, 0})
+    ->Unit(::benchmark::kMicrosecond);
+
+} // namespace
+} // namespace nh::bench
