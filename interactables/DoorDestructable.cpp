@@ -6,15 +6,16 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "interactables/MoveInteractable.h"
 
 NH_REGISTER(DoorDestructable, "DoorDestructable")
     .Base<Destructable>()
     .Field("door", &DoorDestructable::door)
     .Field("rb", &DoorDestructable::rb);
 
-nh::Component* DoorDestructable::FindDoor() const {
+OrsolinClone::MoveInteractable* DoorDestructable::FindDoor() const {
     nh::GameObject* parent = gameObject().Parent();
-    return parent ? nh::TypeRegistry::FindComponent(*parent, "MoveInteractable") : nullptr;
+    return parent ? parent->GetComponent<OrsolinClone::MoveInteractable>() : nullptr;
 }
 
 void DoorDestructable::Start() {
@@ -27,19 +28,19 @@ void DoorDestructable::Start() {
 void DoorDestructable::Damage(nh::Collider* hit, float damage, nh::Vector3 hitPoint) {
     if (!hit || hit != collider.Get() || damaged) return;
     Destructable::Damage(hit, damage, hitPoint);
-    nh::Component* moving = door.Get();
+    OrsolinClone::MoveInteractable* moving = door.Get();
     if (totalHP > 0 || !moving) return;
     if (AchievementManager* achievements = AchievementManager::instance.Get())
         achievements->UnlockAchievement("Shortcut");
-    nh::TypeRegistry::Invoke(*moving, "SetCanMove", nh::OpArg::Bool(true));
+    moving->SetCanMove(true);
     if (nh::Rigidbody* body = rb.Get()) body->AddExplosionForce(0.25f, transform().position(), 0.25f);
 }
 
 void DoorDestructable::DestructableLoad(bool destroyed) {
     Destructable::DestructableLoad(destroyed);
     if (!door) door = FindDoor();
-    nh::Component* moving = door.Get();
+    OrsolinClone::MoveInteractable* moving = door.Get();
     if (!moving || !damaged) return;
-    nh::TypeRegistry::Invoke(*moving, "Setup");
-    nh::TypeRegistry::Invoke(*moving, "SetCanMove", nh::OpArg::Bool(true));
+    moving->Setup();
+    moving->SetCanMove(true);
 }

@@ -6,12 +6,15 @@ namespace nh {
 class Rigidbody;
 } // namespace nh
 
-// A breakable panel of a door: breaking it unlocks "Shortcut", frees the door to move and knocks it
-// with a small explosion force. The door is the parent's "MoveInteractable", reached by name through
-// the registry.
+namespace OrsolinClone {
+class MoveInteractable;
+} // namespace OrsolinClone
+
+// A breakable panel of a door: breaking it unlocks "Shortcut", frees the parent's door to move and
+// knocks it with a small explosion force.
 class DoorDestructable : public Destructable {
 public:
-    nh::Ref<nh::Component> door;
+    nh::Ref<OrsolinClone::MoveInteractable> door;
     nh::Ref<nh::Rigidbody> rb;
 
     void DestructableLoad(bool destroyed) override;
@@ -21,5 +24,5 @@ protected:
     void Start() override;
 
 private:
-    nh::Component* FindDoor() const;
+    OrsolinClone::MoveInteractable* FindDoor() const;
 };

@@ -9,6 +9,7 @@
 #include "engine/data/Resources.h"
 #include "engine/object/Transform.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -18,20 +19,11 @@
 #include "interactables/DoorDestructable.h"
 #include "interactables/LightDestructable.h"
 #include "interactables/MeatSplatterTrigger.h"
+#include "interactables/MoveInteractable.h"
 #include "interactables/ObjectPooler.h"
 #include "interactables/ReuseableExplosion.h"
 #include "interactables/TelevisionSmash.h"
 #include "tests/support/WorldFixture.h"
-
-// Stands in for a door that a broken panel frees: it answers the operations the panel calls by name.
-class DoorProbe : public nh::Component {
-public:
-    bool canMove = false;
-    int setups = 0;
-    void SetCanMove(bool value) { canMove = value; }
-    void Setup() { ++setups; }
-};
-NH_REGISTER(DoorProbe, "DoorProbe").Op("SetCanMove", &DoorProbe::SetCanMove).Op("Setup", &DoorProbe::Setup);
 
 namespace nh::test {
 namespace {
@@ -235,6 +227,7 @@ TEST_F(Destructibles, LoadingALampSetsItsCounterpartsFlag) {
 }
 
 TEST_F(Destructibles, TelevisionsCountOnlyWhenReallySmashedAndTheTwentyNinthUnlocks) {
+    Make("Achievements").AddComponent<AchievementManager>();
     auto& censoredSet = Breakable<TelevisionSmash>("CensoredTV");
     censoredSet.ignoreIfCensored = true;
     CensoredManager::globalIsCensored = true;
@@ -253,30 +246,40 @@ TEST_F(Destructibles, TelevisionsCountOnlyWhenReallySmashedAndTheTwentyNinthUnlo
     EXPECT_EQ(SavingManager::destroyedTVs, 28);
     EXPECT_TRUE(log.Contains("TVS DESTROYED: 28"));
     EXPECT_FALSE(log.Contains("Death to WTX Achievement Unlocked called"));
+    EXPECT_FALSE(log.Contains("Data DeathToWTX"));
     Hit(tv, 100);
     EXPECT_EQ(SavingManager::destroyedTVs, 28) << "a broken set counts once";
 
     Hit(Breakable<TelevisionSmash>("TV29"), 5);
     EXPECT_EQ(SavingManager::destroyedTVs, 29);
     EXPECT_TRUE(log.Contains("Death to WTX Achievement Unlocked called"));
+    EXPECT_TRUE(log.Contains("Unlock achievement, try to get Data DeathToWTX"));
 }
 
 TEST_F(Destructibles, BrokenDoorPanelFreesItsDoor) {
+    Make("Achievements").AddComponent<AchievementManager>();
     GameObject& doorObject = Make("Door");
-    auto& door = doorObject.AddComponent<DoorProbe>();
-    auto& panel = Breakable<DoorDestructable>("Panel");
-    panel.gameObject().transform().SetParent(&doorObject.transform());
-    panel.door = &door;
-    panel.explodeIntoPieces = false;
-    Hit(panel, 60);
-    EXPECT_FALSE(door.canMove);
-    Hit(panel, 60);
-    EXPECT_TRUE(door.canMove);
-
+    doorObject.SetActive(false);
+    doorObject.AddComponent<BoxCollider>();
+    doorObject.AddComponent<Rigidbody>();
+    auto& door = doorObject.AddComponent<OrsolinClone::MoveInteractable>();
     door.canMove = false;
+    doorObject.SetActive(true);
+    GameObject& panelObject = Make("Panel", &doorObject.transform());
+    panelObject.AddComponent<BoxCollider>();
+    auto& panel = panelObject.AddComponent<DoorDestructable>();
+    panel.explodeIntoPieces = false;
+    Step();
+    ASSERT_EQ(panel.door.Get(), &door) << "found on the parent";
+    Hit(panel, 60);
+    EXPECT_FALSE(door.CanMove());
+    Hit(panel, 60);
+    EXPECT_TRUE(door.CanMove());
+    EXPECT_TRUE(log.Contains("Unlock achievement, try to get Data Shortcut"));
+
+    door.SetCanMove(false);
     panel.DestructableLoad(true);
-    EXPECT_TRUE(door.canMove);
-    EXPECT_EQ(door.setups, 1);
+    EXPECT_TRUE(door.CanMove()) << "a load of the broken panel frees the door again";
 }
 
 TEST_F(Destructibles, PooledExplosionFlashesItsLightsAndReturnsItself) {

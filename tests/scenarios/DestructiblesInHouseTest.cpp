@@ -15,6 +15,7 @@
 #include "engine/render/Camera.h"
 #include "flow/decl/SavingManager.h"
 #include "interactables/LightDestructable.h"
+#include "interactables/MoveInteractable.h"
 #include "interactables/ObjectPooler.h"
 #include "interactables/TelevisionSmash.h"
 #include "interactables/decl/RevolverInteractable.h"
@@ -90,6 +91,23 @@ TEST_F(DestructiblesInHouseTest, LampTakesTwoRoundsAndGoesOutWithItsGlow) {
     EXPECT_FALSE(shade->activeSelf());
     EXPECT_FALSE(glow->activeSelf());
     EXPECT_NE(ActiveEffect("Explosion"), nullptr);
+}
+
+TEST_F(DestructiblesInHouseTest, ShotCupboardPanelLetsItsDoorSwing) {
+    GameObject* door = Child(breakables, "KitchenCupboardDoor");
+    ASSERT_NE(door, nullptr);
+    auto* hinge = door->GetComponent<OrsolinClone::MoveInteractable>();
+    GameObject* panel = Child(door, "KitchenCupboardPanel");
+    ASSERT_TRUE(hinge && panel);
+    EXPECT_FALSE(hinge->CanMove());
+    const Vector3 hingeAt = door->transform().position();
+    Shoot(panel, 100);
+    PlayFrames(2);
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_TRUE(hinge->CanMove());
+    EXPECT_TRUE(log.Contains("Data Shortcut"));
+    Play(1.0f);
+    EXPECT_LT(Vector3::Distance(door->transform().position(), hingeAt), 0.05f) << "free, and held on its hinge";
 }
 
 TEST_F(DestructiblesInHouseTest, RevolverRoundsSmashTheTelevisionAndTakeTwoForTheLamp) {
