@@ -4,6 +4,7 @@
 
 #include "app/GameData.h"
 #include "bench/AllocationCounter.h"
+#include "bench/IdleObjects.h"
 #include "engine/base/Log.h"
 #include "engine/base/Quaternion.h"
 #include "engine/data/Instantiate.h"
@@ -31,10 +32,10 @@ Vector3 PitSpot(int index, int count) {
     return {x, -6.0f, z};
 }
 
-// One frame of the demo house with the hazards idle: `traps` bear traps (the shipped template, each
-// hearing the look-at reports and the player's death) and as many vent volumes (trigger boxes
-// announcing the player), against the same house without them (0). The movables (50) and locks (20)
-// of the issue are added by their own builders below the marked line.
+// One frame of the demo house with its hazards idle: with `traps` 20, twenty bear traps (the shipped
+// template, each hearing the look-at reports and the player's death) and as many vent volumes (trigger
+// boxes announcing the player), fifty movables (hinged doors and furniture with their scrape sounds) and
+// twenty locks; with 0, the same house without them.
 void HazardsIdleFrame(::benchmark::State& state) {
     const int traps = int(state.range(0));
     Log::SetEnabled(false);
@@ -64,9 +65,13 @@ void HazardsIdleFrame(::benchmark::State& state) {
         box.SetIsTrigger(true);
         vent.AddComponent<OrsolinClone::VentEnterExitTriggerStay>().toggle = true;
     }
-    // Place for the others: 50 movables (doors and furniture on joints or free bodies) and 20 locks.
+    if (traps > 0) {
+        // The movables and locks stand on an annex floor well away from the house and the player.
+        AddMovables(world, 50, {0, -40, 60});
+        AddLocks(world, 20, {-4, -40, 80});
+    }
 
-    for (int i = 0; i < 30; ++i) world.Step(Frame); // settle; every start has run
+    for (int i = 0; i < 150; ++i) world.Step(Frame); // settle: every start has run, the bodies sleep
     const uint64_t allocations = AllocationCount();
     for (auto _ : state) world.Step(Frame);
     state.counters["traps"] = double(OrsolinClone::BearTrap::SpawnedTraps);

@@ -4,6 +4,7 @@
 
 #include "app/GameData.h"
 #include "bench/AllocationCounter.h"
+#include "bench/IdleObjects.h"
 #include "core/platform/PlatformSceneController.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
@@ -36,41 +37,11 @@ void MovablesIdle(::benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    GameObject& floor = world.CreateObject("Floor");
-    floor.transform().SetPosition({0, -0.5f, 0});
-    floor.AddComponent<BoxCollider>().SetSize({80, 1, 80});
     GameObject& player = world.CreateObject("Player");
     player.SetTag("Player");
     player.AddComponent<OrsolinClone::DragRigidbody>().SetEnabled(false);
 
-    for (int i = 0; i < movables; ++i) {
-        const bool door = i % 2 == 0;
-        GameObject& object = world.CreateObject(door ? "Door" : "Wardrobe");
-        object.SetActive(false);
-        object.transform().SetPosition({float(i % 10) * 3.0f - 15, door ? 0.02f : 0.9f, float(i / 10) * 3.0f - 7});
-        auto& shape = object.AddComponent<BoxCollider>();
-        object.AddComponent<Rigidbody>().SetMass(door ? 30.0f : 8.0f);
-        if (door) {
-            object.SetLayer(OrsolinClone::MoveInteractable::DoorLayer);
-            shape.SetCenter({0, 1.025f, 0.6f});
-            shape.SetSize({0.05f, 2.05f, 1.2f});
-            auto& trigger = object.AddComponent<BoxCollider>();
-            trigger.SetIsTrigger(true);
-            trigger.SetCenter({0, 1.025f, 0.6f});
-            trigger.SetSize({0.15f, 2.0f, 1.25f});
-            object.AddComponent<HingeJoint>().SetAxis(Vector3::up());
-            object.AddComponent<OrsolinClone::DoorOpenByKiller>();
-        } else {
-            shape.SetSize({1, 1.8f, 0.55f});
-        }
-        auto& source = object.AddComponent<AudioSource>();
-        source.playOnAwake = false;
-        auto& scrape = object.AddComponent<PhysicsAudioMoving>();
-        scrape.audioSource = &source;
-        scrape.SendAlertNoise = true;
-        object.AddComponent<OrsolinClone::MoveInteractable>();
-        object.SetActive(true);
-    }
+    AddMovables(world, movables, Vector3::zero());
     for (int i = 0; i < 150; ++i) world.Step(1.0f / 30.0f); // everything starts, lands and falls asleep
     const uint64_t allocations = AllocationCount();
     for (auto _ : state) world.Step(1.0f / 30.0f);

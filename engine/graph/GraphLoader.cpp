@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/base/Format.h"
+#include "engine/data/Resources.h"
 #include "engine/graph/BehaviourTree.h"
 #include "engine/graph/StateMachineGraph.h"
 #include "engine/graph/TaskRegistry.h"
@@ -14,10 +15,9 @@ namespace nh {
 using detail::Json;
 namespace fs = std::filesystem;
 
-std::string GraphsRoot() {
-    const char* assets = std::getenv("NH_ASSETS");
-    return (fs::path(assets && *assets ? assets : "assets") / "graphs").string();
-}
+// Under the data root every other resource comes from (set by the app, else $NH_ASSETS or ./assets), so a
+// game started from another folder still finds its graphs.
+std::string GraphsRoot() { return (fs::path(Resources::Root()) / "graphs").string(); }
 
 namespace {
 

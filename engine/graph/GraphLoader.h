@@ -19,7 +19,7 @@ struct GraphLoadResult {
     std::vector<GraphError> errors;
 };
 
-// The folder graph assets live in: $NH_ASSETS/graphs, or assets/graphs under the working folder.
+// The folder graph assets live in: "graphs" under the resources root (Resources::Root()).
 std::string GraphsRoot();
 
 // Reads a graph document. Every error is collected (the loader does not stop at the first one).
