@@ -1,0 +1,10 @@
+#include "player/LighterToggleTEMP.h"
+
+#include "core/hub/Message.h"
+#include "engine/reflect/TypeRegistry.h"
+
+NH_REGISTER(LighterToggleTEMP, "LighterToggleTEMP").Op("Toggle", &LighterToggleTEMP::Toggle);
+
+void LighterToggleTEMP::Toggle(bool toggle) {
+    if (Message::LighterToggleEvent.HasHandlers()) Message::LighterToggleEvent.Raise(toggle);
+}
