@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/Log.h"
+#include "engine/base/Random.h"
 #include "engine/data/Instantiate.h"
 #include "engine/data/Resources.h"
 #include "engine/object/GameObject.h"
@@ -34,9 +35,14 @@ void ObjectPooler::OnDestroy() {
 }
 
 void ObjectPooler::Start() {
+    // Making the copies may draw from the run's random sequence (particle systems seed themselves);
+    // the reserve is not part of play, so the sequence is left where it was and a seed replays the
+    // same with or without a pool.
+    const nh::RandomState kept = nh::Random::state();
     for (const PoolItem& item : itemsToPool)
         for (int i = 0; i < item.poolSize; ++i)
             if (!MakeCopy(item)) break;
+    nh::Random::SetState(kept);
 }
 
 const std::string& ObjectPooler::TemplateTag(const std::string& prefab) {

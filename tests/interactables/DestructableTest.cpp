@@ -6,6 +6,7 @@
 #include "core/achievements/AchievementManager.h"
 #include "core/hub/Message.h"
 #include "core/modes/CensoredManager.h"
+#include "engine/base/Random.h"
 #include "engine/data/Resources.h"
 #include "engine/object/Transform.h"
 #include "engine/physics/Collider.h"
@@ -38,6 +39,8 @@ protected:
         Write("layers.json", R"({"version": 1, "layers": ["Default"]})");
         Write("templates/Spark.template.json", R"({"version": 1, "root": {"name": "Spark", "tag": "Hit"}})");
         Write("templates/Boom.template.json", R"({"version": 1, "root": {"name": "Boom", "tag": "Explosion"}})");
+        Write("templates/Smoke.template.json", R"({"version": 1, "root": {"name": "Smoke", "tag": "Hit",
+            "components": [{"type": "ParticleSystem", "playOnAwake": false}]}})");
         previousRoot = Resources::Root();
         Resources::SetRoot(root.string());
         SavingManager::destroyedTVs = 0;
@@ -109,6 +112,13 @@ TEST_F(Destructibles, PoolLendsFreeObjectsByTagAndGrowsOnlyWhenAllowed) {
     grown->SetActive(true);
     ASSERT_NE(pool.GetPooledObject("booms"), nullptr) << "growth also matches the entry's id";
     EXPECT_EQ(pool.poolList.size(), 5u);
+}
+
+TEST_F(Destructibles, FillingThePoolLeavesTheRunsRandomSequenceAlone) {
+    const RandomState before = Random::state();
+    ObjectPooler& pool = Pool({{"smoke", "Smoke", 3, false}});
+    ASSERT_EQ(pool.poolList.size(), 3u);
+    EXPECT_EQ(Random::state(), before) << "a seed replays the same with or without the pool";
 }
 
 TEST_F(Destructibles, TakingManySkipsWhatThePoolCannotGive) {
