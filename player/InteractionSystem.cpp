@@ -34,6 +34,7 @@
 #include "player/Inventory.h"
 #include "player/PlayerStates.h"
 #include "player/pReferences.h"
+#include "world/decl/PlayerTVLook.h"
 
 namespace OrsolinClone {
 
@@ -485,11 +486,10 @@ void InteractionSystem::CheckController(nh::ControllerType type) {
     if (type != nh::ControllerType::Joystick) actionPressedCheck = false;
 }
 
+// The television stare, when the player has one, takes the hit collider (or none) every pass.
 void InteractionSystem::StareAt(nh::Collider* hit) {
-    // The television stare (refs->tvLook) takes the hit collider here. Its body lives in the world
-    // module, which the player's module may not link against, so the call waits for a seam the stare
-    // can fill (a hook or a virtual with an inline key) rather than a direct call.
-    (void)hit;
+    pReferences* refs = r.Get();
+    if (PlayerTVLook* stare = refs ? refs->tvLook.Get() : nullptr) stare->CheckIfLookingAtTV(hit);
 }
 
 void InteractionSystem::CentreCrosshair() {

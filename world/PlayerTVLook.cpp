@@ -21,15 +21,21 @@ bool Drain(PlayerTVLook& look) {
 
 } // namespace
 
-void PlayerTVLook::CheckIfLookingAtTV(nh::Collider* collider) {
+namespace {
+
+void CheckIfLookingAtTV(PlayerTVLook& look, nh::Collider* collider) {
     if (collider && collider->CompareTag("TVDrain")) {
-        DrainLook();
+        look.DrainLook();
     } else if (collider && collider->CompareTag("TVDrainPortal")) {
-        DrainLookPortal();
-    } else if (lookAmount > 0.0f) {
-        lookAmount -= 2.0f * rate * nh::Time::deltaTime();
+        look.DrainLookPortal();
+    } else if (look.lookAmount > 0.0f) {
+        look.lookAmount -= 2.0f * look.rate * nh::Time::deltaTime();
     }
 }
+
+[[maybe_unused]] const bool hooked = (PlayerTVLook::checkIfLookingAtTV = &CheckIfLookingAtTV, true);
+
+} // namespace
 
 void PlayerTVLook::DrainLook() {
     if (Drain(*this))

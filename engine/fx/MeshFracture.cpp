@@ -40,7 +40,7 @@ std::vector<GameObject*> MeshFracture::Shatter(GameObject& object) {
     const Vector3 cell{1.0f / cells[0], 1.0f / cells[1], 1.0f / cells[2]};
     const Vector3 fragmentScale{scale.x * cell.x, scale.y * cell.y, scale.z * cell.z};
     // Reaches the far corner, so every fragment gets some push.
-    const float radius = std::max(0.01f, 0.5f * Vector3(scale.x, scale.y, scale.z).magnitude() * 1.5f);
+    const float radius = std::max(0.01f, 0.5f * Vector3{scale.x, scale.y, scale.z}.magnitude() * 1.5f);
     std::shared_ptr<Material> material;
     if (Renderer* drawn = object.GetComponent<Renderer>()) material = drawn->sharedMaterial();
 

@@ -25,8 +25,12 @@ public:
     nh::Ref<OrsolinClone::PlayerStates> pStates; // the player's mode machine; may be empty
 
     // Called by the look ray each frame with the collider it hits: a screen tagged "TVDrain" or
-    // "TVDrainPortal" drains, any other collider lets a positive amount fall.
-    void CheckIfLookingAtTV(nh::Collider* collider);
+    // "TVDrainPortal" drains, any other collider lets a positive amount fall. The look ray belongs to the
+    // player, which is built before the world: the call goes through a hook the world fills.
+    void CheckIfLookingAtTV(nh::Collider* collider) {
+        if (checkIfLookingAtTV) checkIfLookingAtTV(*this, collider);
+    }
+    static inline void (*checkIfLookingAtTV)(PlayerTVLook&, nh::Collider*) = nullptr;
     // Unless the player is in a cut-scene, the amount grows by rate per second of scaled time and
     // shows as screen blood; at lookMax the graph event goes out and the amount starts again at 0.
     void DrainLook();
