@@ -146,7 +146,7 @@ void VhsFilter::Prepare(Material& material, int, int) {
     material.SetTexture("_VHSTex", noise);
     material.SetFloat("_yScanline", yScanline);
     material.SetFloat("_xScanline", xScanline);
-    material.SetColor("_Col", color);
+    material.SetColor("_Color", color);
 }
 
 void CrtFilter::Prepare(Material& material, int, int) {

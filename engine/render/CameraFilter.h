@@ -25,6 +25,9 @@ public:
     Material& filterMaterial();
     // Called by the renderer before the pass; `width` and `height` are the picture's pixels.
     void PrepareForPass(int width, int height);
+    // True when this frame's picture should go on unchanged (checked after PrepareForPass): the
+    // renderer then draws no pass for the filter.
+    virtual bool passesThrough() const { return false; }
 
 protected:
     virtual void Prepare(Material& material, int width, int height) {}

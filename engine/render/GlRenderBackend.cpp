@@ -134,23 +134,34 @@ void main() { vec2 px = _Radius / _ScreenSize; vec4 s = vec4(0.0);
   outColor = s / 25.0; })"},
         {"Filters/MotionBlur", R"(uniform float _Amount;
 void main() { outColor = mix(texture(_MainTex, uv), texture(_PrevTex, uv), _Amount); })"},
+        // Passes: 0 dithered, 1 plain; 2 as glyphs from the "ascii" strip (square glyphs side by side,
+        // darkest first) and 3 as red, green and blue cells, both dithered when _Dither is 1.
         {"Filters/PixelDither",
          R"(uniform vec4 bitsPerChannel; uniform sampler2D orderedBayer; uniform int levels; uniform vec4 screenSize;
+uniform sampler2D ascii; uniform int _Dither;
 void main() { vec2 cell = floor(uv * screenSize.xy); vec2 suv = (cell + 0.5) / screenSize.xy;
   vec3 c = texture(_MainTex, suv).rgb;
-  float t = _Pass == 0 ? texture(orderedBayer, mod(cell, screenSize.z) / screenSize.z).r - 0.5 : 0.0;
+  bool dither = _Pass == 0 || (_Pass >= 2 && _Dither == 1);
+  float t = dither ? texture(orderedBayer, (mod(cell, screenSize.z) + 0.5) / screenSize.z).r - 0.5 : 0.0;
   vec3 steps = max(vec3(1.0), 256.0 / bitsPerChannel.rgb - 1.0);
-  c = floor(c * steps + 0.5 + t * float(levels) / 256.0) / steps;
-  outColor = vec4(clamp(c, 0.0, 1.0), 1.0); })"},
+  c = clamp(floor(c * steps + 0.5 + t * float(levels) / 256.0) / steps, 0.0, 1.0);
+  vec2 inCell = fract(uv * screenSize.xy);
+  if (_Pass == 2) { vec2 strip = vec2(textureSize(ascii, 0)); float glyphs = max(1.0, floor(strip.x / max(1.0, strip.y)));
+    float g = min(glyphs - 1.0, floor(dot(c, vec3(0.299, 0.587, 0.114)) * glyphs));
+    c *= texture(ascii, vec2((g + inCell.x) / glyphs, inCell.y)).r; }
+  else if (_Pass == 3) { float sub = floor(inCell.x * 3.0);
+    vec3 mask = sub < 1.0 ? vec3(1.0, 0.0, 0.0) : sub < 2.0 ? vec3(0.0, 1.0, 0.0) : vec3(0.0, 0.0, 1.0);
+    c = clamp(c * mask * 3.0 * (inCell.y < 0.85 ? 1.0 : 0.25), 0.0, 1.0); }
+  outColor = vec4(c, 1.0); })"},
         {"Filters/ColorPrecision", R"(uniform int _Colors; uniform int _usePalette; uniform sampler2D _Palette;
 void main() { vec3 c = floor(texture(_MainTex, uv).rgb * float(_Colors)) / float(_Colors);
   if (_usePalette == 1) c = texture(_Palette, vec2(dot(c, vec3(0.299, 0.587, 0.114)), 0.5)).rgb;
   outColor = vec4(c, 1.0); })"},
         {"Filters/VHS",
-         R"(uniform sampler2D _VHSTex; uniform float _yScanline; uniform float _xScanline; uniform vec4 _Col;
+         R"(uniform sampler2D _VHSTex; uniform float _yScanline; uniform float _xScanline; uniform vec4 _Color;
 void main() { float dy = abs(uv.y - _yScanline); float dx = abs(uv.x - _xScanline);
   vec2 p = uv; if (dy < 0.02) p.x += (0.02 - dy) * 0.5;
-  vec4 c = texture(_MainTex, p) * _Col; vec4 n = texture(_VHSTex, uv + vec2(0.0, _Time));
+  vec4 c = texture(_MainTex, p) * _Color; vec4 n = texture(_VHSTex, uv + vec2(0.0, _Time));
   if (dx < 0.01) c.rgb += 0.1;
   outColor = vec4(mix(c.rgb, n.rgb, 0.1 * n.a), 1.0); })"},
         {"Filters/CRT",

@@ -350,6 +350,7 @@ const RenderFrame& RenderSystem::BuildFrame() {
             auto* filter = dynamic_cast<CameraFilter*>(component.get());
             if (!filter || !filter->alive() || !filter->enabled()) continue;
             filter->PrepareForPass(view.width, view.height);
+            if (filter->passesThrough()) continue;
             if (passes == view.filters.size()) view.filters.emplace_back();
             FilterPass& pass = view.filters[passes++];
             pass.shader = filter->shaderName();

@@ -36,6 +36,32 @@ TEST_F(CameraFilterTest, ChainRunsInComponentOrderWithEnabledFiltersOnly) {
     EXPECT_EQ(view.filters[1].shader, "Filters/CRT");
 }
 
+// Decides after its Prepare, so a filter may stand aside for one frame only.
+class SometimesAsideFilter : public BlurFilter {
+public:
+    bool aside = false;
+    int prepared = 0;
+    bool passesThrough() const override { return aside; }
+
+protected:
+    void Prepare(Material& material, int width, int height) override {
+        ++prepared;
+        BlurFilter::Prepare(material, width, height);
+    }
+};
+
+TEST_F(CameraFilterTest, FilterPassingThroughDrawsNoPassButIsStillPrepared) {
+    GameObject& go = camera->gameObject();
+    auto& aside = go.AddComponent<SometimesAsideFilter>();
+    go.AddComponent<CrtFilter>();
+    aside.aside = true;
+    ASSERT_EQ(View().filters.size(), 1u);
+    EXPECT_EQ(View().filters[0].shader, "Filters/CRT");
+    EXPECT_EQ(aside.prepared, 2);
+    aside.aside = false;
+    EXPECT_EQ(View().filters.size(), 2u);
+}
+
 TEST_F(CameraFilterTest, RecordedParametersAreThoseOfTheFrameDrawn) {
     auto& overlay = camera->gameObject().AddComponent<NormalOverlayFilter>();
     overlay.amount = 1.7f; // clamped when drawn
