@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -33,8 +34,11 @@ namespace {
 class Destructibles : public WorldFixture {
 protected:
     Destructibles() {
-        root =
-            std::filesystem::temp_directory_path() / ("nh-pool-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+        // One folder per process and fixture: test programs run side by side, and an address alone repeats
+        // from process to process.
+        static int serial = 0;
+        root = std::filesystem::temp_directory_path() /
+               ("nh-pool-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
         std::filesystem::create_directories(root / "templates");
         Write("layers.json", R"({"version": 1, "layers": ["Default"]})");
         Write("templates/Spark.template.json", R"({"version": 1, "root": {"name": "Spark", "tag": "Hit"}})");
