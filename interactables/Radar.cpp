@@ -78,7 +78,7 @@ void Radar::Start() {
                 if (nh::Image* i = w.image.Get()) i->SetEnabled(false);
                 continue;
             }
-            nh::Scheduler::RunLinked(Blink(w.agent, w.navigation, w.helper, w.image), gameObject());
+            nh::Scheduler::RunLinked(Blink(w.agent, w.navigation, w.helper, w.image), *this);
         }
     }
     nh::Scheduler::Run(TickUtil::Update([this] { Tick(); }, *this));
