@@ -19,6 +19,7 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/time/Routine.h"
+#include "engine/time/Scheduler.h"
 
 namespace OrsolinClone {
 
@@ -78,8 +79,13 @@ float DragRigidbody::PlayerDistanceToObject() const {
 }
 
 void DragRigidbody::Update() {
-    // A touch grab has no Action release to clear the latch: the toggle turning off does.
+    // A hold whose routine stopped without ending it (the object was switched off mid-drag) lets go now:
+    // else the body stayed on the anchor and no drag could start again.
+    if (holding_ && !nh::Scheduler::IsRunning(dragRoutine_)) EndHold(holdDrag_, holdAngularDrag_);
+    // A touch grab has no Action release to clear the latch: the toggle turning off does. Nor does a hold
+    // cut off while the look-at interaction was switched off: Action no longer held does.
     if (dragging && !holding_ && MobileController::isTouchControls && !MobileController::Grab) dragging = false;
+    if (dragging && !holding_ && !MobileController::isTouchControls && !ActionHeld()) dragging = false;
     if (dragging || holding_) return;
     if (MobileController::isTouchControls) {
         if (!MobileController::Grab) {
@@ -126,14 +132,14 @@ nh::Routine DragRigidbody::DragObject(float hitDistance) {
         if (nh::Rigidbody* body = joint->connectedBody()) {
             // The body's own drags are kept whatever they are: a body whose drag already equals the drag
             // value would otherwise be handed back the previous body's drag when let go.
-            oldDrag = ownDrag = body->drag();
-            oldAngularDrag = ownAngularDrag = body->angularDrag();
+            oldDrag = ownDrag = holdDrag_ = body->drag();
+            oldAngularDrag = ownAngularDrag = holdAngularDrag_ = body->angularDrag();
             body->SetDrag(drag);
             body->SetAngularDrag(angularDrag);
         }
-    nh::Camera* camera = FindCamera();
     auto followView = [&] {
         nh::SpringJoint* joint = springJoint.Get();
+        nh::Camera* camera = FindCamera(); // looked up each frame: the camera may go during a long drag
         if (!joint || !camera) return;
         const nh::Transform& eye = camera->transform();
         joint->transform().SetPosition(eye.position() + eye.forward() * hitDistance);

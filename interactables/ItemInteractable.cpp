@@ -225,6 +225,12 @@ void ItemInteractable::Interact() {
         puzzle->Interact();
         return;
     }
+    // A throw's pending impulse and a settle still under way would act on the item in the hand (the settle
+    // ends by switching the collider back on as a trigger): a pick-up stops both.
+    nh::Scheduler::KillTag(RoutineTag());
+    if (settleRoutine_) nh::Scheduler::Kill(settleRoutine_);
+    settleRoutine_ = {};
+    moving_ = false;
     TakeParts();
     if (nh::Rigidbody* body = rigidbody.Get()) body->SetIsKinematic(true);
     if (nh::Collider* c = collider.Get()) c->SetEnabled(false);
@@ -331,7 +337,7 @@ void ItemInteractable::PhysicsDrop(nh::Vector3 direction, bool checkWall) {
 void ItemInteractable::StartSettling() {
     StopAllRoutines();
     if (!gameObject().activeInHierarchy()) return;
-    StartRoutine(Settle(nh::Ref<ItemInteractable>(this), rigidbody, collider, &moving_, SafeDrop));
+    settleRoutine_ = StartRoutine(Settle(nh::Ref<ItemInteractable>(this), rigidbody, collider, &moving_, SafeDrop));
 }
 
 void ItemInteractable::ItemUnuseable() {

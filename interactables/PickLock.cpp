@@ -137,6 +137,9 @@ void LockpickItem::OnDestroy() {
 }
 
 void LockpickItem::Interact() {
+    // The pick flies to the hand before it goes: a second press on the way adds nothing.
+    if (collected_) return;
+    collected_ = true;
     ++lockpickCount;
     Message::PickupCollectEvent.Raise(&transform());
 }

@@ -36,6 +36,7 @@ public:
 
 private:
     nh::RoutineHandle settle_;
+    bool collected_ = false;
 };
 
 // The lock-picking game. The player turns the pick ("Look Horizontal") looking for a hidden angle and

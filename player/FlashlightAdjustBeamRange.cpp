@@ -33,7 +33,7 @@ void FlashlightAdjustBeamRange::Start() {
     if (nh::Light* beam = spotlight.Get()) maxRange = beam->range;
     currentRange = maxRange;
     nh::Scheduler::Run(TickUtil::Update([this] { Tick(); }, *this));
-    nh::Scheduler::RunLinked(CastRays(), gameObject());
+    nh::Scheduler::RunLinked(CastRays(), *this); // it reads this component: it ends with it
 }
 
 nh::Routine FlashlightAdjustBeamRange::CastRays() {

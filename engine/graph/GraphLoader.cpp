@@ -23,6 +23,7 @@ namespace {
 
 constexpr int CurrentVersion = 1;
 constexpr int MaxNesting = 16;
+constexpr int MaxTreeDepth = 256; // nodes from a tree's root to its deepest leaf
 
 // A name from data must stay under its folder: relative, no "..", no empty parts.
 bool SafeRelativeName(std::string_view name) {
@@ -406,6 +407,16 @@ private:
     }
 
     std::unique_ptr<Node> TreeNode(const Json& j, const Scope& s, const std::string& path) {
+        // A document nesting nodes thousands deep must end in an error, not in a stack overflow.
+        if (treeDepth_ >= MaxTreeDepth) {
+            Error(s.file, path, "", Str("the tree nests more than ", MaxTreeDepth, " nodes deep"));
+            return nullptr;
+        }
+        ++treeDepth_;
+        struct Leave {
+            int& depth;
+            ~Leave() { --depth; }
+        } leave{treeDepth_};
         if (!j.is_object()) {
             Error(s.file, path, "", "expected a node object");
             return nullptr;
@@ -538,6 +549,7 @@ private:
 
     std::vector<std::string> stack_;
     int depth_ = 0;
+    int treeDepth_ = 0; // tree nodes open in the current descent
 };
 
 GraphLoadResult Finish(Loader& loader, std::unique_ptr<Graph> graph) {

@@ -73,6 +73,7 @@ private:
 
     nh::RoutineHandle dragRoutine_;
     bool holding_ = false;
+    float holdDrag_ = 0, holdAngularDrag_ = 0.05f; // the held body's own drags, given back if the hold is cut off
 };
 
 } // namespace OrsolinClone

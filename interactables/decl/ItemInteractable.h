@@ -157,6 +157,7 @@ private:
     std::string RoutineTag() const;
 
     bool moving_ = false;
+    nh::RoutineHandle settleRoutine_; // the settle after a drop or throw; a pick-up stops it
 };
 
 } // namespace OrsolinClone

@@ -82,6 +82,27 @@ TEST_F(DragRigidbodyTest, HoldingActionPullsAFreeBodyAlongTheViewAndLettingGoGiv
     EXPECT_EQ(box.angularDrag(), 0.05f);
 }
 
+TEST_F(DragRigidbodyTest, APlayerSwitchedOffMidDragLetsGoAndCanDragAgain) {
+    Begin();
+    Rigidbody& box = Movable("Crate");
+    Step();
+    Hold(true);
+    ASSERT_EQ(Held(), &box);
+    player->SetActive(false); // a cut-scene hides the player: the drag's routine stops with it
+    Step();
+    player->SetActive(true);
+    Step();
+    EXPECT_EQ(Held(), nullptr) << "the body is let go";
+    EXPECT_EQ(box.drag(), 0.5f) << "with its own drag back";
+    EXPECT_FALSE(drag->holding());
+    Hold(false);
+    StepFrames(5); // the look ray finds the box again
+    EXPECT_FALSE(drag->dragging) << "the release clears the latch";
+    Hold(true);
+    StepFrames(2);
+    EXPECT_EQ(Held(), &box) << "a new drag starts";
+}
+
 TEST_F(DragRigidbodyTest, ALockedBodyOrNothingInViewStartsNoDrag) {
     Begin();
     Movable("Crate", 0.5f, false);

@@ -184,6 +184,19 @@ TEST_F(ItemInteractableTest, AThrownItemSettlesIntoAFrozenTriggerAndAForceOfZero
     EXPECT_NEAR(released.transform().position().z, 1, 0.05f);
 }
 
+TEST_F(ItemInteractableTest, PickedUpAgainAtOnceAThrownItemStaysInHandWithItsColliderOff) {
+    Begin();
+    StopCountingItem& bottle = Item({0, 1.0f, 1}, 2);
+    bottle.Interact();
+    bottle.Throw({0, 0, 1});
+    Step();
+    bottle.Interact(); // caught again before the throw's impulse and the settle
+    StepSeconds(3);
+    EXPECT_FALSE(Shape(bottle).enabled()) << "the settle would switch it back on as a trigger";
+    EXPECT_TRUE(Body(bottle).isKinematic());
+    EXPECT_FALSE(bottle.isMoving());
+}
+
 TEST_F(ItemInteractableTest, ATweenDropGlidesOntoTheFloorAndWithNoFloorFallsByPhysics) {
     Begin();
     StopCountingItem& key = Item({0, 3, 1}, 1, true);

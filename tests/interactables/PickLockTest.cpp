@@ -371,3 +371,22 @@ TEST_F(PickLockTest, APickUpAddsOnePickAndIsCollected) {
 }
 
 } // namespace
+
+namespace nh::test {
+namespace {
+
+class LockpickPickUpTest : public WorldFixture {
+protected:
+    ~LockpickPickUpTest() override { OrsolinClone::LockpickItem::lockpickCount = 0; }
+};
+
+TEST_F(LockpickPickUpTest, ASecondPressWhileThePickFliesToTheHandAddsNothing) {
+    OrsolinClone::LockpickItem::lockpickCount = 0;
+    auto& pick = Make("Pick").AddComponent<OrsolinClone::LockpickItem>();
+    pick.Interact();
+    pick.Interact();
+    EXPECT_EQ(OrsolinClone::LockpickItem::lockpickCount, 1);
+}
+
+} // namespace
+} // namespace nh::test

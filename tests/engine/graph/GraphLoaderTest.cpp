@@ -193,3 +193,20 @@ TEST_F(GraphLoaderTest, PauseMenuGraphShowsThePanelOnMenuOnAndHidesItOnMenuOff) 
 
 } // namespace
 } // namespace nh::test
+
+namespace nh::test {
+namespace {
+
+TEST(GraphLoaderDepth, ATreeNestedThousandsDeepIsAnErrorNotACrash) {
+    std::string root = R"({"node": "Wait", "params": {"seconds": 1}})";
+    for (int i = 0; i < 5000; ++i) root = R"({"node": "Inverter", "child": )" + root + "}";
+    const GraphLoadResult result =
+        LoadGraphText(R"({"version": 1, "type": "Tree", "root": )" + root + "}", "deep.json");
+    EXPECT_EQ(result.graph, nullptr);
+    ASSERT_FALSE(result.errors.empty());
+    EXPECT_NE(result.errors.front().ToString().find("nests more than 256 nodes deep"), std::string::npos)
+        << result.errors.front().ToString();
+}
+
+} // namespace
+} // namespace nh::test
