@@ -107,30 +107,32 @@ void PlaceItemTask::OnExecute() {
     const bool busy = setBusy.value(), kinematic = isKinematic.value(), disappear = ItemDisappearOnGive.value(),
                parent = ParentOnFinished.value(), wait = WaitActionFinished.value();
     nh::Ref<nh::GraphOwner> graph(this->owner());
-    nh::Scheduler::CallDelayed(seconds,
-                               [this, graph, ownerRef, itemRef, pointRef, busy, kinematic, disappear, parent, wait] {
-                                   if (StateInteractable* target = ownerRef.Get(); target && busy)
-                                       target->IsBusy = false;
-                                   if (ItemInteractable* placed = itemRef.Get()) {
-                                       // The motion ends here, on the point, so its last step cannot land after a new
-                                       // parent.
-                                       nh::Tweens::KillTarget(placed->transform());
-                                       if (nh::Transform* at = pointRef.Get()) {
-                                           placed->transform().SetLocalPosition(at->localPosition());
-                                           placed->transform().SetLocalRotation(at->localRotation());
-                                       }
-                                       if (!kinematic)
-                                           if (nh::Rigidbody* body = placed->rigidbody.Get())
-                                               body->SetIsKinematic(false);
-                                       if (disappear) placed->gameObject().SetActive(false);
-                                       if (nh::Transform* at = pointRef.Get(); parent && at) {
-                                           placed->transform().SetParent(at);
-                                           placed->transform().SetLocalPosition(nh::Vector3::zero());
-                                       }
-                                   }
-                                   // The task lives as long as its graph's owner.
-                                   if (wait && graph) EndAction(true);
-                               });
+    const unsigned run = ++run_;
+    nh::Scheduler::CallDelayed(
+        seconds, [this, graph, run, ownerRef, itemRef, pointRef, busy, kinematic, disappear, parent, wait] {
+            // The item still completes its placing; the busy flag and the ending belong to
+            // this run only (the graph may have restarted the task meanwhile).
+            const bool current = graph && run == run_;
+            if (StateInteractable* target = ownerRef.Get(); target && busy && current) target->IsBusy = false;
+            if (ItemInteractable* placed = itemRef.Get()) {
+                // The motion ends here, on the point, so its last step cannot land after a new
+                // parent.
+                nh::Tweens::KillTarget(placed->transform());
+                if (nh::Transform* at = pointRef.Get()) {
+                    placed->transform().SetLocalPosition(at->localPosition());
+                    placed->transform().SetLocalRotation(at->localRotation());
+                }
+                if (!kinematic)
+                    if (nh::Rigidbody* body = placed->rigidbody.Get()) body->SetIsKinematic(false);
+                if (disappear) placed->gameObject().SetActive(false);
+                if (nh::Transform* at = pointRef.Get(); parent && at) {
+                    placed->transform().SetParent(at);
+                    placed->transform().SetLocalPosition(nh::Vector3::zero());
+                }
+            }
+            // The task lives as long as its graph's owner.
+            if (wait && current && isRunning()) EndAction(true);
+        });
     if (!wait) EndAction(true);
 }
 

@@ -41,6 +41,9 @@ public:
 
 protected:
     void OnExecute() override;
+
+private:
+    unsigned run_ = 0; // a restarted task leaves the earlier run's delayed ending alone
 };
 
 class ItemBecomesUnuseable : public nh::ActionTaskOf<OrsolinClone::StateInteractable> {

@@ -53,15 +53,17 @@ void KnifeInteractable::Use() {
     ItemInteractable::Use();
     if (isBusy || !CanStab) return;
     isBusy = true;
-    nh::Scheduler::RunLinked(Stab(), gameObject());
+    nh::Scheduler::RunLinked(Stab(), *this); // it reads this component: it ends with it
 }
 
 void KnifeInteractable::Equip() {
     ItemInteractable::Equip();
+    inHand_ = true;
     nh::Ref<KnifeInteractable> self(this);
     nh::Scheduler::CallDelayed(EquipDelaySeconds, [self] {
         KnifeInteractable* knife = self.Get();
-        if (!knife) return;
+        // Put away, dropped or thrown within the delay: the arm stays hidden.
+        if (!knife || !knife->inHand_) return;
         if (nh::GameObject* held = knife->arm.Get()) held->SetActive(true);
         if (knife->FirstTimeEquip) knife->DisplayFirstTimeExamine();
     });
@@ -94,6 +96,7 @@ void KnifeInteractable::Throw(nh::Vector3 direction) {
 }
 
 void KnifeInteractable::HideArm() {
+    inHand_ = false;
     if (nh::GameObject* held = arm.Get()) held->SetActive(false);
 }
 

@@ -69,6 +69,7 @@ protected:
     void DisplayFirstTimeExamine() override;
 
 private:
+    bool inHand_ = false; // equipped and not yet put away, dropped or thrown
     nh::Routine Stab();
     void TweenToPose(const nh::Transform& pose, float seconds);
     void HitTest();

@@ -129,6 +129,7 @@ void BulletSlot::OnEnable() { Message::GrabBullet.Add(this, &BulletSlot::ToggleI
 
 void BulletSlot::OnDisable() {
     ClickableObject::OnDisable();
+    ejecting_ = false; // a view closed mid-ejection may have stopped its motion
     Message::GrabBullet.Remove(this, &BulletSlot::ToggleInteractable_BulletGrab);
 }
 
@@ -159,6 +160,9 @@ void BulletSlot::MouseDown(nh::Vector2 mouse) {
 }
 
 void BulletSlot::EmptyOut() {
+    // A second click during the ejection would start another one from the tilted pose and leave the
+    // chamber tilted for good.
+    if (ejecting_) return;
     const nh::Quaternion rotation = transform().localRotation();
     transform().SetLocalRotation(nh::Quaternion::Euler(0, 0, 30));
     transform().SetLocalScale(nh::Vector3::one());
@@ -169,6 +173,7 @@ void BulletSlot::EmptyOut() {
         Interactable(false);
         return;
     }
+    ejecting_ = true;
     nh::Ref<BulletSlot> self(this);
     nh::Ref<nh::GameObject> caseObject(shown);
     nh::Sequence::Create()
@@ -183,6 +188,7 @@ void BulletSlot::EmptyOut() {
             }
             slot->transform().SetLocalRotation(rotation);
             slot->state = bulletState::Empty;
+            slot->ejecting_ = false;
             slot->Interactable(false);
         })
         .SetTarget(shown);
@@ -211,6 +217,7 @@ void BulletSlot::Setup() {
 }
 
 void BulletSlot::ResetDefaultPosition() {
+    ejecting_ = false;
     if (nh::GameObject* shown = full.Get()) shown->transform().SetLocalPosition(FullRest);
     transform().SetLocalScale(nh::Vector3::one());
 }

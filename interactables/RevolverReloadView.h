@@ -78,6 +78,9 @@ public:
 
 protected:
     bool TakesDrags() const override { return false; }
+
+private:
+    bool ejecting_ = false; // a spent case on its way out: further clicks wait for it
 };
 
 // The cylinder, dragged between `startPt` (closed) and `targetPt` (swung out). The travel moves at 3 a

@@ -216,3 +216,24 @@ TEST_F(KnifeInteractableTest, TheFirstTimeExamineShowsAfterTheFirstEquipAndKeeps
 
 } // namespace
 } // namespace nh::test
+
+namespace nh::test {
+namespace {
+
+TEST_F(KnifeInteractableTest, PutAwayWithinTheEquipDelayTheArmStaysHidden) {
+    KnifeInteractable& knife = Knife();
+    GameObject& arm = Make("Arm");
+    arm.SetActive(false);
+    knife.arm = &arm;
+    knife.Equip();
+    StepSeconds(0.5f);
+    EXPECT_TRUE(arm.activeSelf()) << "equipped and kept: the arm shows";
+    knife.Unequip();
+    knife.Equip();
+    knife.OnInventory(); // put away before the arm shows
+    StepSeconds(0.5f);
+    EXPECT_FALSE(arm.activeSelf());
+}
+
+} // namespace
+} // namespace nh::test

@@ -186,11 +186,16 @@ TEST_F(ReloadViewTest, ASpentCaseTakesASecondToComeOutAndOnlyASpentChamberAnswer
     loaded.ToggleInteractable(true);
     EXPECT_FALSE(loaded.collider->enabled()) << "with the cylinder out only spent chambers are clickable";
 
+    const Quaternion upright = spent.transform().localRotation();
     PressOn(spent);
-    StepSeconds(0.9f, Dt);
+    StepSeconds(0.4f, Dt);
+    PressOn(spent); // a second click on the way out starts no second ejection
+    StepSeconds(0.5f, Dt);
     EXPECT_EQ(spent.state, bulletState::Stale) << "still spent while the case comes out";
     StepSeconds(0.2f, Dt);
     EXPECT_EQ(spent.state, bulletState::Empty);
+    StepSeconds(1.2f, Dt);
+    EXPECT_NEAR(Quaternion::Angle(spent.transform().localRotation(), upright), 0, 0.01f) << "not left tilted";
     EXPECT_FALSE(spent.full->activeSelf());
     EXPECT_FALSE(spent.collider->enabled());
 
