@@ -5,6 +5,7 @@
 #include "app/GameData.h"
 #include "bench/AllocationCounter.h"
 #include "bench/IdleObjects.h"
+#include "bench/ShippedScene.h"
 #include "engine/base/Log.h"
 #include "engine/base/Quaternion.h"
 #include "engine/data/Instantiate.h"
@@ -41,15 +42,8 @@ void HazardsIdleFrame(::benchmark::State& state) {
     Log::SetEnabled(false);
     OrsolinClone::BearTrap::SpawnedTraps = 0; // the count outlives each run's world
     World world;
-    std::string start, error;
-    InputConfig config;
-    if (!GameData::Connect(world, GameData::AssetsRoot(), start, error) ||
-        !InputConfig::LoadDirectory((GameData::AssetsRoot() / "input").string(), config, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    InputSystem::Of(world).SetConfig(std::move(config));
-    if (!world.LoadSceneNow("House", LoadSceneMode::Single, &error)) {
+    std::string error;
+    if (!LoadShippedScene(world, "House", error)) {
         state.SkipWithError(error.c_str());
         return;
     }

@@ -5,6 +5,7 @@
 
 #include "app/GameData.h"
 #include "bench/AllocationCounter.h"
+#include "bench/ShippedScene.h"
 #include "engine/base/Log.h"
 #include "engine/input/InputConfig.h"
 #include "engine/input/InputSystem.h"
@@ -31,15 +32,8 @@ void LookPass(::benchmark::State& state) {
     const int aim = int(state.range(0));
     Log::SetEnabled(false);
     World world;
-    std::string start, error;
-    InputConfig config;
-    if (!GameData::Connect(world, GameData::AssetsRoot(), start, error) ||
-        !InputConfig::LoadDirectory((GameData::AssetsRoot() / "input").string(), config, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    InputSystem::Of(world).SetConfig(std::move(config));
-    if (!world.LoadSceneNow("HouseAtCabinet", LoadSceneMode::Single, &error)) {
+    std::string error;
+    if (!LoadShippedScene(world, "HouseAtCabinet", error)) {
         state.SkipWithError(error.c_str());
         return;
     }

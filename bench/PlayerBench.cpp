@@ -4,6 +4,7 @@
 
 #include "app/GameData.h"
 #include "bench/AllocationCounter.h"
+#include "bench/ShippedScene.h"
 #include "engine/base/Log.h"
 #include "engine/input/InjectedInputBackend.h"
 #include "engine/input/InputConfig.h"
@@ -25,22 +26,12 @@ void HouseFrame(::benchmark::State& state) {
     const bool walking = state.range(0) == 1;
     Log::SetEnabled(false);
     World world;
-    std::string start, error;
-    if (!GameData::Connect(world, GameData::AssetsRoot(), start, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    InputConfig config;
-    if (!InputConfig::LoadDirectory((GameData::AssetsRoot() / "input").string(), config, error)) {
+    std::string error;
+    if (!LoadShippedScene(world, "House", error)) {
         state.SkipWithError(error.c_str());
         return;
     }
     InputSystem& input = InputSystem::Of(world);
-    input.SetConfig(std::move(config));
-    if (!world.LoadSceneNow("House", LoadSceneMode::Single, &error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
     GameObject* player = GameObject::Find("Player");
     if (!player) {
         state.SkipWithError("no Player in the house");

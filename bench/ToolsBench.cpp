@@ -5,6 +5,7 @@
 
 #include "app/GameData.h"
 #include "bench/AllocationCounter.h"
+#include "bench/ShippedScene.h"
 #include "engine/base/Log.h"
 #include "engine/base/Quaternion.h"
 #include "engine/input/InputConfig.h"
@@ -27,15 +28,8 @@ void SprayStep(::benchmark::State& state) {
     const int extraBugs = int(state.range(0));
     Log::SetEnabled(false);
     World world;
-    std::string start, error;
-    InputConfig config;
-    if (!GameData::Connect(world, GameData::AssetsRoot(), start, error) ||
-        !InputConfig::LoadDirectory((GameData::AssetsRoot() / "input").string(), config, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    InputSystem::Of(world).SetConfig(std::move(config));
-    if (!world.LoadSceneNow("HouseAtKitchenCounter", LoadSceneMode::Single, &error)) {
+    std::string error;
+    if (!LoadShippedScene(world, "HouseAtKitchenCounter", error)) {
         state.SkipWithError(error.c_str());
         return;
     }
