@@ -9,7 +9,7 @@
 #include "interactables/Document.h"
 #include "interactables/DocumentInteractable.h"
 #include "interactables/HideBedInteractable.h"
-#include "interactables/PickupSpecialItemSendEvent.h"
+#include "interactables/PickupEventItem.h"
 #include "tests/interactables/InteractableFixture.h"
 
 namespace nh::test {

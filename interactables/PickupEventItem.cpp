@@ -1,4 +1,4 @@
-#include "interactables/PickupSpecialItemSendEvent.h"
+#include "interactables/PickupEventItem.h"
 
 #include "core/hub/Message.h"
 #include "engine/reflect/TypeRegistry.h"
