@@ -114,7 +114,7 @@ Ray Camera::ScreenPointToRay(Vector3 screen) const {
 std::vector<CameraFilter*> Camera::filters() const {
     std::vector<CameraFilter*> found;
     for (const auto& c : gameObject().components())
-        if (auto* f = dynamic_cast<CameraFilter*>(c.get()); f && f->alive() && f->enabled()) found.push_back(f);
+        if (auto* f = ComponentAs<CameraFilter>(c.get()); f && f->alive() && f->enabled()) found.push_back(f);
     return found;
 }
 
