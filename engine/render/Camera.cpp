@@ -118,11 +118,7 @@ std::vector<CameraFilter*> Camera::filters() const {
     return found;
 }
 
-Camera* Camera::main() {
-    for (Camera* camera : RenderSystem::Of(World::Current()).cameras())
-        if (camera->CompareTag("MainCamera")) return camera;
-    return nullptr;
-}
+Camera* Camera::main() { return RenderSystem::Of(World::Current()).FirstCameraTagged("MainCamera"); }
 
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> cameras = RenderSystem::Of(World::Current()).cameras();

@@ -180,6 +180,12 @@ std::vector<Camera*> RenderSystem::cameras() const {
     return found;
 }
 
+Camera* RenderSystem::FirstCameraTagged(std::string_view tag) const {
+    for (const Ref<Camera>& r : cameras_)
+        if (Camera* c = r.Get(); ActiveAndEnabled(c) && c->CompareTag(tag)) return c;
+    return nullptr;
+}
+
 std::vector<Light*> RenderSystem::lights() const {
     std::vector<Light*> found;
     for (const Ref<Light>& r : lights_)
