@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/input/ButtonStates.h"
 #include "engine/input/InputBackend.h"
 #include "engine/input/InputConfig.h"
 #include "engine/input/InputElements.h"
@@ -106,11 +107,12 @@ private:
 
     struct MouseState {
         Vector2 position, delta, wheel;
-        std::array<bool, 5> held{}, prev{};
+        ButtonStates buttons{5};
     };
     struct JoystickState {
         JoystickInfo info;
-        std::array<float, static_cast<size_t>(GamepadElement::Count)> values{};
+        std::array<float, static_cast<size_t>(GamepadElement::Count)> values{}; // sticks and triggers
+        ButtonStates buttons{static_cast<size_t>(GamepadElement::Count)};
         std::array<float, 4> motors{};
         std::array<double, 4> motorEnds{};
     };
@@ -141,7 +143,7 @@ private:
     std::unique_ptr<InputPlayer> player_;
     std::unique_ptr<InputRecorder> recorder_;
 
-    std::vector<uint8_t> keys_, keysPrev_;
+    ButtonStates keys_;
     MouseState mouse_;
     std::vector<JoystickState> joysticks_;
     std::vector<TouchState> touchStates_;
