@@ -25,7 +25,8 @@ InputSystem::InputSystem(World& world) : backend_(std::make_unique<InjectedInput
     keys_ = ButtonStates(InputElements::KeyNames().size());
     player_ = std::make_unique<InputPlayer>(*this, 0);
     // The hook goes with the world, as this system does.
-    world.AddHook(FramePhase::Input, [this, &world] { Update(world.clocks().realtime); });
+    world.AddHook(FramePhase::Input,
+                  [this, &world] { Update(world.clocks().realtime, world.clocks().unscaledDeltaTime); });
 }
 
 InputSystem::~InputSystem() { StopRecording(); }
@@ -43,8 +44,8 @@ void InputSystem::SetBackend(std::unique_ptr<InputBackend> backend) {
     backend_->SetCursor(cursorMode_, cursorVisible_);
 }
 
-void InputSystem::Update(double realtime) {
-    const float delta = static_cast<float>(std::max(0.0, realtime - lastRealtime_));
+void InputSystem::Update(double realtime, float frameSeconds) {
+    const float delta = frameSeconds >= 0 ? frameSeconds : static_cast<float>(std::max(0.0, realtime - lastRealtime_));
     lastRealtime_ = realtime;
     now_ = realtime;
     ++frame_;
@@ -395,9 +396,9 @@ void InputSystem::RemoveControllerCallback(int id) {
         callbacks_.end());
 }
 
-bool InputSystem::StartRecording(const std::string& path, uint64_t seed, std::string& error) {
+bool InputSystem::StartRecording(const std::string& path, uint64_t seed, std::string& error, const std::string& scene) {
     auto recorder = std::make_unique<InputRecorder>();
-    if (!recorder->Open(path, seed, error)) return false;
+    if (!recorder->Open(path, seed, error, scene)) return false;
     recorder_ = std::move(recorder);
     return true;
 }

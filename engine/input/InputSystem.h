@@ -34,8 +34,9 @@ public:
     ~InputSystem() override;
 
     // One frame of input at `realtime` seconds (rumble durations and double taps use it). The
-    // world's Input phase calls it; tests that drive input alone call it by hand.
-    void Update(double realtime);
+    // world's Input phase calls it with the frame's own step, which a recording keeps; tests that
+    // drive input alone call it by hand, and the step is then the time since the last call.
+    void Update(double realtime, float frameSeconds = -1);
 
     InputBackend& backend() { return *backend_; }
     // The injected back end, or null when another one is plugged in.
@@ -94,8 +95,9 @@ public:
     int OnControllerDisconnected(ControllerCallback callback);
     void RemoveControllerCallback(int id);
 
-    // Every frame's back-end events go to the file until stopped; `seed` is stored for the replay.
-    bool StartRecording(const std::string& path, uint64_t seed, std::string& error);
+    // Every frame's back-end events go to the file until stopped; `seed` and the start `scene` are
+    // stored for the replay.
+    bool StartRecording(const std::string& path, uint64_t seed, std::string& error, const std::string& scene = {});
     void StopRecording();
     bool recording() const { return recorder_ != nullptr; }
     uint64_t frameCount() const { return frame_; }
