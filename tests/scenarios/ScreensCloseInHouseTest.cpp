@@ -7,6 +7,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "flow/DocumentReader.h"
+#include "interactables/decl/RevolverInteractable.h"
 #include "player/FirstPersonController.h"
 #include "player/PlayerStates.h"
 #include "tests/scenarios/HouseScenario.h"
@@ -95,6 +96,25 @@ TEST_P(ScreensCloseInHouseTest, TheReaderClosesWithTheKeyThatOpenedItAndWithEsca
         EXPECT_EQ(Now(), Mode::Normal) << close;
         Wait(0.3f);
         EXPECT_FALSE(reader->isOpen()) << close << ": closing does not open the letter again";
+    }
+}
+
+TEST_P(ScreensCloseInHouseTest, TheReloadViewClosesWithRAndWithEscape) {
+    EnterHouse();
+    GameObject* revolver = GameObject::Find("Revolver");
+    ASSERT_NE(revolver, nullptr);
+    auto* gun = revolver->GetComponent<RevolverInteractable>();
+    ASSERT_NE(gun, nullptr);
+    gun->Interact();
+    Wait(1.0f);
+    for (const char* close : {"R", "Escape", "R"}) {
+        Tap("R");
+        Wait(0.3f);
+        ASSERT_EQ(Now(), Mode::GunReload) << close;
+        Tap(close);
+        Wait(0.3f);
+        EXPECT_EQ(Now(), Mode::Normal) << close;
+        EXPECT_FALSE(gun->isReloading) << close;
     }
 }
 
