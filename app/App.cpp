@@ -248,8 +248,8 @@ int Run(const AppOptions& options) {
     }
     if (!scene.empty() && !world.LoadSceneNow(scene, LoadSceneMode::Single, &error)) return ExitLoadError;
 
-    Log::Info("nighthouse: data folder ", dataDir, ", seed ", seed, headless ? ", headless" : "",
-              replaying ? ", replaying " + options.replay : std::string(),
+    Log::Info("nighthouse: data folder ", dataDir, ", game data ", assets.string(), ", seed ", seed,
+              headless ? ", headless" : "", replaying ? ", replaying " + options.replay : std::string(),
               options.record.empty() ? std::string() : ", recording to " + options.record);
     if (headless) {
         RunHeadless(world, HeadlessFrameLimit(options, replaying), sceneFailure, replaying);
