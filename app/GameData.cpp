@@ -42,7 +42,8 @@ bool GameData::Connect(World& world, const std::filesystem::path& assetsRoot, st
     if (!LoadLayerNames(root, layers, error)) return false;
     LayerMask::SetNames(layers);
     if (!Physics::LoadSettings((assetsRoot / "physics.json").string(), &error)) return false;
-    NavigationSystem::SetDefaultCacheFolder((std::filesystem::path(DataFolder::Path()) / "navcache").string());
+    // Made again when missing: the user's cache folder, never the install folder.
+    NavigationSystem::SetDefaultCacheFolder((std::filesystem::path(DataFolder::CachePath()) / "navcache").string());
     // World text meshes are laid out by the UI system: make sure every world has one.
     UiSystem::Of(World::Current());
     // Pointers that miss every UI reach the scene's colliders (triggers too) through the main camera:

@@ -29,6 +29,7 @@ endif()
 
 # A relocated install still plays: the data is found from the program's own location.
 file(RENAME "${WORK}/prefix" "${WORK}/moved")
+file(GLOB_RECURSE installed_before RELATIVE "${WORK}/moved" "${WORK}/moved/*")
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -E env "NH_ASSETS=${WORK}/nothing-here" --unset=NIGHTHOUSE_DATA_DIR
           "${WORK}/moved/bin/nighthouse" --headless --seconds 3 --keep-log --data-dir "${WORK}/data"
@@ -44,7 +45,16 @@ string(FIND "${out}${err}" "90 frames" played)
 if(played EQUAL -1)
   fail("the installed program did not play 3 seconds of the house:\n${out}${err}")
 endif()
-file(GLOB_RECURSE written RELATIVE "${WORK}/moved" "${WORK}/moved/*")
-list(LENGTH written count)
+# What the game makes for itself goes to the cache folder, never into the install folder.
+file(GLOB_RECURSE installed_now RELATIVE "${WORK}/moved" "${WORK}/moved/*")
+if(NOT installed_now STREQUAL installed_before)
+  list(REMOVE_ITEM installed_now ${installed_before})
+  fail("the run wrote into the install folder: ${installed_now}")
+endif()
+file(GLOB made "${WORK}/data/cache/navcache/*")
+if(NOT made)
+  fail("the navigation cache was not made in the data folder's cache")
+endif()
+list(LENGTH installed_now count)
 file(REMOVE_RECURSE "${WORK}")
 message(STATUS "install test: ${count} files installed; the moved program played the house from its prefix")
