@@ -142,9 +142,9 @@ PlayerStates::PlayerStates()
 
 PlayerStates::~PlayerStates() {
     // Key handlers hold this component; none may outlive it.
-    for (int* slot : {&menuOnKey_, &inventoryOnKey_, &photoModeOnKey_, &menuOffKey_, &inventoryOffKey_,
-                      &inventoryEscapeKey_, &inventoryMenuOffKey_, &photoModeOffKey_, &documentReaderOffKey_,
-                      &exitKey_})
+    for (int* slot :
+         {&menuOnKey_, &inventoryOnKey_, &photoModeOnKey_, &menuOffKey_, &inventoryOffKey_, &inventoryEscapeKey_,
+          &inventoryMenuOffKey_, &photoModeOffKey_, &documentReaderOffKey_, &exitKey_})
         Detach(*slot);
     Message::SteamOverlayActivatedEvent.Remove(this, &PlayerStates::SteamOverlay);
     if (climbOut_ && nh::World::CurrentOrNull()) nh::Scheduler::Kill(climbOut_);
