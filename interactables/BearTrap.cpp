@@ -60,15 +60,9 @@ constexpr float ToolPlaceSeconds = 0.5f;
 constexpr float NarrowSeconds = 1.0f;
 constexpr float WidenSeconds = 2.0f;
 
-void Announce(Mode mode) {
-    if (Message::PlayerStateChangeEvent.HasHandlers()) Message::PlayerStateChangeEvent.Raise(mode);
-}
-void ShowProgressBar(bool shown) {
-    if (Message::SliderUiToggleEvent.HasHandlers()) Message::SliderUiToggleEvent.Raise(shown);
-}
-void SetProgressBar(float progress) {
-    if (Message::SliderUiSetEvent.HasHandlers()) Message::SliderUiSetEvent.Raise(progress);
-}
+void Announce(Mode mode) { Message::PlayerStateChangeEvent.Raise(mode); }
+void ShowProgressBar(bool shown) { Message::SliderUiToggleEvent.Raise(shown); }
+void SetProgressBar(float progress) { Message::SliderUiSetEvent.Raise(progress); }
 void LowerBloodFloor() {
     nh::Tween::To([] { return BleedBehavior::minBloodAmount; }, [](float v) { BleedBehavior::minBloodAmount = v; },
                   0.0f, BloodFadeSeconds);

@@ -6,7 +6,8 @@
 #include "engine/object/Ref.h"
 #include "engine/reflect/SceneEvent.h"
 #include "engine/time/RoutineHandle.h"
-#include "interactables/decl/Interactable.h"
+#include "interactables/Interactable.h"
+#include "interactables/decl/LockpickItem.h"
 
 namespace nh {
 class AudioSource;

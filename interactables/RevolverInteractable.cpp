@@ -1,4 +1,4 @@
-#include "interactables/decl/RevolverInteractable.h"
+#include "interactables/RevolverInteractable.h"
 
 #include <algorithm>
 
@@ -6,6 +6,7 @@
 #include "core/haptics/VibrationManager.h"
 #include "core/hub/Message.h"
 #include "core/language/LanguageController.h"
+#include "core/modes/PhotoModeControl.h"
 #include "core/save/SaveFile.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
@@ -37,7 +38,6 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextUtil.h"
-#include "flow/decl/PhotoModeManager.h"
 #include "interactables/RevolverReloadView.h"
 #include "player/PlayerStates.h"
 
@@ -520,8 +520,7 @@ void RevolverInteractable::ReloadPressed() {
     PlayerStates* states = pStates.Get();
     if (states && states->StateCheck() == Mode::Swimming) return;
     CheckIfEventBusy();
-    PhotoModeManager* photo = PhotoModeManager::instance.Get();
-    if (eventBusy || isAiming || firstTime || (photo && photo->photoModeActive) || isBusy) return;
+    if (eventBusy || isAiming || firstTime || PhotoModeControl::ActiveIn(world()) || isBusy) return;
     isBusy = true;
     StartRoutine(ReloadDelay(nh::Ref<RevolverInteractable>(this), ReloadDelaySeconds));
     if (isReloading) {
@@ -543,9 +542,8 @@ void RevolverInteractable::AimPressed() {
     CheckIfEventBusy();
     PlayerStates* states = pStates.Get();
     const Mode mode = states ? states->StateCheck() : Mode::Normal;
-    PhotoModeManager* photo = PhotoModeManager::instance.Get();
     if (mode == Mode::Cutscene || mode == Mode::Dialogue || isBusy || isReloading || firstTime || eventBusy ||
-        (photo && photo->photoModeActive))
+        PhotoModeControl::ActiveIn(world()))
         return;
     isBusy = true;
     if (isAiming) {

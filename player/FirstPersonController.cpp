@@ -303,52 +303,24 @@ void FirstPersonController::GroundMovement(float strafe, float forward, float& s
         }
     }
 
-    nh::Transform& body = transform();
-    nh::Vector3 desired = body.forward() * inputDir.y + body.right() * inputDir.x;
-    // Along the ground under the capsule. Cast from the capsule's middle so the ground is not missed by
-    // starting inside it, and past the body's own layer: a cast starting inside its own capsule would
-    // report nothing and cost a penetration solve every step.
-    nh::RaycastHit hit;
-    const float half = capsule.height() * 0.5f;
-    const nh::Vector3 middle = body.position() + body.rotation() * capsule.center();
-    const uint32_t notSelf = ~nh::LayerMask::Bit(gameObject().layer());
-    // Without input there is no direction to project: the cast is skipped.
-    if (desired.sqrMagnitude() > 0 &&
-        nh::Physics::SphereCast(middle, capsule.radius(), nh::Vector3::down(), hit, half, notSelf,
-                                nh::QueryTriggerInteraction::Ignore) &&
-        hit.collider != &capsule)
-        desired = nh::Vector3::ProjectOnPlane(desired, hit.normal);
-    desired = desired.magnitude() > 0.00001f ? desired.normalized() : nh::Vector3::zero();
+    if (!moved.moves) return;
 
-    newMove.x = desired.x * speed;
-    newMove.z = desired.z * speed;
-    const float rateX = newMove.x != 0 ? acceleration : decceleration;
-    const float rateZ = newMove.z != 0 ? acceleration : decceleration;
-    moveDir.x = prevMove.x + (newMove.x - prevMove.x) * nh::Mathf::Clamp01(nh::Time::deltaTime() * rateX);
-    moveDir.z = prevMove.z + (newMove.z - prevMove.z) * nh::Mathf::Clamp01(nh::Time::deltaTime() * rateZ);
-    prevMove = moveDir;
-
-    if (isSwimming || isUseLadder) return;
-
-    if (capsule.isGrounded()) {
+    if (moved.falling) {
+        Falling();
+        currentGravity = {0, moveDir.y, 0};
+    } else {
         fallHeight = 0;
         gotPeakHeight = false;
         currentGravity = nh::Vector3::zero();
-        moveDir.y = -stickToGroundForce;
-        if (jumpInput && canJump) {
-            moveDir.y = jumpSpeed;
+        if (moved.jumped) {
             PlayJumpSound();
             jumpInput = false;
             isJumping = true;
         }
         ApplyFallDamage();
         fallTime = 0;
-    } else {
-        Falling();
-        moveDir += nh::Physics::gravity() * gravityMultiplier * dt;
-        currentGravity = {0, moveDir.y, 0};
     }
-    collisionFlags = capsule.Move(moveDir * dt);
+    collisionFlags = capsule.Move(moved.displacement);
     movingSpeed = 2 * capsule.velocity().magnitude();
 }
 

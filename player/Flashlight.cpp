@@ -56,16 +56,15 @@ void Flashlight::OnEnable() {
         if (nh::Transform* down = OffPt.Get()) model->transform().SetLocalPosition(down->localPosition());
     SetActive(flashlightModel, false);
     SetActive(_light, false);
-    pressHandler_ = nh::InputSystem::Of(nh::World::Current())
-                        .player()
-                        .AddInputEventHandler([this](const auto&) { FlashlightPressed(); },
-                                              nh::InputActionEventType::ButtonJustPressed, InputNames::Flashlight);
+    pressHandler_ = nh::InputSystem::Of(world()).player().AddInputEventHandler(
+        [this](const auto&) { FlashlightPressed(); }, nh::InputActionEventType::ButtonJustPressed,
+        InputNames::Flashlight);
     Message::PickUpSpecialItemEvent.Add(this, &Flashlight::PickUp);
     Message::PlayerDied.Add(this, &Flashlight::OnPlayerDied);
 }
 
 void Flashlight::OnDisable() {
-    if (nh::World* world = nh::World::CurrentOrNull())
+    if (nh::World* world = &gameObject().world())
         nh::InputSystem::Of(*world).player().RemoveInputEventHandler(pressHandler_);
     pressHandler_ = -1;
     Message::PickUpSpecialItemEvent.Remove(this, &Flashlight::PickUp);

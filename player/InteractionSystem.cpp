@@ -26,15 +26,15 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/TextUtil.h"
-#include "interactables/decl/DragRigidbody.h"
-#include "interactables/decl/Interactable.h"
-#include "interactables/decl/ItemInteractable.h"
-#include "interactables/decl/StateInteractable.h"
+#include "interactables/DragRigidbody.h"
+#include "interactables/Interactable.h"
+#include "interactables/ItemInteractable.h"
+#include "interactables/StateInteractable.h"
 #include "player/FirstPersonController.h"
 #include "player/Inventory.h"
+#include "player/PlayerSeams.h"
 #include "player/PlayerStates.h"
 #include "player/pReferences.h"
-#include "world/decl/PlayerTVLook.h"
 
 namespace OrsolinClone {
 
@@ -489,7 +489,7 @@ void InteractionSystem::CheckController(nh::ControllerType type) {
 // The television stare, when the player has one, takes the hit collider (or none) every pass.
 void InteractionSystem::StareAt(nh::Collider* hit) {
     pReferences* refs = r.Get();
-    if (PlayerTVLook* stare = refs ? refs->tvLook.Get() : nullptr) stare->CheckIfLookingAtTV(hit);
+    if (PlayerTelevisionStare* stare = refs ? refs->tvLook.Get() : nullptr) stare->CheckIfLookingAtTV(hit);
 }
 
 void InteractionSystem::CentreCrosshair() {

@@ -17,7 +17,7 @@
 #include "engine/time/Time.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/ui/Graphic.h"
-#include "interactables/decl/ItemInteractable.h"
+#include "interactables/ItemInteractable.h"
 #include "interactables/decl/LockpickItem.h"
 #include "player/Inventory.h"
 #include "player/PlayerStates.h"

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "characters/decl/FollowerSystem.h"
 #include "core/hub/Message.h"
 #include "core/language/LanguageController.h"
 #include "core/language/LocalizerTool.h"
+#include "core/modes/PhotoModeControl.h"
 #include "core/platform/DynamicResolution.h"
 #include "core/save/SaveFile.h"
 #include "core/tables/InputNames.h"
@@ -27,11 +27,11 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/TextUtil.h"
-#include "flow/decl/PhotoModeManager.h"
-#include "interactables/decl/RevolverInteractable.h"
+#include "interactables/decl/BulletReserve.h"
 #include "player/FirstPersonController.h"
 #include "player/InteractionSystem.h"
 #include "player/Inventory.h"
+#include "player/PlayerSeams.h"
 #include "player/SurvivalManager.h"
 #include "player/pReferences.h"
 
@@ -418,7 +418,7 @@ void PlayerStates::Hiding_Enter() {
         capsule->SetHeight(HidingCapsuleHeight);
         capsule->SetCenter({0.0f, 0.5f * HidingCapsuleHeight + capsule->skinWidth(), 0.0f});
     }
-    if (FollowerSystem* followers = refs ? refs->followerSystem.Get() : nullptr) followers->EveryoneStopFollowing();
+    if (PlayerFollowers* followers = refs ? refs->followerSystem.Get() : nullptr) followers->EveryoneStopFollowing();
     if (nh::AudioSource* rustle = hidingAudioSource.Get()) rustle->Play();
     nh::Transform* head = headTransform();
     if (head) nh::Tweens::KillTarget(*head);
@@ -539,11 +539,11 @@ void PlayerStates::Inventory_Enter() {
     pReferences* refs = r.Get();
     if (nh::Text* count = refs ? refs->bulletCountText.Get() : nullptr)
         count->SetText(nh::ToUpperText(LanguageController::GetStringForEntryByGUID(BulletsLabelGuid)) +
-                       std::to_string(RevolverInteractable::Bullets));
+                       std::to_string(BulletReserve::Bullets));
     LockDown();
     nh::Log::Info("INVENTORY_ENTER");
-    if (Message::MobileInputStateUpdate.HasHandlers()) Message::MobileInputStateUpdate.Raise(States::Inventory);
-    if (Message::UseDocViewerEvent.HasHandlers()) Message::UseDocViewerEvent.Raise(false);
+    Message::MobileInputStateUpdate.Raise(States::Inventory);
+    Message::UseDocViewerEvent.Raise(false);
     // The stats keep running on this screen: the lock-down paused them, this resumes them.
     if (SurvivalManager* survival = SurvivalManager::instance.Get()) survival->ResumeStats();
     if (SurvivalUI* ui = refs ? refs->survivalUI.Get() : nullptr) ui->StartUI();
@@ -738,14 +738,14 @@ void PlayerStates::inventoryOnPressed() {
 }
 
 void PlayerStates::photoModeOnPressed() {
-    PhotoModeManager* photo = PhotoModeManager::instance.Get();
-    if (!photo || !photo->isUnlocked) return;
+    PhotoModeControl* photo = PhotoModeControl::Of(world());
+    if (!photo || !photo->PhotoModeUnlocked()) return;
     fsm_.ChangeState(States::PhotoMode);
     photo->SetPhotoMode(true);
 }
 
 void PlayerStates::photoModeOffPressed() {
-    PhotoModeManager* photo = PhotoModeManager::instance.Get();
+    PhotoModeControl* photo = PhotoModeControl::Of(world());
     if (!photo) return;
     fsm_.ChangeState(States::Normal);
     photo->SetPhotoMode(false);

@@ -189,9 +189,7 @@ void PoisonGas::SetIsUnderwater(bool value) {
     checkVentStatus();
 }
 
-void PoisonGas::ForceNotUnderwater() {
-    if (Message::isUnderwaterEvent.HasHandlers()) Message::isUnderwaterEvent.Raise(false);
-}
+void PoisonGas::ForceNotUnderwater() { Message::isUnderwaterEvent.Raise(false); }
 
 void PoisonGas::UpdateFogRange(float start, float end) { fogRangeNormal = {start, end}; }
 

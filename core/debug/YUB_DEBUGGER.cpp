@@ -3,6 +3,7 @@
 #include "core/achievements/AchievementManager.h"
 #include "core/debug/DebugCheats.h"
 #include "core/hub/Message.h"
+#include "core/modes/PhotoModeControl.h"
 #include "core/platform/DynamicResolution.h"
 #include "core/save/SaveFile.h"
 #include "core/tables/GlobalData.h"
@@ -18,9 +19,8 @@
 #include "engine/store/KeyValueFile.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Graphic.h"
-#include "flow/decl/PhotoModeManager.h"
+#include "interactables/decl/BulletReserve.h"
 #include "interactables/decl/LockpickItem.h"
-#include "interactables/decl/RevolverInteractable.h"
 
 NH_REGISTER(YUB_DEBUGGER, "YUB_DEBUGGER")
     .Field("DebugOutput", &YUB_DEBUGGER::DebugOutput)
@@ -70,13 +70,9 @@ bool Held(const nh::InputSystem& input, const char* const (&keys)[N]) {
     return true;
 }
 
-void RaiseBulletCountChange() {
-    if (Message::BulletCountChange.HasHandlers()) Message::BulletCountChange.Raise();
-}
+void RaiseBulletCountChange() { Message::BulletCountChange.Raise(); }
 
-void Announce(OrsolinClone::PlayerMode mode) {
-    if (Message::PlayerStateChangeEvent.HasHandlers()) Message::PlayerStateChangeEvent.Raise(mode);
-}
+void Announce(OrsolinClone::PlayerMode mode) { Message::PlayerStateChangeEvent.Raise(mode); }
 
 } // namespace
 
@@ -178,7 +174,7 @@ void YUB_DEBUGGER::SlasherSendEvent(std::string eventName) {
 void YUB_DEBUGGER::UnlockPhotoMode() {
     SaveFile::GetAchievementFile().Save("cameraPiecesFound", 3);
     SaveFile::SyncAchievement();
-    if (PhotoModeManager* photo = PhotoModeManager::instance.Get()) photo->CheckIfUnlocked(3);
+    if (PhotoModeControl* photo = PhotoModeControl::Of(world())) photo->CheckIfUnlocked(3);
 }
 
 void YUB_DEBUGGER::UnlockMediumAchievement() {
@@ -186,17 +182,17 @@ void YUB_DEBUGGER::UnlockMediumAchievement() {
 }
 
 void YUB_DEBUGGER::AddBullets() {
-    RevolverInteractable::Bullets += 999;
+    BulletReserve::Bullets += 999;
     RaiseBulletCountChange();
 }
 
 void YUB_DEBUGGER::AddOneBullet() {
-    RevolverInteractable::Bullets += 1;
+    BulletReserve::Bullets += 1;
     RaiseBulletCountChange();
 }
 
 void YUB_DEBUGGER::RemoveBullets() {
-    RevolverInteractable::Bullets = 0;
+    BulletReserve::Bullets = 0;
     RaiseBulletCountChange();
 }
 

@@ -135,12 +135,9 @@ void ControllerState::MenuMaps() {
 }
 
 void ControllerState::DetermineMaps() {
-    // Photo mode owns the categories while it runs with a pad or keys. Photo mode is built with the
-    // game flow; until a scene has one this never holds.
-    if (!MobileController::isTouchControls) {
-        const PhotoModeManager* photo = PhotoModeManager::instance.Get();
-        if (photo && photo->photoModeActive) return;
-    }
+    // Photo mode owns the categories while it runs with a pad or keys; a world without photo mode never
+    // gets here.
+    if (!MobileController::isTouchControls && PhotoModeControl::ActiveIn(world())) return;
     if (const auto* mode = dynamic_cast<const InputPlayerMode*>(pStates.Get()))
         if (mode->CurrentMode() == PlayerMode::Normal) uiToggle = false;
     if (uiToggle && Controller == nh::ControllerType::Joystick)

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hub/Event.h"
 #include "engine/input/InputTypes.h"
 #include "engine/object/Component.h"
 #include "engine/object/Ref.h"

@@ -55,12 +55,7 @@ protected:
         refs->poisonGas = gas;
         Begin();
     }
-    ~PoisonGasTest() override {
-        DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
-        BleedBehavior::minBloodAmount = 0;
-        BleedBehavior::BloodAmount = 0;
-        Message::VictimVentEnterExitEvent.Remove(&OnVictimVent);
-    }
+    ~PoisonGasTest() override { Message::VictimVentEnterExitEvent.Remove(&OnVictimVent); }
 
     void Vent(bool inside) { Message::VentEnterExitEvent.Raise(inside); }
     void Gas(bool on) { Message::PoisonGasSetEvent.Raise(on); }

@@ -1,12 +1,12 @@
 #include <string>
 #include <vector>
 
-#include "characters/decl/FollowerSystem.h"
 #include "core/effects/BleedBehavior.h"
 #include "core/haptics/VibrationManager.h"
 #include "core/modes/DifficultyManager.h"
 #include "engine/tween/Tween.h"
 #include "player/CameraShakeFixer.h"
+#include "player/PlayerSeams.h"
 #include "tests/player/ModeRig.h"
 
 namespace nh::test {
@@ -26,8 +26,9 @@ void OnThreshold(const float& amount, const DamageType& type) {
     Heard().push_back("threshold:" + std::to_string(int(amount)) + ":" + std::to_string(int(type)));
 }
 
-class PanicCounter final : public FollowerSystem {
+class PanicCounter final : public Component, public PlayerFollowers {
 public:
+    void EveryoneStopFollowing() override {}
     void EveryonePanic() override { ++panics; }
     int panics = 0;
 };

@@ -6,7 +6,7 @@
 #include "engine/object/Transform.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Button.h"
-#include "interactables/decl/RevolverInteractable.h"
+#include "interactables/RevolverInteractable.h"
 #include "player/PlayerStates.h"
 #include "player/fpsHealth.h"
 #include "tests/scenarios/HouseScenario.h"

@@ -11,6 +11,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiSystem.h"
+#include "interactables/Interactable.h"
 #include "interactables/LightSwitch.h"
 #include "player/FirstPersonController.h"
 #include "player/Flashlight.h"

@@ -1,4 +1,4 @@
-#include "world/decl/PlayerTVLook.h"
+#include "world/PlayerTVLook.h"
 
 #include <gtest/gtest.h>
 

@@ -92,11 +92,17 @@ TEST_F(PlatformSceneControllerTest, ObjectsListedBeforeTheControllerStillSeePerf
     EXPECT_EQ(GameObject::Find("dev"), nullptr);
 }
 
+// A spinner as the world builds them: performance mode switches it off.
+class Spinner : public nh::Component, public PerformanceModeMotion {
+public:
+    void StopForPerformanceMode() override { SetEnabled(false); }
+};
+
 TEST_F(PlatformSceneControllerTest, PerformanceModeMakesObjectsCheaperOnlyWhenOn) {
     for (const bool on : {false, true}) {
         PlatformSceneController::PerformanceMode = on;
         GameObject& spinner = Make("Spinner");
-        auto* rotate = &spinner.AddComponent<Rotate>();
+        auto* rotate = &spinner.AddComponent<Spinner>();
         auto* light = &spinner.AddComponent<nh::Light>();
         light->shadows = nh::LightShadows::Soft;
         spinner.AddComponent<ObjectPerformanceMode>().DisableShadows = true;
