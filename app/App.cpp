@@ -190,7 +190,7 @@ int Run(const AppOptions& options) {
     if (window) {
         // Sound plays through the first output device; without one the game plays on, silent.
         if (auto device = OpenALBackend::Open(error))
-            AudioSystem::Of(World::Current()).SetBackend(std::move(device));
+            AudioSystem::Of(world).SetBackend(std::move(device));
         else
             Log::Info(error, ": no sound");
     }

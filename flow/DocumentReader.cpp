@@ -131,7 +131,7 @@ void DocumentReader::flipPage() {
             const std::string format =
                 Tessoral::Tools::Language::LanguageController::GetStringForEntryByGUID(page.textGUID);
             std::vector<std::string> names;
-            nh::World* world = nh::World::CurrentOrNull();
+            nh::World* world = &gameObject().world();
             nh::InputPlayer* player = world ? nh::InputSystem::Of(*world).GetPlayer(0) : nullptr;
             for (const std::string& action : page.actions) {
                 if (!player) break;

@@ -24,7 +24,7 @@ void ObjectPooler::Awake() {
     if (instance && instance.Get() != this) {
         nh::Log::Warning("ObjectPooler on \"", gameObject().name(),
                          "\": the scene has a pooler already; this one is removed");
-        nh::World::Current().Destroy(*this);
+        world().Destroy(*this);
         return;
     }
     instance = this;

@@ -465,7 +465,7 @@ void RevolverInteractable::CrosshairDynamic(nh::Canvas* canvas, nh::RectTransfor
                                      : origin + shootRay.direction * ShotRange;
     if (!crosshair) return;
     const nh::Vector3 screen = camera->WorldToScreenPoint(aimPoint);
-    nh::World* world = nh::World::CurrentOrNull();
+    nh::World* world = &gameObject().world();
     const int halfWidth = world ? nh::RenderSystem::Of(*world).screenWidth() / 2 : 0;
     const int halfHeight = world ? nh::RenderSystem::Of(*world).screenHeight() / 2 : 0;
     const float scale = canvas && canvas->scaleFactor() > 0 ? canvas->scaleFactor() : 1.0f;
@@ -490,7 +490,7 @@ void RevolverInteractable::ResetRecoilPivotRotation() {
 
 void RevolverInteractable::BindInput() {
     if (hasGunEvents) return;
-    nh::World* world = nh::World::CurrentOrNull();
+    nh::World* world = &gameObject().world();
     nh::InputPlayer* player = world ? nh::InputSystem::Of(*world).GetPlayer(0) : nullptr;
     if (!player) return;
     hasGunEvents = true;
@@ -508,7 +508,7 @@ void RevolverInteractable::BindInput() {
 }
 
 void RevolverInteractable::UnbindInput() {
-    nh::World* world = nh::World::CurrentOrNull();
+    nh::World* world = &gameObject().world();
     nh::InputPlayer* player = world ? nh::InputSystem::Of(*world).GetPlayer(0) : nullptr;
     if (player)
         for (int id : inputHandlers_) player->RemoveInputEventHandler(id);

@@ -15,7 +15,7 @@ NH_REGISTER(CameraShakeFixer, "CameraShakeFixer")
 
 void CameraShakeFixer::Start() {
     if (instance && instance.Get() != this) {
-        nh::World::Current().Destroy(gameObject());
+        world().Destroy(gameObject());
         return;
     }
     instance = this;

@@ -120,7 +120,7 @@ FootstepSurface FootstepSurfaceOfTag(std::string_view tag) {
     return FootstepSurface::Muted; // "GroundCarpet", "GroundCement" and every other tag
 }
 
-nh::InputPlayer* FirstPersonController::input() const { return &nh::InputSystem::Of(nh::World::Current()).player(); }
+nh::InputPlayer* FirstPersonController::input() const { return &nh::InputSystem::Of(world()).player(); }
 
 bool FirstPersonController::grounded() const {
     const nh::CharacterController* capsule = characterController.Get();
@@ -159,7 +159,7 @@ void FirstPersonController::OnEnable() {
 }
 
 void FirstPersonController::OnDisable() {
-    if (nh::World* world = nh::World::CurrentOrNull())
+    if (nh::World* world = &gameObject().world())
         for (int id : keyHandlers_) nh::InputSystem::Of(*world).player().RemoveInputEventHandler(id);
     keyHandlers_.clear();
     Message::MouseLockToggleEvent.Remove(this, &FirstPersonController::MouseToggle);

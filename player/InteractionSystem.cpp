@@ -213,7 +213,7 @@ void InteractionSystem::ReadDocument_Exit() {
     PlayerStates* modes = refs ? refs->playerStates.Get() : nullptr;
     nh::Log::Info("Exiting ReadDocument state. Player state is: ", modes ? int(modes->StateCheck()) : -1);
     if (menuHandler_) {
-        if (nh::World* world = nh::World::CurrentOrNull())
+        if (nh::World* world = &gameObject().world())
             if (nh::InputPlayer* player = nh::InputSystem::Of(*world).GetPlayer(0))
                 player->RemoveInputEventHandler(menuHandler_);
         std::erase(inputHandlers_, menuHandler_);
@@ -225,7 +225,7 @@ void InteractionSystem::ReadDocument_Exit() {
 
 int InteractionSystem::Attach(const char* action, nh::InputActionEventType type,
                               std::function<void(InteractionSystem&, const nh::InputActionEventData&)> handler) {
-    nh::World* world = nh::World::CurrentOrNull();
+    nh::World* world = &gameObject().world();
     nh::InputPlayer* player = world ? nh::InputSystem::Of(*world).GetPlayer(0) : nullptr;
     if (!player) return 0;
     nh::Ref<InteractionSystem> self(this);
@@ -239,7 +239,7 @@ int InteractionSystem::Attach(const char* action, nh::InputActionEventType type,
 }
 
 void InteractionSystem::DetachAll() {
-    nh::World* world = nh::World::CurrentOrNull();
+    nh::World* world = &gameObject().world();
     nh::InputPlayer* player = world ? nh::InputSystem::Of(*world).GetPlayer(0) : nullptr;
     if (player)
         for (int id : inputHandlers_) player->RemoveInputEventHandler(id);

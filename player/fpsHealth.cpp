@@ -85,7 +85,7 @@ void fpsHealth::Damage(float amount, DamageType type) {
     const float multiplier = MultiplierFor(DamageMultiplier);
     if (isDying) return;
     // The developer overlay's invulnerability: no hit lands, not even one big enough to kill at once.
-    if (DebugCheats::Of(nh::World::Current()).godMode) return;
+    if (DebugCheats::Of(world()).godMode) return;
     SetHealthMeter(healthMeter - multiplier * amount);
     if (healthMeter <= 0.0f) {
         Die(type);

@@ -57,7 +57,7 @@ void pStamina::MeterStep() {
     nh::CharacterController* capsule = characterController.Get();
     const bool runHeld = MobileController::isTouchControls
                              ? MobileController::IsRunning
-                             : nh::InputSystem::Of(nh::World::Current()).player().GetButton(InputNames::Run);
+                             : nh::InputSystem::Of(world()).player().GetButton(InputNames::Run);
     const bool moving = capsule && capsule->velocity().sqrMagnitude() > 0.2f;
     if (body && body->canRun && runHeld && moving && !body->isCrouching)
         meterTemp -= (drainSpeed + energyDrainSpeed) * nh::Time::deltaTime();

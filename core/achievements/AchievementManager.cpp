@@ -14,12 +14,12 @@ NH_REGISTER(AchievementManager, "AchievementManager")
 void AchievementManager::Awake() {
     nh::Log::Info("AchievementManager Awake");
     if (AchievementManager* existing = instance.Get(); existing && existing != this) {
-        nh::World::Current().Destroy(gameObject());
+        world().Destroy(gameObject());
         return;
     }
     instance = this;
     transform().SetParent(nullptr);
-    nh::World::Current().DontDestroyOnLoad(gameObject());
+    world().DontDestroyOnLoad(gameObject());
     if (allAchievements) list_ = *allAchievements;
     SetupAchievements();
 }

@@ -84,7 +84,7 @@ void YUB_DEBUGGER::Update() {
     } else if (nh::Text* text = fpsText.Get()) {
         text->SetText("");
     }
-    const nh::InputSystem& input = nh::InputSystem::Of(nh::World::Current());
+    const nh::InputSystem& input = nh::InputSystem::Of(world());
     if (Held(input, OpenChord)) ToggleDebug(true);
     if (Held(input, CloseChord)) ToggleDebug(false);
     if (godMode)
@@ -92,12 +92,12 @@ void YUB_DEBUGGER::Update() {
 }
 
 void YUB_DEBUGGER::OnDestroy() {
-    if (godMode && nh::World::CurrentOrNull()) DebugCheats::Of(nh::World::Current()).godMode = false;
+    if (godMode) DebugCheats::Of(world()).godMode = false;
 }
 
 void YUB_DEBUGGER::ToggleDebug(bool open) {
     if (nh::GameObject* panel = DebugUI.Get()) panel->SetActive(open);
-    nh::InputSystem& input = nh::InputSystem::Of(nh::World::Current());
+    nh::InputSystem& input = nh::InputSystem::Of(world());
     if (open) {
         nh::Time::SetTimeScale(0);
         if (nh::Text* text = DebugOutput.Get()) text->SetText("Debug Output");
@@ -160,7 +160,7 @@ void YUB_DEBUGGER::PlaceTrap() {
 
 void YUB_DEBUGGER::ToggleHealth(bool on) {
     godMode = on;
-    DebugCheats::Of(nh::World::Current()).godMode = on;
+    DebugCheats::Of(world()).godMode = on;
 }
 
 void YUB_DEBUGGER::Teleport(nh::Transform* to) {

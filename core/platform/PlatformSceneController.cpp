@@ -52,7 +52,7 @@ void PlatformSceneController::Start() {
     PerformanceMode = true;
     isConsole = true;
 
-    nh::PhysicsWorld& physics = nh::PhysicsWorld::Of(nh::World::Current());
+    nh::PhysicsWorld& physics = nh::PhysicsWorld::Of(world());
     nh::PhysicsSettings settings = physics.settings();
     settings.solverIterations = 6;
     physics.ApplySettings(settings);

@@ -29,7 +29,7 @@ namespace {
 using Tessoral::Tools::Language::LanguageController;
 
 void DestroyIfSet(const nh::Ref<nh::GameObject>& object) {
-    if (nh::GameObject* go = object.Get()) nh::World::Current().Destroy(*go);
+    if (nh::GameObject* go = object.Get()) go->world().Destroy(*go);
 }
 
 } // namespace
@@ -54,9 +54,9 @@ void PlatformStartUp::Awake() {
     if (!instance)
         instance = this;
     else if (instance.Get() != this)
-        nh::World::Current().Destroy(gameObject());
+        world().Destroy(gameObject());
 
-    nh::World::Current().DontDestroyOnLoad(gameObject());
+    world().DontDestroyOnLoad(gameObject());
 
     Tessoral::Tools::Language::LanguageTranslation language;
     language.TranslationIdx = SaveFile::GetConfig().Load<int>("CurrentLanguage", 0);
@@ -78,7 +78,7 @@ void PlatformStartUp::SetupSwapInput() {
     Tags::DefaultMaps = "Default";
     Tags::PhotoModeMaps = "PhotoMode";
     Tags::MenuMaps = "Menu";
-    nh::InputPlayer& player = nh::InputSystem::Of(nh::World::Current()).player();
+    nh::InputPlayer& player = nh::InputSystem::Of(world()).player();
     player.SetMapsEnabled(true, "Default");
     player.SetMapsEnabled(false, "DefaultSwap");
     player.SetMapsEnabled(false, "PhotoModeSwap");

@@ -149,10 +149,10 @@ void SaveFile::Reset() {
 void SaveFile::Awake() {
     if (SaveFile* existing = instance.Get(); existing && existing != this) {
         nh::Log::Info("Destroy SaveFile");
-        nh::World::Current().Destroy(gameObject());
+        world().Destroy(gameObject());
         return;
     }
     instance = this;
     transform().SetParent(nullptr);
-    nh::World::Current().DontDestroyOnLoad(gameObject());
+    world().DontDestroyOnLoad(gameObject());
 }

@@ -90,7 +90,7 @@ void ControlInputDisplay::UpdateStrings(nh::ControllerType) {
     controlNames.clear();
     if (MobileController::isTouchControls) {
         controlNames = mobileIcons;
-    } else if (nh::World* world = nh::World::CurrentOrNull()) {
+    } else if (nh::World* world = &gameObject().world()) {
         const nh::InputPlayer& player = nh::InputSystem::Of(*world).player();
         // The control of the device in use, so the label changes with the device; else the first bound.
         const nh::ControllerType device = OrsolinClone::ControllerState::Controller;
