@@ -11,6 +11,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/base/StaticResets.h"
 #include "engine/data/Instantiate.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
@@ -22,7 +23,9 @@
 #include "engine/time/Time.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tween.h"
-#include "interactables/decl/ItemInteractable.h"
+#include "interactables/ItemInteractable.h"
+
+NH_STATIC_RESTORE(BearTrap, Game, OrsolinClone::BearTrap::SpawnedTraps);
 
 namespace OrsolinClone {
 

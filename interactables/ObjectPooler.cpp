@@ -1,15 +1,17 @@
 #include "interactables/ObjectPooler.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/base/StaticResets.h"
+#include "engine/data/DataReader.h"
 #include "engine/data/Instantiate.h"
 #include "engine/data/Resources.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "engine/object/World.h"
 #include "engine/reflect/TypeRegistry.h"
+
+NH_STATIC_RESTORE(ObjectPooler, Session, ObjectPooler::instance);
 
 NH_REGISTER(PoolItem, "PoolItem")
     .Field("id", &PoolItem::id)

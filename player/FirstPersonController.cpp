@@ -14,6 +14,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Mathf.h"
 #include "engine/base/Random.h"
+#include "engine/base/StaticResets.h"
 #include "engine/input/InputSystem.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
@@ -27,8 +28,11 @@
 #include "engine/time/Scheduler.h"
 #include "engine/time/Time.h"
 #include "engine/tween/TransformTweens.h"
+#include "player/GroundMovement.h"
 #include "player/fpsHealth.h"
 #include "player/pReferences.h"
+
+NH_STATIC_RESTORE(FirstPersonController, Session, OrsolinClone::FirstPersonController::logSwimInput);
 
 namespace OrsolinClone {
 

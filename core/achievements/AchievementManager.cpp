@@ -1,10 +1,13 @@
 #include "core/achievements/AchievementManager.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/StaticResets.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "engine/object/World.h"
 #include "engine/reflect/TypeRegistry.h"
+
+NH_STATIC_RESTORE(AchievementManager, Session, AchievementManager::instance);
 
 NH_REGISTER(AchievementManager, "AchievementManager")
     .Field("allAchievements", &AchievementManager::allAchievements)

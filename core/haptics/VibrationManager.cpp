@@ -5,9 +5,12 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/base/StaticResets.h"
 #include "engine/input/InputSystem.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/time/Routine.h"
+
+NH_STATIC_RESTORE(VibrationManager, Session, VibrationManager::instance, VibrationManager::VibrationEnabled);
 
 namespace {
 float Level(float value) {

@@ -5,16 +5,20 @@
 #include "core/hub/Message.h"
 #include "core/input/MobileController.h"
 #include "core/input/PlayerInputSeams.h"
+#include "core/modes/PhotoModeControl.h"
 #include "core/platform/PlatformStartUp.h"
 #include "core/tables/Tags.h"
 #include "core/toolkit/Delay.h"
 #include "engine/base/Log.h"
+#include "engine/base/StaticResets.h"
 #include "engine/input/InputSystem.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/World.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/ui/EventSystem.h"
-#include "flow/decl/PhotoModeManager.h"
+
+NH_STATIC_RESTORE(ControllerState, Session, OrsolinClone::ControllerState::instance,
+                  OrsolinClone::ControllerState::Controller);
 
 namespace OrsolinClone {
 

@@ -1,10 +1,14 @@
 #include "core/platform/PlatformSceneController.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/StaticResets.h"
 #include "engine/object/World.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/time/Time.h"
+
+NH_STATIC_RESTORE(PlatformSceneController, Session, PlatformSceneController::PerformanceMode,
+                  PlatformSceneController::isConsole, PlatformSceneController::KeepEngineLog);
 
 NH_REGISTER_ENUM(Platform, {"Switch", Platform::Switch}, {"Xbox", Platform::Xbox},
                  {"Playstation", Platform::Playstation}, {"PC", Platform::PC}, {"Mac", Platform::Mac},

@@ -4,12 +4,15 @@
 #include "core/save/SaveFile.h"
 #include "core/tables/Tags.h"
 #include "engine/base/Log.h"
+#include "engine/base/StaticResets.h"
 #include "engine/input/InputPlayer.h"
 #include "engine/input/InputSystem.h"
 #include "engine/object/SceneManager.h"
 #include "engine/object/World.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/time/Time.h"
+
+NH_STATIC_RESTORE(PlatformStartUp, Session, PlatformStartUp::instance, PlatformStartUp::EnterButtonSwap);
 
 NH_REGISTER_ENUM(PlatformType, {"Steam", PlatformType::Steam}, {"GOG", PlatformType::GOG}, {"Itch", PlatformType::Itch},
                  {"Switch", PlatformType::Switch}, {"Xbox", PlatformType::Xbox},

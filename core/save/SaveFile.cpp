@@ -1,11 +1,14 @@
 #include "core/save/SaveFile.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/StaticResets.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "engine/object/World.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/time/Routine.h"
+
+NH_STATIC_RESET(SaveFile, Session, SaveFile::Reset());
 
 #ifndef NH_ACHIEVEMENT_PASSWORD
 #error "NH_ACHIEVEMENT_PASSWORD must be set by the build (CMake option of the same name)"

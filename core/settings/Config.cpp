@@ -6,12 +6,20 @@
 #include "core/tables/InputNames.h"
 #include "engine/base/Format.h"
 #include "engine/base/Log.h"
+#include "engine/base/StaticResets.h"
 #include "engine/input/InputSystem.h"
 #include "engine/object/World.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/time/Time.h"
+
+NH_STATIC_RESTORE(Config, Session, Config::resolution, Config::crouchLock, Config::speed, Config::LookSensitivity,
+                  Config::Ui::Quality, Config::Ui::Resolution, Config::Ui::FullScreen, Config::Ui::AntiAliasing,
+                  Config::Ui::Vsync, Config::Ui::InvertMouse, Config::Ui::CrouchLock, Config::Ui::Speed,
+                  Config::Ui::SensitivityMouse, Config::Ui::SensitivityController, Config::Ui::CameraSmoothingMouse,
+                  Config::Ui::CameraSmoothingController, Config::Ui::VideoFormat, Config::Ui::Crt,
+                  Config::Ui::CameraSetting);
 
 // The steps are static (code-facing); scene data only places the component, whose start sets the defaults.
 NH_REGISTER(Config, "Config");

@@ -3,9 +3,15 @@
 #include "core/settings/Config.h"
 #include "core/tables/InputNames.h"
 #include "engine/base/Log.h"
+#include "engine/base/StaticResets.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/time/Time.h"
+
+NH_STATIC_RESTORE(ConfigData, Session, ConfigData::QualityLevelCurrent, ConfigData::Resolutions, ConfigData::ResCurrent,
+                  ConfigData::FullScreenCurrent, ConfigData::AaCurrent, ConfigData::InputTypeCurrent,
+                  ConfigData::InvertCameraSetting, ConfigData::SnapBackCameraSetting,
+                  ConfigData::SensitivityCameraSettingKeyboard, ConfigData::SensitivityCameraSettingXinput);
 
 NH_REGISTER_ENUM_AS(ConfigDataInputType, ConfigData::InputType, "ConfigData.InputType",
                     {"KeyboardMouse", ConfigData::InputType::KeyboardMouse},

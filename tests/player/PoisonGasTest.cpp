@@ -30,9 +30,6 @@ void OnVictimVent(const bool& inside, Transform* const& victim) {
 class PoisonGasTest : public ModeRig {
 protected:
     PoisonGasTest() {
-        DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
-        BleedBehavior::minBloodAmount = 0;
-        BleedBehavior::BloodAmount = 0;
         camera->fogEnabled = true;
         camera->fogStart = 20;
         camera->fogEnd = 80;

@@ -37,8 +37,6 @@ class fpsHealthTest : public ModeRig {
 protected:
     fpsHealthTest() {
         Heard().clear();
-        BleedBehavior::BloodAmount = 0;
-        DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
         Message::PlayerDied.Add(&OnDied);
         Message::VentEnterExitEvent.Add(&OnVent);
         Message::HumanoidEvents::PlayerDamagedEvent.Add(&OnDamaged);
@@ -59,8 +57,6 @@ protected:
         Message::VentEnterExitEvent.Remove(&OnVent);
         Message::HumanoidEvents::PlayerDamagedEvent.Remove(&OnDamaged);
         Message::HumanoidEvents::PlayerDamagedThresholdEvent.Remove(&OnThreshold);
-        DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
-        BleedBehavior::BloodAmount = 0;
     }
 
     void Hit(float amount, DamageType type) {

@@ -37,7 +37,6 @@ protected:
         breakables = GameObject::Find("KitchenDestructibles");
         pool = ObjectPooler::instance.Get();
     }
-    ~DestructiblesInHouseTest() override { SavingManager::destroyedTVs = 0; }
 
     static void Shoot(GameObject* target, float damage) {
         Message::GunDamageEvent.Raise(target->GetComponent<Collider>(), damage, target->transform().position());

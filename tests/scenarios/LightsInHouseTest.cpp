@@ -30,7 +30,6 @@ using OrsolinClone::InteractionSystem;
 // would turn it; "E" acts and "F" raises or lowers the flashlight.
 class LightsInHouseTest : public HouseScenario {
 protected:
-    ~LightsInHouseTest() override { Tessoral::Tools::Language::LanguageController::Reset(); }
     void Enter() {
         Connect();
         LoadInputMaps();

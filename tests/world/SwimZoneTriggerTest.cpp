@@ -21,7 +21,6 @@ class SwimZoneTriggerTest : public ModeRig {
 protected:
     SwimZoneTriggerTest() {
         Heard().clear();
-        SwimZoneTrigger::touchedSwimZones.clear();
         Message::isUnderwaterEvent.Add(&OnUnderwater);
         head->gameObject().SetTag("Head");
         head->gameObject().AddComponent<SphereCollider>().SetRadius(0.15f);

@@ -15,7 +15,6 @@
 #include "engine/ui/RectTransform.h"
 #include "tests/support/SceneJson.h"
 #include "tests/support/WorldFixture.h"
-#include "world/decl/Rotate.h"
 
 // Scenes below create these only from data.
 
@@ -25,14 +24,6 @@ using nh::GameObject;
 
 class PlatformSceneControllerTest : public nh::test::WorldFixture {
 protected:
-    PlatformSceneControllerTest() { ResetSwitches(); }
-    ~PlatformSceneControllerTest() override { ResetSwitches(); }
-    static void ResetSwitches() {
-        PlatformSceneController::PerformanceMode = false;
-        PlatformSceneController::isConsole = false;
-        PlatformSceneController::KeepEngineLog = false;
-        nh::Log::SetEnabled(true);
-    }
     bool Load(std::string_view json) {
         std::string error;
         const bool ok = nh::test::LoadSceneFromJson(world(), json, &error);
