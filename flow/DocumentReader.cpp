@@ -8,6 +8,7 @@
 #include "core/language/LanguageController.h"
 #include "core/language/LocalizerTool.h"
 #include "core/save/SaveFile.h"
+#include "core/util/StringExtentions.h"
 #include "engine/base/Log.h"
 #include "engine/input/InputPlayer.h"
 #include "engine/input/InputSystem.h"
@@ -43,14 +44,7 @@ std::string FillControlNames(const std::string& format, const std::string& fallb
                              const std::vector<std::string>& controlNames, bool hasActions) {
     if (!hasActions) return format;
     if (controlNames.empty()) return fallback;
-    std::string filled = format;
-    for (size_t i = 0; i < controlNames.size(); ++i) {
-        const std::string placeholder = "{" + std::to_string(i) + "}";
-        for (size_t at = filled.find(placeholder); at != std::string::npos;
-             at = filled.find(placeholder, at + controlNames[i].size()))
-            filled.replace(at, placeholder.size(), controlNames[i]);
-    }
-    return filled;
+    return StringExtentions::FillPlaceholders(format, controlNames);
 }
 
 void DocumentReader::Awake() {

@@ -8,6 +8,7 @@
 #include "core/input/MobileController.h"
 #include "core/language/LanguageController.h"
 #include "core/language/LocalizerTool.h"
+#include "core/util/StringExtentions.h"
 #include "engine/input/InputSystem.h"
 #include "engine/object/World.h"
 #include "engine/reflect/TypeRegistry.h"
