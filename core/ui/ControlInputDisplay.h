@@ -42,5 +42,5 @@ protected:
     void OnDestroy() override;
 
 private:
-    bool subscribed_ = false;
+    Subscription controllerSwap_;
 };
