@@ -93,9 +93,8 @@ void DocumentReader::ReadDocument(Data::Document* document, bool fromViewerMenu)
     nh::Scheduler::Kill(exitLock_);
     exitLock_ = nh::Scheduler::RunLinked(ExitLock(), *this, nh::Segment::RealtimeUpdate);
     onDocViewMenu = fromViewerMenu;
-    if (Message::PlayerStateChangeEvent.HasHandlers()) Message::PlayerStateChangeEvent.Raise(PlayerMode::CantMove);
-    if (Message::MobileInputStateUpdate.HasHandlers())
-        Message::MobileInputStateUpdate.Raise(PlayerMode::DocumentReader);
+    Message::PlayerStateChangeEvent.Raise(PlayerMode::CantMove);
+    Message::MobileInputStateUpdate.Raise(PlayerMode::DocumentReader);
 
     nh::Log::Info("Read Document");
     AchievementManager* achievements = AchievementManager::instance.Get();

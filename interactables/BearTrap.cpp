@@ -99,7 +99,7 @@ void BearTrap::Awake() {
 void BearTrap::OnEnable() {
     Message::LookingAtInteractableEvent.Add(this, &BearTrap::LookingAt);
     Message::PlayerDied.Add(this, &BearTrap::PlayerDied);
-    if (Message::SaveBearTrap.HasHandlers()) Message::SaveBearTrap.Raise(Unit());
+    Message::SaveBearTrap.Raise(Unit());
 }
 
 void BearTrap::OnDisable() {
@@ -271,7 +271,7 @@ void BearTrap::Disabled_Enter() {
                 if (nh::GameObject* object = unit.Get()) object->SetActive(false);
             });
     --SpawnedTraps;
-    if (Message::RemoveBearTrap.HasHandlers()) Message::RemoveBearTrap.Raise(Unit());
+    Message::RemoveBearTrap.Raise(Unit());
 }
 
 void BearTrap::FacePlayer() {
@@ -292,7 +292,7 @@ void BearTrap::Disabling_Enter() {
         nh::TweenFieldOfView(*camera, DisarmFieldOfView, NarrowSeconds);
     }
     FacePlayer();
-    if (Message::ClearHoldingItemPlayerEvent.HasHandlers()) Message::ClearHoldingItemPlayerEvent.Raise();
+    Message::ClearHoldingItemPlayerEvent.Raise();
     tool_ = itemRequired;
     ItemInteractable* tool = tool_.Get();
     nh::Transform* place = placeItemPt.Get();
@@ -336,7 +336,7 @@ void BearTrap::Disabling_Exit() {
     }
     if (ItemInteractable* tool = tool_.Get()) {
         nh::Tweens::KillTarget(tool->transform());
-        if (Message::PickupEvent.HasHandlers()) Message::PickupEvent.Raise(tool);
+        Message::PickupEvent.Raise(tool);
     }
     tool_ = nullptr;
     RestorePrompt();

@@ -216,10 +216,9 @@ bool DynamicItemStateInteractable::HasRequiredItem(ItemInteractable* item) const
 
 void DynamicItemStateInteractable::DisplayCheck() {
     const InteractionState* shown = &NoItemState;
-    if (Message::ItemPlayerIsHoldingCallbackEvent.HasHandlers())
-        Message::ItemPlayerIsHoldingCallbackEvent.Raise([this, &shown](ItemInteractable* held) {
-            if (const InteractionState* match = DisplayMatch(held)) shown = match;
-        });
+    Message::ItemPlayerIsHoldingCallbackEvent.Raise([this, &shown](ItemInteractable* held) {
+        if (const InteractionState* match = DisplayMatch(held)) shown = match;
+    });
     InteractionString = PromptOf(*shown);
 }
 

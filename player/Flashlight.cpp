@@ -77,7 +77,7 @@ void Flashlight::PickUp(std::string id) {
     nh::Log::Info("Call PickUp");
     if (id != "Flashlight") return;
     flashlightCollected = true;
-    if (Message::FlashlightCollected.HasHandlers()) Message::FlashlightCollected.Raise(true);
+    Message::FlashlightCollected.Raise(true);
     FlashLightOn();
 }
 
@@ -130,19 +130,19 @@ void Flashlight::Swing(nh::Transform* pose, void (Flashlight::*done)()) {
 
 void Flashlight::Raised() {
     SetActive(_light, true);
-    if (Message::FlashlightToggleEvent.HasHandlers()) Message::FlashlightToggleEvent.Raise(true);
+    Message::FlashlightToggleEvent.Raise(true);
     switching = false;
 }
 
 void Flashlight::Lowered() {
     SetActive(flashlightModel, false);
-    if (Message::FlashlightToggleEvent.HasHandlers()) Message::FlashlightToggleEvent.Raise(false);
+    Message::FlashlightToggleEvent.Raise(false);
     switching = false;
 }
 
 void Flashlight::Load(bool isOn, bool isCollected) {
     flashlightOn = isOn;
     flashlightCollected = isCollected;
-    if (Message::FlashlightCollected.HasHandlers()) Message::FlashlightCollected.Raise(isCollected);
+    Message::FlashlightCollected.Raise(isCollected);
     if (isOn && isCollected) FlashLightOn();
 }

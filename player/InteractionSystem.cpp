@@ -369,8 +369,7 @@ void InteractionSystem::GeneralPass() {
         ClearTouchBlockJump();
         HidePsxSlider();
     }
-    if (Message::LookingAtInteractableEvent.HasHandlers())
-        Message::LookingAtInteractableEvent.Raise(currentlyLookingAt.Get());
+    Message::LookingAtInteractableEvent.Raise(currentlyLookingAt.Get());
 }
 
 void InteractionSystem::ActionPressed(float axis) {
@@ -415,7 +414,7 @@ void InteractionSystem::ActionReleased() {
     }
     if (DragRigidbody* drag = dragRigidbody.Get()) drag->ForceDefaultPhysics();
     if (Interactable* target = currentlyLookingAt.Get()) target->Release();
-    if (Message::InteractionReleasePlayer.HasHandlers()) Message::InteractionReleasePlayer.Raise();
+    Message::InteractionReleasePlayer.Raise();
     actionPressedCheck = false;
 }
 

@@ -177,8 +177,8 @@ void PlayerStates::Update() { fsm_.Update(); }
 
 void PlayerStates::ChangeState(States state) {
     nh::Log::Info("Change State: ", ToString(state));
-    if (Message::PlayerStateHasChangedEvent.HasHandlers()) Message::PlayerStateHasChangedEvent.Raise(state);
-    if (Message::MobileInputStateUpdate.HasHandlers()) Message::MobileInputStateUpdate.Raise(state);
+    Message::PlayerStateHasChangedEvent.Raise(state);
+    Message::MobileInputStateUpdate.Raise(state);
     fsm_.ChangeState(state);
 }
 
@@ -352,7 +352,7 @@ nh::Transform* PlayerStates::headTransform() const {
 }
 
 void PlayerStates::Normal_Enter() {
-    if (Message::MobileInputStateUpdate.HasHandlers()) Message::MobileInputStateUpdate.Raise(States::Normal);
+    Message::MobileInputStateUpdate.Raise(States::Normal);
     TickMenu();
     StealthAlpha(stealthHUD, 1.0f);
     RenderScale(dynRez, false);
@@ -369,7 +369,7 @@ void PlayerStates::Normal_Enter() {
         inventory->cantChangeItem = false;
         inventory->canDropItem = true;
     }
-    if (Message::UseDocViewerEvent.HasHandlers()) Message::UseDocViewerEvent.Raise(false);
+    Message::UseDocViewerEvent.Raise(false);
     if (SurvivalManager* survival = SurvivalManager::instance.Get()) survival->ResumeStats();
     RestoreInteraction();
     if (body) {
@@ -459,7 +459,7 @@ void PlayerStates::Hiding_Exit() {
         nh::Scheduler::Kill(climbOut_);
         climbOut_ = {};
     }
-    if (Message::HideExitEvent.HasHandlers()) Message::HideExitEvent.Raise();
+    Message::HideExitEvent.Raise();
 }
 
 void PlayerStates::exitPressed() {
@@ -472,7 +472,7 @@ nh::Routine PlayerStates::ClimbOut() {
     FirstPersonController* body = Body(r);
     if (body) body->useHeadBob = false;
     SetExamineText(r, "");
-    if (Message::HideExitEvent.HasHandlers()) Message::HideExitEvent.Raise();
+    Message::HideExitEvent.Raise();
     if (nh::AudioSource* rustle = hidingAudioSource.Get()) rustle->Play();
     if (nh::Transform* head = headTransform()) nh::Tweens::KillTarget(*head);
     nh::Transform* root = playerRoot();
@@ -498,7 +498,7 @@ nh::Routine PlayerStates::ClimbOut() {
 }
 
 void PlayerStates::Menu_Enter() {
-    if (Message::MobileInputStateUpdate.HasHandlers()) Message::MobileInputStateUpdate.Raise(States::Menu);
+    Message::MobileInputStateUpdate.Raise(States::Menu);
     RenderScale(dynRez, true);
     if (FirstPersonController* body = Body(r))
         body->canMove = body->canMouseLook = body->canJump = body->canCrouch = body->canRun = false;
@@ -579,7 +579,7 @@ void PlayerStates::Trapped_Enter() {
 }
 
 void PlayerStates::StandFromHiding_Enter() {
-    if (Message::HideExitEvent.HasHandlers()) Message::HideExitEvent.Raise();
+    Message::HideExitEvent.Raise();
     if (FirstPersonController* body = Body(r)) StandOrCrouch(*body);
     SetInteraction(r, InteractionSystem::States::CanInteract);
     ChangeState(States::Normal);

@@ -124,9 +124,9 @@ void fpsHealth::DamageLessShake(float amount) {
 
 void fpsHealth::Die(DamageType type) {
     isDying = true;
-    if (Message::VentEnterExitEvent.HasHandlers()) Message::VentEnterExitEvent.Raise(false);
+    Message::VentEnterExitEvent.Raise(false);
     if (nh::Camera* camera = nh::Camera::main()) nh::Tweens::KillTarget(*camera);
-    if (Message::PlayerDied.HasHandlers()) Message::PlayerDied.Raise();
+    Message::PlayerDied.Raise();
     switch (type) {
     case DamageType::FinalBattleHit:
         if (IsSet(OnFinalBattleDeath))

@@ -37,7 +37,7 @@ void pStamina::OnDestroy() {
 void pStamina::SetMeter(float value) {
     if (value == meter) return;
     if (FirstPersonController* body = firstPersonController.Get()) body->cantRun = value <= 0.01f;
-    if (Message::Ui::StaminiaMeterUpdateEvent.HasHandlers()) Message::Ui::StaminiaMeterUpdateEvent.Raise(value);
+    Message::Ui::StaminiaMeterUpdateEvent.Raise(value);
     meter = value;
 }
 

@@ -178,6 +178,6 @@ void SwimZoneTrigger::Surface(bool raise) {
 }
 
 void SwimZoneTrigger::ForceExit() {
-    if (Message::isUnderwaterEvent.HasHandlers()) Message::isUnderwaterEvent.Raise(false);
+    Message::isUnderwaterEvent.Raise(false);
     Surface(false);
 }

@@ -52,13 +52,13 @@ void Config::SetInvertMouse(bool invert) {
 }
 
 void Config::SetCrouchLock(bool on) {
-    if (Message::Config::CrouchLockToggleEvent.HasHandlers()) Message::Config::CrouchLockToggleEvent.Raise(on);
+    Message::Config::CrouchLockToggleEvent.Raise(on);
     Ui::CrouchLock = on ? "TRUE" : "FALSE";
     crouchLock = on;
 }
 
 void Config::SetSpeed(bool run) {
-    if (Message::Config::SpeedToggleEvent.HasHandlers()) Message::Config::SpeedToggleEvent.Raise(run);
+    Message::Config::SpeedToggleEvent.Raise(run);
     Ui::Speed = run ? "RUN" : "WALK";
     speed = run;
 }
@@ -74,14 +74,12 @@ void Config::SetSensitivityController(float value) {
 }
 
 void Config::SetCameraSmoothingMouse(float value) {
-    if (Message::Config::RightAxisTurnSmoothingEvent.HasHandlers())
-        Message::Config::RightAxisTurnSmoothingEvent.Raise(value);
+    Message::Config::RightAxisTurnSmoothingEvent.Raise(value);
     Ui::CameraSmoothingMouse = value;
 }
 
 void Config::SetCameraSmoothingController(float value) {
-    if (Message::Config::RightAxisTurnSmoothingEvent.HasHandlers())
-        Message::Config::RightAxisTurnSmoothingEvent.Raise(value);
+    Message::Config::RightAxisTurnSmoothingEvent.Raise(value);
     Ui::CameraSmoothingController = value;
 }
 

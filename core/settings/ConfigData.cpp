@@ -21,7 +21,7 @@ namespace {
 
 template <class... Args>
 void RaiseIfHeard(Event<Args...>& event, const Args&... args) {
-    if (event.HasHandlers()) event.Raise(args...);
+    event.Raise(args...);
 }
 
 // Read from the display on first use: statics outlive the world they were read in.
