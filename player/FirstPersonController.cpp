@@ -287,17 +287,55 @@ void FirstPersonController::isMovingCheck(float strafe, float forward) { isMovin
 
 void FirstPersonController::GroundMovement(float strafe, float forward, float& speed) {
     nh::CharacterController& capsule = *characterController.Get();
-    const float dt = nh::Time::fixedDeltaTime();
+    nh::Transform& body = transform();
     const bool runInput =
         MobileController::isTouchControls ? MobileController::IsRunning : input()->GetButton(InputNames::Run);
-    // canRun is the mode machine's "running allowed"; cantRun and energyCantRun are the meters'.
-    isRunning = runInput && canRun && !cantRun;
-    if (energyCantRun) isRunning = false;
-    speed = isRunning ? runSpeedCurrent : walkSpeedCurrent;
-    if (forward < 0) speed = walkSpeedCurrent; // backwards at walking speed, isRunning left as it is
 
-    inputDir = {strafe, forward};
-    if (inputDir.sqrMagnitude() > 1) inputDir = inputDir.normalized();
+    GroundMoveTuning tuning;
+    tuning.walkSpeed = walkSpeedCurrent;
+    tuning.runSpeed = runSpeedCurrent;
+    tuning.acceleration = acceleration;
+    tuning.deceleration = decceleration;
+    tuning.stickToGroundForce = stickToGroundForce;
+    tuning.jumpSpeed = jumpSpeed;
+    tuning.gravity = nh::Physics::gravity() * gravityMultiplier;
+
+    GroundMoveStep step;
+    step.strafe = strafe;
+    step.forward = forward;
+    // canRun is the mode machine's "running allowed"; cantRun and energyCantRun are the meters'.
+    step.runAllowed = runInput && canRun && !cantRun && !energyCantRun;
+    step.jumpAllowed = jumpInput && canJump;
+    step.grounded = capsule.isGrounded();
+    step.inWaterOrOnLadder = isSwimming || isUseLadder;
+    step.bodyForward = body.forward();
+    step.bodyRight = body.right();
+    step.smoothingDelta = nh::Time::deltaTime();
+    step.stepDelta = nh::Time::fixedDeltaTime();
+
+    // Along the ground under the capsule. Cast from the capsule's middle so the ground is not missed by
+    // starting inside it, and past the body's own layer: a cast starting inside its own capsule would
+    // report nothing and cost a penetration solve every step.
+    GroundQueries queries;
+    queries.groundNormal = [&]() -> std::optional<nh::Vector3> {
+        nh::RaycastHit hit;
+        const nh::Vector3 middle = body.position() + body.rotation() * capsule.center();
+        const uint32_t notSelf = ~nh::LayerMask::Bit(gameObject().layer());
+        if (nh::Physics::SphereCast(middle, capsule.radius(), nh::Vector3::down(), hit, capsule.height() * 0.5f,
+                                    notSelf, nh::QueryTriggerInteraction::Ignore) &&
+            hit.collider != &capsule)
+            return hit.normal;
+        return std::nullopt;
+    };
+
+    GroundMoveState state{moveDir, prevMove, newMove, inputDir, isRunning};
+    const GroundMoveResult moved = StepGroundMovement(tuning, step, queries, state);
+    moveDir = state.moveDir;
+    prevMove = state.prevMove;
+    newMove = state.newMove;
+    inputDir = state.inputDir;
+    isRunning = state.isRunning;
+    speed = moved.speed;
 
     if (useFovKick) {
         if (capsule.velocity().sqrMagnitude() > 0 && isRunning) {
