@@ -21,6 +21,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/base/StaticResets.h"
 #include "engine/graph/GraphLoader.h"
 #include "engine/graph/TaskRegistry.h"
 #include "engine/input/InputBackend.h"
@@ -142,6 +143,9 @@ int ListTypes() {
 int Run(const AppOptions& options) {
     if (!options.checkGraph.empty()) return CheckGraph(options.checkGraph);
     if (options.listTypes) return ListTypes();
+    // Each run is a new game: it starts from the statics a fresh process has, whatever a run before it in this
+    // process left behind.
+    StaticResets::ResetAll();
     PlatformSceneController::KeepEngineLog = options.keepLog;
     std::string error;
     if (!options.dataDir.empty()) DataFolder::Set(options.dataDir);
@@ -216,7 +220,7 @@ int Run(const AppOptions& options) {
     if (window) {
         // Sound plays through the first output device; without one the game plays on, silent.
         if (auto device = OpenALBackend::Open(error))
-            AudioSystem::Of(World::Current()).SetBackend(std::move(device));
+            AudioSystem::Of(world).SetBackend(std::move(device));
         else
             Log::Info(error, ": no sound");
     }

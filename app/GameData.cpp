@@ -45,7 +45,7 @@ bool GameData::Connect(World& world, const std::filesystem::path& assetsRoot, st
     // Made again when missing: the user's cache folder, never the install folder.
     NavigationSystem::SetDefaultCacheFolder((std::filesystem::path(DataFolder::CachePath()) / "navcache").string());
     // World text meshes are laid out by the UI system: make sure every world has one.
-    UiSystem::Of(World::Current());
+    UiSystem::Of(world);
     // Pointers that miss every UI reach the scene's colliders (triggers too) through the main camera:
     // the close-up pieces the player drags and clicks take their presses this way. Water volumes are
     // not in the way: a player standing in the pool still reaches what is in hand.

@@ -19,7 +19,7 @@
 #include "interactables/MoveInteractable.h"
 #include "interactables/PickLock.h"
 #include "interactables/StateInteractable.h"
-#include "world/decl/PhysicsAudioMoving.h"
+#include "world/PhysicsAudioMoving.h"
 
 namespace nh::bench {
 

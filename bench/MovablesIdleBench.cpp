@@ -15,9 +15,9 @@
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
 #include "interactables/DoorOpenByKiller.h"
+#include "interactables/DragRigidbody.h"
 #include "interactables/MoveInteractable.h"
-#include "interactables/decl/DragRigidbody.h"
-#include "world/decl/PhysicsAudioMoving.h"
+#include "world/PhysicsAudioMoving.h"
 
 namespace nh::bench {
 namespace {

@@ -13,8 +13,8 @@
 #include "engine/object/Transform.h"
 #include "engine/object/World.h"
 #include "engine/render/Camera.h"
+#include "interactables/RevolverInteractable.h"
 #include "interactables/RevolverReloadView.h"
-#include "interactables/decl/RevolverInteractable.h"
 #include "player/FirstPersonController.h"
 #include "player/Inventory.h"
 

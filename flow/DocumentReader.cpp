@@ -8,6 +8,7 @@
 #include "core/language/LanguageController.h"
 #include "core/language/LocalizerTool.h"
 #include "core/save/SaveFile.h"
+#include "core/util/StringExtentions.h"
 #include "engine/base/Log.h"
 #include "engine/input/InputPlayer.h"
 #include "engine/input/InputSystem.h"
@@ -43,14 +44,7 @@ std::string FillControlNames(const std::string& format, const std::string& fallb
                              const std::vector<std::string>& controlNames, bool hasActions) {
     if (!hasActions) return format;
     if (controlNames.empty()) return fallback;
-    std::string filled = format;
-    for (size_t i = 0; i < controlNames.size(); ++i) {
-        const std::string placeholder = "{" + std::to_string(i) + "}";
-        for (size_t at = filled.find(placeholder); at != std::string::npos;
-             at = filled.find(placeholder, at + controlNames[i].size()))
-            filled.replace(at, placeholder.size(), controlNames[i]);
-    }
-    return filled;
+    return StringExtentions::FillPlaceholders(format, controlNames);
 }
 
 void DocumentReader::Awake() {
@@ -100,9 +94,8 @@ void DocumentReader::ReadDocument(Data::Document* document, bool fromViewerMenu)
     nh::Scheduler::Kill(exitLock_);
     exitLock_ = nh::Scheduler::RunLinked(ExitLock(), *this, nh::Segment::RealtimeUpdate);
     onDocViewMenu = fromViewerMenu;
-    if (Message::PlayerStateChangeEvent.HasHandlers()) Message::PlayerStateChangeEvent.Raise(PlayerMode::CantMove);
-    if (Message::MobileInputStateUpdate.HasHandlers())
-        Message::MobileInputStateUpdate.Raise(PlayerMode::DocumentReader);
+    Message::PlayerStateChangeEvent.Raise(PlayerMode::CantMove);
+    Message::MobileInputStateUpdate.Raise(PlayerMode::DocumentReader);
 
     nh::Log::Info("Read Document");
     AchievementManager* achievements = AchievementManager::instance.Get();
@@ -133,7 +126,7 @@ void DocumentReader::flipPage() {
             const std::string format =
                 Tessoral::Tools::Language::LanguageController::GetStringForEntryByGUID(page.textGUID);
             std::vector<std::string> names;
-            nh::World* world = nh::World::CurrentOrNull();
+            nh::World* world = &gameObject().world();
             nh::InputPlayer* player = world ? nh::InputSystem::Of(*world).GetPlayer(0) : nullptr;
             for (const std::string& action : page.actions) {
                 if (!player) break;

@@ -11,6 +11,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/base/StaticResets.h"
 #include "engine/data/Instantiate.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
@@ -22,7 +23,9 @@
 #include "engine/time/Time.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tween.h"
-#include "interactables/decl/ItemInteractable.h"
+#include "interactables/ItemInteractable.h"
+
+NH_STATIC_RESTORE(BearTrap, Game, OrsolinClone::BearTrap::SpawnedTraps);
 
 namespace OrsolinClone {
 
@@ -60,15 +63,9 @@ constexpr float ToolPlaceSeconds = 0.5f;
 constexpr float NarrowSeconds = 1.0f;
 constexpr float WidenSeconds = 2.0f;
 
-void Announce(Mode mode) {
-    if (Message::PlayerStateChangeEvent.HasHandlers()) Message::PlayerStateChangeEvent.Raise(mode);
-}
-void ShowProgressBar(bool shown) {
-    if (Message::SliderUiToggleEvent.HasHandlers()) Message::SliderUiToggleEvent.Raise(shown);
-}
-void SetProgressBar(float progress) {
-    if (Message::SliderUiSetEvent.HasHandlers()) Message::SliderUiSetEvent.Raise(progress);
-}
+void Announce(Mode mode) { Message::PlayerStateChangeEvent.Raise(mode); }
+void ShowProgressBar(bool shown) { Message::SliderUiToggleEvent.Raise(shown); }
+void SetProgressBar(float progress) { Message::SliderUiSetEvent.Raise(progress); }
 void LowerBloodFloor() {
     nh::Tween::To([] { return BleedBehavior::minBloodAmount; }, [](float v) { BleedBehavior::minBloodAmount = v; },
                   0.0f, BloodFadeSeconds);
@@ -102,7 +99,7 @@ void BearTrap::Awake() {
 void BearTrap::OnEnable() {
     Message::LookingAtInteractableEvent.Add(this, &BearTrap::LookingAt);
     Message::PlayerDied.Add(this, &BearTrap::PlayerDied);
-    if (Message::SaveBearTrap.HasHandlers()) Message::SaveBearTrap.Raise(Unit());
+    Message::SaveBearTrap.Raise(Unit());
 }
 
 void BearTrap::OnDisable() {
@@ -274,7 +271,7 @@ void BearTrap::Disabled_Enter() {
                 if (nh::GameObject* object = unit.Get()) object->SetActive(false);
             });
     --SpawnedTraps;
-    if (Message::RemoveBearTrap.HasHandlers()) Message::RemoveBearTrap.Raise(Unit());
+    Message::RemoveBearTrap.Raise(Unit());
 }
 
 void BearTrap::FacePlayer() {
@@ -295,7 +292,7 @@ void BearTrap::Disabling_Enter() {
         nh::TweenFieldOfView(*camera, DisarmFieldOfView, NarrowSeconds);
     }
     FacePlayer();
-    if (Message::ClearHoldingItemPlayerEvent.HasHandlers()) Message::ClearHoldingItemPlayerEvent.Raise();
+    Message::ClearHoldingItemPlayerEvent.Raise();
     tool_ = itemRequired;
     ItemInteractable* tool = tool_.Get();
     nh::Transform* place = placeItemPt.Get();
@@ -339,7 +336,7 @@ void BearTrap::Disabling_Exit() {
     }
     if (ItemInteractable* tool = tool_.Get()) {
         nh::Tweens::KillTarget(tool->transform());
-        if (Message::PickupEvent.HasHandlers()) Message::PickupEvent.Raise(tool);
+        Message::PickupEvent.Raise(tool);
     }
     tool_ = nullptr;
     RestorePrompt();

@@ -8,7 +8,7 @@
 #include "engine/physics/ContactListener.h"
 #include "engine/reflect/SceneEvent.h"
 #include "engine/time/Scheduler.h"
-#include "interactables/decl/Interactable.h"
+#include "interactables/Interactable.h"
 
 namespace nh {
 class AudioSource;

@@ -47,7 +47,7 @@ void BreakableGlass::BreakGlass() {
         alert->gameObject().SetActive(false);
     }
     Message::Detectable::NoiseMadeEvent.Raise(transform().position(), AlertRange);
-    nh::MeshFracture& fracture = nh::MeshFracture::Of(nh::World::Current());
+    nh::MeshFracture& fracture = nh::MeshFracture::Of(world());
     fracture.force = explosionForce;
     fracture.fragmentCount = numberOfFragments;
     if (AudioSourceRandom* shatter = damagedAudio.Get()) shatter->PlayRandom();

@@ -6,7 +6,7 @@
 #include "engine/time/Routine.h"
 #include "engine/time/RoutineHandle.h"
 #include "engine/tween/Tween.h"
-#include "interactables/decl/ItemInteractable.h"
+#include "interactables/ItemInteractable.h"
 
 class AchievementLocalTaskTracker;
 

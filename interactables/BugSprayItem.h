@@ -7,7 +7,7 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/time/Routine.h"
 #include "engine/time/RoutineHandle.h"
-#include "interactables/decl/ItemInteractable.h"
+#include "interactables/ItemInteractable.h"
 
 namespace nh {
 class AudioSource;

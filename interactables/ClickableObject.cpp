@@ -35,12 +35,12 @@ void ClickableObject::Update() {
 void ClickableObject::OnDisable() { held_ = false; }
 
 nh::Vector2 ClickableObject::PointerPosition() {
-    nh::World* world = nh::World::CurrentOrNull();
+    nh::World* world = &gameObject().world();
     return world ? nh::InputSystem::Of(*world).mousePosition() : nh::Vector2::zero();
 }
 
 nh::Vector2 PointerTrackedClickable::PointerPosition() {
-    nh::World* world = nh::World::CurrentOrNull();
+    nh::World* world = &gameObject().world();
     if (!world) return lastPointer_;
     const nh::InputSystem& input = nh::InputSystem::Of(*world);
     if (!MobileController::isTouchControls) {

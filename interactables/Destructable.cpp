@@ -38,7 +38,7 @@ constexpr float ShatterForce = 10;
 constexpr int ShatterFragments = 10;
 
 void ShatterIntoPieces(nh::GameObject& object) {
-    nh::MeshFracture& fracture = nh::MeshFracture::Of(nh::World::Current());
+    nh::MeshFracture& fracture = nh::MeshFracture::Of(object.world());
     fracture.force = ShatterForce;
     fracture.fragmentCount = ShatterFragments;
     fracture.Shatter(object);

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/graph/Task.h"
-#include "interactables/decl/ItemInteractable.h"
+#include "interactables/ItemInteractable.h"
 
 namespace OrsolinClone {
 

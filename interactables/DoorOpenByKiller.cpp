@@ -9,8 +9,8 @@
 #include "engine/time/Scheduler.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tween.h"
+#include "interactables/InteractableSeams.h"
 #include "interactables/MoveInteractable.h"
-#include "world/decl/PhysicsAudioMoving.h"
 
 namespace OrsolinClone {
 
@@ -39,16 +39,16 @@ void DoorOpenByKiller::TakeParts() {
     rigidbody = GetComponent<nh::Rigidbody>();
     moveInteractable = GetComponent<MoveInteractable>();
     initalRotation = transform().rotation();
-    physicsAudioMoving = GetComponent<PhysicsAudioMoving>();
+    physicsAudioMoving = GetComponent<MovableScrapeSound>();
 }
 
 void DoorOpenByKiller::DoorOpen(nh::Transform* const& doorHit, const nh::Vector3& direction, const float& force) {
     if (doorHit != &transform()) return;
     TakeParts(); // an event may come before this component's first frame
-    if (PhysicsAudioMoving* audio = physicsAudioMoving.Get()) audio->AlertRadiusZero();
+    if (MovableScrapeSound* audio = physicsAudioMoving.Get()) audio->AlertRadiusZero();
     MoveInteractable* movable = moveInteractable.Get();
     if (movable && !movable->CanMove()) {
-        if (Message::DoorUnlockAudioEvent.HasHandlers()) Message::DoorUnlockAudioEvent.Raise();
+        Message::DoorUnlockAudioEvent.Raise();
         movable->SetCanMove(true);
         if (LockAgain) {
             nh::Ref<DoorOpenByKiller> self(this);

@@ -10,7 +10,7 @@ class Rigidbody;
 class Transform;
 } // namespace nh
 
-class PhysicsAudioMoving;
+class MovableScrapeSound;
 
 namespace OrsolinClone {
 
@@ -30,7 +30,7 @@ public:
     nh::Ref<nh::Rigidbody> rigidbody;
     nh::Ref<MoveInteractable> moveInteractable;
     nh::Quaternion initalRotation;
-    nh::Ref<PhysicsAudioMoving> physicsAudioMoving;
+    nh::Ref<MovableScrapeSound> physicsAudioMoving;
 
     void ChangeLockBehavior(bool lockAgain) { LockAgain = lockAgain; }
     void DoorOpen(nh::Transform* const& doorHit, const nh::Vector3& direction, const float& force);

@@ -52,8 +52,7 @@ void DoorOpener::Probe() {
         if (doorObject.GetComponent<DoorKillerSlide>()) return;
         if (auto* movable = doorObject.GetComponent<MoveInteractable>(); movable && !movable->CanMove()) return;
     }
-    if (Message::DoorOpenEvent.HasHandlers())
-        Message::DoorOpenEvent.Raise(&hit.collider->transform(), own.forward(), force);
+    Message::DoorOpenEvent.Raise(&hit.collider->transform(), own.forward(), force);
 }
 
 void DoorOpener::PlayUnlockAudio() {

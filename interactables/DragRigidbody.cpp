@@ -1,4 +1,4 @@
-#include "interactables/decl/DragRigidbody.h"
+#include "interactables/DragRigidbody.h"
 
 #include <algorithm>
 #include <cctype>
@@ -58,7 +58,7 @@ void DragRigidbody::Start() {
 }
 
 bool DragRigidbody::ActionHeld() const {
-    nh::World* world = nh::World::CurrentOrNull();
+    nh::World* world = &gameObject().world();
     nh::InputPlayer* input = world ? nh::InputSystem::Of(*world).GetPlayer(0) : nullptr;
     return input && input->GetButton(InputNames::Action);
 }
@@ -107,7 +107,7 @@ void DragRigidbody::Update() {
     obj = &body->gameObject();
     nh::SpringJoint* joint = springJoint.Get();
     if (!joint) {
-        nh::GameObject& anchor = nh::World::Current().CreateObject(AnchorName);
+        nh::GameObject& anchor = world().CreateObject(AnchorName);
         anchor.AddComponent<nh::Rigidbody>().SetIsKinematic(true);
         joint = &anchor.AddComponent<nh::SpringJoint>();
         springJoint = joint;

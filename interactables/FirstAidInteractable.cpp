@@ -64,7 +64,7 @@ void FirstAidInteractable::Heal() {
         FirstAidInteractable* kit = self.Get();
         if (!kit) return;
         if (nh::GameObject* overlay = kit->canvas.Get()) overlay->SetActive(false);
-        nh::World::Current().Destroy(kit->gameObject());
+        kit->world().Destroy(kit->gameObject());
     });
 }
 

@@ -38,7 +38,7 @@ void FoodInteractable::Use() {
     nh::Sequence eat = nh::Sequence::Create();
     eat.Append(nh::TweenMove(transform(), RestoringItem::BelowCamera(transform()), RestoringItem::UseMoveSeconds));
     eat.AppendCallback([self] {
-        if (FoodInteractable* food = self.Get()) nh::World::Current().Destroy(food->gameObject());
+        if (FoodInteractable* food = self.Get()) food->world().Destroy(food->gameObject());
     });
 }
 

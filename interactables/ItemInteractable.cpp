@@ -1,4 +1,4 @@
-#include "interactables/decl/ItemInteractable.h"
+#include "interactables/ItemInteractable.h"
 
 #include <algorithm>
 
@@ -20,7 +20,7 @@
 #include "engine/time/Routine.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tween.h"
-#include "world/decl/PhysicsAudioImpact.h"
+#include "interactables/InteractableSeams.h"
 
 namespace OrsolinClone {
 
@@ -99,7 +99,7 @@ void ItemInteractable::Awake() {
     tweenLayers = FloorLayers;
     if (!UseString.empty() && !UseStringGUID.empty())
         UseString = LanguageController::GetStringForEntryByGUID(UseStringGUID);
-    if (!audioImpact) audioImpact = gameObject().GetComponent<PhysicsAudioImpact>();
+    if (!audioImpact) audioImpact = gameObject().GetComponent<ItemImpactSound>();
     if (!FirstTimeExamine) FirstTimeEquip = false;
     TakeParts();
     if (originalInteractionString.empty()) originalInteractionString = InteractionString;
@@ -280,8 +280,7 @@ bool ItemInteractable::CanDropItem(nh::Vector3 dropPos, nh::Vector3 direction) {
 void ItemInteractable::Throw(nh::Vector3 direction) {
     UseStop();
     // A thrown item is heard where it lands.
-    if (PhysicsAudioImpact* impact = audioImpact.Get())
-        if (AudioSourceRandom* sound = impact->audioSourceRandom.Get()) sound->Audio.SetMute(false);
+    if (ItemImpactSound* impact = audioImpact.Get()) impact->UnmuteImpactSound();
     nh::Transform* runtimeParent = nullptr;
     if (InstanceParent* parent = InstanceParent::i.Get()) runtimeParent = parent->Transform.Get();
     transform().SetParent(runtimeParent, true);

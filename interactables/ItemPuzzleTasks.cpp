@@ -8,6 +8,7 @@
 #include "core/input/MobileController.h"
 #include "core/language/LanguageController.h"
 #include "core/language/LocalizerTool.h"
+#include "core/util/StringExtentions.h"
 #include "engine/base/Log.h"
 #include "engine/graph/GraphOwner.h"
 #include "engine/graph/TaskRegistry.h"
@@ -45,11 +46,7 @@ std::string Translate(const char* guid) {
 
 // Fills "{0}", "{1}"... of a format text in order.
 std::string Fill(std::string text, const std::vector<std::string>& values) {
-    for (size_t i = 0; i < values.size(); ++i) {
-        const std::string slot = "{" + std::to_string(i) + "}";
-        if (size_t at = text.find(slot); at != std::string::npos) text.replace(at, slot.size(), values[i]);
-    }
-    return text;
+    return StringExtentions::FillPlaceholders(std::move(text), values);
 }
 
 void SetRoll(nh::Transform* hand, float roll) {

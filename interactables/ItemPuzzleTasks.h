@@ -4,8 +4,8 @@
 #include "engine/graph/Task.h"
 #include "engine/graph/Value.h"
 #include "engine/object/Transform.h"
-#include "interactables/decl/ItemInteractable.h"
-#include "interactables/decl/StateInteractable.h"
+#include "interactables/ItemInteractable.h"
+#include "interactables/StateInteractable.h"
 #include "player/Inventory.h"
 #include "player/SurvivalStatController.h"
 

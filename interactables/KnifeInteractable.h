@@ -7,7 +7,7 @@
 #include "engine/object/Ref.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/time/Routine.h"
-#include "interactables/decl/ItemInteractable.h"
+#include "interactables/ItemInteractable.h"
 
 class AudioSourceRandom;
 

@@ -5,7 +5,7 @@
 #include "engine/object/Ref.h"
 #include "engine/physics/ContactListener.h"
 #include "engine/time/Routine.h"
-#include "interactables/decl/Interactable.h"
+#include "interactables/Interactable.h"
 
 class AudioSourceRandom;
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "characters/decl/DistancePlayerMine.h"
 #include "core/toolkit/TickUtil.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
@@ -13,6 +12,7 @@
 #include "engine/render/RenderTweens.h"
 #include "engine/time/Scheduler.h"
 #include "engine/time/Time.h"
+#include "interactables/InteractableSeams.h"
 
 NH_REGISTER(LightOcclude2, "LightOcclude2")
     .Field("occludeDist", &LightOcclude2::occludeDist)
@@ -35,16 +35,16 @@ float LightOcclude2::Goal(float straight, float path, float occludeDistance, flo
 }
 
 void LightOcclude2::Awake() {
-    distPlayer = GetComponent<NavDist::DistancePlayerMine>();
+    distPlayer = GetComponent<PlayerDistanceReading>();
     if (!autoSetup) return;
     // The distance is measured from the floor under the lamp, where the player walks.
-    nh::GameObject& floor = nh::World::Current().CreateObject("FloorPt " + gameObject().name(), &transform());
+    nh::GameObject& floor = world().CreateObject("FloorPt " + gameObject().name(), &transform());
     floor.transform().SetLocalPosition({0, -transform().localPosition().y, 0});
-    if (NavDist::DistancePlayerMine* distances = distPlayer.Get()) distances->TransformToMonitor = &floor.transform();
+    if (PlayerDistanceReading* distances = distPlayer.Get()) distances->MonitorFrom(floor.transform());
 }
 
 void LightOcclude2::Start() {
-    if (!distPlayer) distPlayer = GetComponent<NavDist::DistancePlayerMine>();
+    if (!distPlayer) distPlayer = GetComponent<PlayerDistanceReading>();
     light = GetComponent<nh::Light>();
     if (nh::Light* lamp = light.Get()) fullIntensity = lamp->intensity;
     goal = fullIntensity;
@@ -56,9 +56,10 @@ void LightOcclude2::Start() {
 
 void LightOcclude2::Tick() {
     nh::Light* lamp = light.Get();
-    const NavDist::DistancePlayerMine* distances = distPlayer.Get();
+    const PlayerDistanceReading* distances = distPlayer.Get();
     if (!lamp || !distances) return;
-    goal = Goal(distances->DistanceVector3, distances->DistanceNavMesh, occludeDist, NavDistDifference, fullIntensity);
+    goal = Goal(distances->StraightDistanceToPlayer(), distances->PathDistanceToPlayer(), occludeDist,
+                NavDistDifference, fullIntensity);
     lamp->intensity += (goal - lamp->intensity) * std::clamp(nh::Time::deltaTime() * FadeRate, 0.0f, 1.0f);
 }
 

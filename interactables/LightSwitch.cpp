@@ -79,8 +79,7 @@ void LightSwitch::AlertEnemyThatSeesTheLamp() {
         nh::RaycastHit hit;
         if (!nh::Physics::Linecast(from, enemy->bounds().center, hit, alertRaycastLayers)) continue;
         if (hit.collider != enemy) continue; // hidden behind a wall, a door or another agent
-        if (Message::AlertLightToggleEvent.HasHandlers())
-            Message::AlertLightToggleEvent.Raise(&enemy->transform(), this);
+        Message::AlertLightToggleEvent.Raise(&enemy->transform(), this);
         return;
     }
 }

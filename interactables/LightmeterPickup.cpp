@@ -6,6 +6,6 @@
 NH_REGISTER(LightmeterPickup, "LightmeterPickup").Base<OrsolinClone::Interactable>();
 
 void LightmeterPickup::Interact() {
-    if (Message::PickupLightmeterEvent.HasHandlers()) Message::PickupLightmeterEvent.Raise();
-    if (Message::PickupCollectEvent.HasHandlers()) Message::PickupCollectEvent.Raise(&transform());
+    Message::PickupLightmeterEvent.Raise();
+    Message::PickupCollectEvent.Raise(&transform());
 }

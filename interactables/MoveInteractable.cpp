@@ -13,7 +13,7 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/time/Time.h"
 #include "interactables/DoorOpenByKiller.h"
-#include "world/decl/PhysicsAudioMoving.h"
+#include "interactables/InteractableSeams.h"
 
 namespace OrsolinClone {
 
@@ -93,7 +93,7 @@ void MoveInteractable::SetDoorBlockCollide(bool blocked) {
 void MoveInteractable::Setup() {
     rigidbody = GetComponent<nh::Rigidbody>();
     if (nh::Rigidbody* body = rigidbody.Get(); body && NameSaysDoor(gameObject().name())) body->SetDrag(DoorDrag);
-    physicsAudioMoving = GetComponent<PhysicsAudioMoving>();
+    physicsAudioMoving = GetComponent<MovableScrapeSound>();
     SetCanMove(canMove);
     if (freezeIfNotDragging) SetCanMove(false);
     stationaryStr = Translate(stationaryStrGUID);
@@ -104,7 +104,7 @@ void MoveInteractable::Setup() {
 }
 
 void MoveInteractable::Interact() {
-    if (PhysicsAudioMoving* audio = physicsAudioMoving.Get()) {
+    if (MovableScrapeSound* audio = physicsAudioMoving.Get()) {
         audio->AlertRadiusPlayer();
         audio->CheckAudioMoving();
     }
@@ -121,12 +121,12 @@ void MoveInteractable::Interact() {
 
 void MoveInteractable::InteractionReleased() {
     ismoving = false;
-    if (PhysicsAudioMoving* audio = physicsAudioMoving.Get()) audio->SendAlertNoise = false;
+    if (MovableScrapeSound* audio = physicsAudioMoving.Get()) audio->StopAlertNoise();
     if (InteractionString != stationaryStr) InteractionString = stationaryStr = Translate(stationaryStrGUID);
 }
 
 void MoveInteractable::OnCollisionStay(const nh::Collision&) {
-    if (PhysicsAudioMoving* audio = physicsAudioMoving.Get()) audio->CheckAudioMoving();
+    if (MovableScrapeSound* audio = physicsAudioMoving.Get()) audio->CheckAudioMoving();
 }
 
 bool MoveInteractable::OnDoorLayer() const { return gameObject().layer() == DoorLayer; }

@@ -7,14 +7,14 @@
 #include "engine/object/Ref.h"
 #include "engine/physics/ContactListener.h"
 #include "engine/reflect/SceneEvent.h"
-#include "interactables/decl/Interactable.h"
+#include "interactables/Interactable.h"
 
 namespace nh {
 class GameObject;
 class Rigidbody;
 } // namespace nh
 
-class PhysicsAudioMoving;
+class MovableScrapeSound;
 
 namespace OrsolinClone {
 
@@ -44,7 +44,7 @@ public:
     std::string cantMoveStr = "Locked";
     std::string stationaryStrGUID, movingStrGUID, cantMoveStrGUID;
     nh::SceneEvent CantMoveEvent;
-    nh::Ref<PhysicsAudioMoving> physicsAudioMoving;
+    nh::Ref<MovableScrapeSound> physicsAudioMoving;
     nh::Ref<nh::Rigidbody> rigidbody;
     bool playerCollide = false;
     nh::Ref<nh::GameObject> player;

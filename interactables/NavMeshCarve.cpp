@@ -17,9 +17,7 @@ NH_REGISTER(NavMeshCarve, "NavMeshCarve")
     .Field("enemy", &NavMeshCarve::enemy);
 
 namespace {
-void RaiseToggle(bool active) {
-    if (NavMeshCarve::ToggleOtherCarversEvent.HasHandlers()) NavMeshCarve::ToggleOtherCarversEvent.Raise(active);
-}
+void RaiseToggle(bool active) { NavMeshCarve::ToggleOtherCarversEvent.Raise(active); }
 } // namespace
 
 void NavMeshCarve::Start() {

@@ -1,15 +1,17 @@
 #include "interactables/ObjectPooler.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/base/StaticResets.h"
+#include "engine/data/DataReader.h"
 #include "engine/data/Instantiate.h"
 #include "engine/data/Resources.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "engine/object/World.h"
 #include "engine/reflect/TypeRegistry.h"
+
+NH_STATIC_RESTORE(ObjectPooler, Session, ObjectPooler::instance);
 
 NH_REGISTER(PoolItem, "PoolItem")
     .Field("id", &PoolItem::id)
@@ -24,7 +26,7 @@ void ObjectPooler::Awake() {
     if (instance && instance.Get() != this) {
         nh::Log::Warning("ObjectPooler on \"", gameObject().name(),
                          "\": the scene has a pooler already; this one is removed");
-        nh::World::Current().Destroy(*this);
+        world().Destroy(*this);
         return;
     }
     instance = this;
@@ -50,13 +52,18 @@ const std::string& ObjectPooler::TemplateTag(const std::string& prefab) {
     if (known != templateTags_.end()) return known->second;
     // Read from the file, so that matching an entry never builds a copy that is not wanted.
     std::string tag = "Untagged";
-    nlohmann::json file;
-    std::string error;
-    if (nh::Resources::LoadJson("templates/" + prefab + ".template.json", file, error)) {
-        const auto root = file.find("root");
-        if (root != file.end() && root->is_object() && root->contains("tag") && (*root)["tag"].is_string())
-            tag = (*root)["tag"].get<std::string>();
-    } else {
+    const std::string relative = "templates/" + prefab + ".template.json";
+    std::string text, error;
+    const bool read =
+        nh::Resources::LoadText(relative, text, error) && nh::ReadJsonDocument(
+                                                              text, nh::Resources::FullPath(relative),
+                                                              [&](const nh::JsonReader& document) {
+                                                                  if (const auto root = document.Find("root"))
+                                                                      tag = root->String("tag", "Untagged");
+                                                              },
+                                                              error);
+    if (!read) {
+        tag = "Untagged";
         nh::Log::Error("ObjectPooler on \"", gameObject().name(), "\": itemsToPool prefab \"", prefab, "\": ", error);
     }
     return templateTags_.emplace(prefab, std::move(tag)).first->second;

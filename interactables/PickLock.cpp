@@ -13,6 +13,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Mathf.h"
 #include "engine/base/Random.h"
+#include "engine/base/StaticResets.h"
 #include "engine/graph/GraphOwner.h"
 #include "engine/input/InputPlayer.h"
 #include "engine/input/InputSystem.h"
@@ -27,6 +28,8 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/TextUtil.h"
+
+NH_STATIC_RESTORE(PickLock, Game, OrsolinClone::PickLock::savedLockpickHealth);
 
 namespace OrsolinClone {
 

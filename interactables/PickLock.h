@@ -6,7 +6,8 @@
 #include "engine/object/Ref.h"
 #include "engine/reflect/SceneEvent.h"
 #include "engine/time/RoutineHandle.h"
-#include "interactables/decl/Interactable.h"
+#include "interactables/Interactable.h"
+#include "interactables/decl/LockpickItem.h"
 
 namespace nh {
 class AudioSource;
@@ -24,7 +25,9 @@ namespace OrsolinClone {
 class LockpickItem : public Interactable {
 public:
     static constexpr float SettleSeconds = 2.0f;
-    static inline int lockpickCount = 0; // picks carried; kept by the save system under "Paperclips"
+    // The picks carried, kept by the save system under "Paperclips": the one count the inventory ring and the
+    // debug menu read too (::LockpickItem).
+    static inline int& lockpickCount = ::LockpickItem::lockpickCount;
 
     nh::Ref<nh::Rigidbody> rb;
 

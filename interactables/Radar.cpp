@@ -132,8 +132,7 @@ nh::Routine Radar::Blink(nh::Ref<nh::Transform> agent, nh::Ref<nh::NavMeshAgent>
         if (nh::Image* i = image.Get()) i->SetEnabled(true);
         if (gameObject().activeInHierarchy() && ratio < 1) {
             if (nh::AudioSource* beep = blipAudio.Get()) beep->Play();
-            if (Message::Detectable::NoiseMadeEvent.HasHandlers())
-                Message::Detectable::NoiseMadeEvent.Raise(transform().position(), 1.0f);
+            Message::Detectable::NoiseMadeEvent.Raise(transform().position(), 1.0f);
         }
         co_await nh::WaitSeconds(interval);
         if (nh::Image* i = image.Get()) i->SetEnabled(false);

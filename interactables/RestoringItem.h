@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "interactables/decl/ItemInteractable.h"
+#include "interactables/ItemInteractable.h"
 
 namespace OrsolinClone {
 

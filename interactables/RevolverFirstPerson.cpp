@@ -31,7 +31,7 @@ constexpr float RestPitch = 6;
 } // namespace
 
 void RevolverFirstPerson::Update() {
-    nh::World* world = nh::World::CurrentOrNull();
+    nh::World* world = &gameObject().world();
     if (world && nh::InputSystem::Of(*world).GetMouseButtonDown(0)) Fire();
 }
 

@@ -1,4 +1,4 @@
-#include "interactables/decl/RevolverInteractable.h"
+#include "interactables/RevolverInteractable.h"
 
 #include <algorithm>
 
@@ -6,6 +6,7 @@
 #include "core/haptics/VibrationManager.h"
 #include "core/hub/Message.h"
 #include "core/language/LanguageController.h"
+#include "core/modes/PhotoModeControl.h"
 #include "core/save/SaveFile.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
@@ -37,7 +38,6 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextUtil.h"
-#include "flow/decl/PhotoModeManager.h"
 #include "interactables/RevolverReloadView.h"
 #include "player/PlayerStates.h"
 
@@ -465,7 +465,7 @@ void RevolverInteractable::CrosshairDynamic(nh::Canvas* canvas, nh::RectTransfor
                                      : origin + shootRay.direction * ShotRange;
     if (!crosshair) return;
     const nh::Vector3 screen = camera->WorldToScreenPoint(aimPoint);
-    nh::World* world = nh::World::CurrentOrNull();
+    nh::World* world = &gameObject().world();
     const int halfWidth = world ? nh::RenderSystem::Of(*world).screenWidth() / 2 : 0;
     const int halfHeight = world ? nh::RenderSystem::Of(*world).screenHeight() / 2 : 0;
     const float scale = canvas && canvas->scaleFactor() > 0 ? canvas->scaleFactor() : 1.0f;
@@ -490,7 +490,7 @@ void RevolverInteractable::ResetRecoilPivotRotation() {
 
 void RevolverInteractable::BindInput() {
     if (hasGunEvents) return;
-    nh::World* world = nh::World::CurrentOrNull();
+    nh::World* world = &gameObject().world();
     nh::InputPlayer* player = world ? nh::InputSystem::Of(*world).GetPlayer(0) : nullptr;
     if (!player) return;
     hasGunEvents = true;
@@ -508,7 +508,7 @@ void RevolverInteractable::BindInput() {
 }
 
 void RevolverInteractable::UnbindInput() {
-    nh::World* world = nh::World::CurrentOrNull();
+    nh::World* world = &gameObject().world();
     nh::InputPlayer* player = world ? nh::InputSystem::Of(*world).GetPlayer(0) : nullptr;
     if (player)
         for (int id : inputHandlers_) player->RemoveInputEventHandler(id);
@@ -520,8 +520,7 @@ void RevolverInteractable::ReloadPressed() {
     PlayerStates* states = pStates.Get();
     if (states && states->StateCheck() == Mode::Swimming) return;
     CheckIfEventBusy();
-    PhotoModeManager* photo = PhotoModeManager::instance.Get();
-    if (eventBusy || isAiming || firstTime || (photo && photo->photoModeActive) || isBusy) return;
+    if (eventBusy || isAiming || firstTime || PhotoModeControl::ActiveIn(world()) || isBusy) return;
     isBusy = true;
     StartRoutine(ReloadDelay(nh::Ref<RevolverInteractable>(this), ReloadDelaySeconds));
     if (isReloading) {
@@ -543,9 +542,8 @@ void RevolverInteractable::AimPressed() {
     CheckIfEventBusy();
     PlayerStates* states = pStates.Get();
     const Mode mode = states ? states->StateCheck() : Mode::Normal;
-    PhotoModeManager* photo = PhotoModeManager::instance.Get();
     if (mode == Mode::Cutscene || mode == Mode::Dialogue || isBusy || isReloading || firstTime || eventBusy ||
-        (photo && photo->photoModeActive))
+        PhotoModeControl::ActiveIn(world()))
         return;
     isBusy = true;
     if (isAiming) {

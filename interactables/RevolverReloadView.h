@@ -5,7 +5,7 @@
 #include "engine/physics/ContactListener.h"
 #include "engine/reflect/SceneEvent.h"
 #include "interactables/ClickableObject.h"
-#include "interactables/decl/RevolverInteractable.h"
+#include "interactables/RevolverInteractable.h"
 
 namespace nh {
 class AudioSource;

@@ -67,7 +67,7 @@ void SafeBearTrapKillerTrigger::TrapCloseAnimation() {
 
 void SafeBearTrapInteractable::Awake() {
     ItemInteractable::Awake();
-    if (Message::SaveBearTrap.HasHandlers()) Message::SaveBearTrap.Raise(&gameObject());
+    Message::SaveBearTrap.Raise(&gameObject());
 }
 
 void SafeBearTrapInteractable::OnEnable() {

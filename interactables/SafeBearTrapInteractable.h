@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/object/Ref.h"
-#include "interactables/decl/ItemInteractable.h"
+#include "interactables/ItemInteractable.h"
 
 namespace nh {
 class AudioSource;

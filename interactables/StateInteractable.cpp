@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "characters/decl/FSMManualUpdate.h"
 #include "core/hub/Message.h"
 #include "core/language/LanguageController.h"
+#include "core/triggers/ManualGraphUpdate.h"
 #include "engine/base/Log.h"
 #include "engine/graph/GraphOwner.h"
 #include "engine/object/GameObject.h"
@@ -148,7 +148,7 @@ void StateInteractable::UpdateTranslation() {
 
 void StateInteractable::UpdateFSM() {
     nh::GraphOwner* graph = fsm.Get();
-    FSMManualUpdate* manual = manualUpdate.Get();
+    ManualGraphUpdate* manual = manualUpdate.Get();
     if (graph && manual && graph->updateMode == nh::UpdateMode::Manual) manual->ManualUpdate();
 }
 
@@ -176,7 +176,7 @@ nh::Transform* StateInteractable::ItemUsedTransform() const {
 void StateInteractable::Awake() {
     Interactable::Awake();
     if (!fsm) fsm = GetComponent<nh::GraphOwner>();
-    if (!manualUpdate) manualUpdate = GetComponent<FSMManualUpdate>();
+    if (!manualUpdate) manualUpdate = GetComponent<ManualGraphUpdate>();
     for (InteractionState& state : states) state.stateInteractable = this;
     if (fireEventOnStart)
         StateChange(stateStart);
@@ -216,10 +216,9 @@ bool DynamicItemStateInteractable::HasRequiredItem(ItemInteractable* item) const
 
 void DynamicItemStateInteractable::DisplayCheck() {
     const InteractionState* shown = &NoItemState;
-    if (Message::ItemPlayerIsHoldingCallbackEvent.HasHandlers())
-        Message::ItemPlayerIsHoldingCallbackEvent.Raise([this, &shown](ItemInteractable* held) {
-            if (const InteractionState* match = DisplayMatch(held)) shown = match;
-        });
+    Message::ItemPlayerIsHoldingCallbackEvent.Raise([this, &shown](ItemInteractable* held) {
+        if (const InteractionState* match = DisplayMatch(held)) shown = match;
+    });
     InteractionString = PromptOf(*shown);
 }
 

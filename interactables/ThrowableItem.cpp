@@ -5,8 +5,8 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/time/Scheduler.h"
+#include "interactables/InteractableSeams.h"
 #include "player/pReferences.h"
-#include "world/decl/PhysicsAudioImpact.h"
 
 namespace OrsolinClone {
 
@@ -18,7 +18,7 @@ NH_REGISTER(ThrowableItem, "ThrowableItem")
 
 void ThrowableItem::Awake() {
     ItemInteractable::Awake();
-    if (!impact) impact = gameObject().GetComponent<PhysicsAudioImpact>();
+    if (!impact) impact = gameObject().GetComponent<ItemImpactSound>();
 }
 
 void ThrowableItem::OnEnable() {
@@ -38,9 +38,7 @@ nh::Routine ThrowableItem::FallGuard() {
 }
 
 void ThrowableItem::SetImpactVolume(float min, float max) {
-    PhysicsAudioImpact* sound = impact.Get();
-    if (!sound) return;
-    if (AudioSourceRandom* clips = sound->audioSourceRandom.Get()) clips->Audio.Volume = {min, max};
+    if (ItemImpactSound* sound = impact.Get()) sound->SetImpactVolume(min, max);
 }
 
 void ThrowableItem::Equip() {
@@ -57,7 +55,7 @@ void ThrowableItem::Use() {
     }
     ItemInteractable::Use();
     throwForce = throwForceNow;
-    if (PhysicsAudioImpact* sound = impact.Get()) sound->AlertRange = alertRange;
+    if (ItemImpactSound* sound = impact.Get()) sound->SetImpactAlertRange(alertRange);
     SetImpactVolume(1, 1);
     Throw(view.forward());
     Message::ClearHoldingItemPlayerEvent.Raise();

@@ -3,7 +3,7 @@
 #include "engine/object/Ref.h"
 #include "engine/time/Routine.h"
 #include "engine/time/RoutineHandle.h"
-#include "interactables/decl/ItemInteractable.h"
+#include "interactables/ItemInteractable.h"
 
 namespace OrsolinClone {
 
@@ -25,7 +25,7 @@ public:
 
     float throwForceNow = 30;
     float alertRange = 20; // noise radius of every impact once thrown
-    nh::Ref<PhysicsAudioImpact> impact;
+    nh::Ref<ItemImpactSound> impact;
 
     void Equip() override;
     void Use() override;

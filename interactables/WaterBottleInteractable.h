@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/object/Ref.h"
-#include "interactables/decl/ItemInteractable.h"
+#include "interactables/ItemInteractable.h"
 
 namespace nh {
 class AudioSource;

@@ -1,11 +1,14 @@
 #include "player/CameraShakeFixer.h"
 
+#include "engine/base/StaticResets.h"
 #include "engine/object/Transform.h"
 #include "engine/object/World.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/time/Routine.h"
 #include "player/PlayerStates.h"
+
+NH_STATIC_RESTORE(CameraShakeFixer, Session, OrsolinClone::CameraShakeFixer::instance);
 
 namespace OrsolinClone {
 
@@ -15,7 +18,7 @@ NH_REGISTER(CameraShakeFixer, "CameraShakeFixer")
 
 void CameraShakeFixer::Start() {
     if (instance && instance.Get() != this) {
-        nh::World::Current().Destroy(gameObject());
+        world().Destroy(gameObject());
         return;
     }
     instance = this;

@@ -58,9 +58,8 @@ void DamageTrigger::Hit(nh::Collider& other, bool staying) {
         nh::Log::Info(gameObject().name(), " _ ", parent ? parent->gameObject().name() : std::string(),
                       " Hit Damage Trigger", damageAmount, " _ ", DamageTypeName(damageType));
     }
-    if (Message::HumanoidEvents::SpecialDamageEvent.HasHandlers())
-        Message::HumanoidEvents::SpecialDamageEvent.Raise(&body.transform(), nh::Vector3::one(), nh::Vector3::zero(),
-                                                          damageAmount, damageType);
+    Message::HumanoidEvents::SpecialDamageEvent.Raise(&body.transform(), nh::Vector3::one(), nh::Vector3::zero(),
+                                                      damageAmount, damageType);
     if (deactivate) gameObject().SetActive(false);
     if (!collider) GetCollider();
     WindDown();
@@ -69,9 +68,8 @@ void DamageTrigger::Hit(nh::Collider& other, bool staying) {
 void DamageTrigger::OnParticleCollision(nh::GameObject& other) {
     if (!Damageable(other)) return;
     nh::Log::Info("Hit Damage Trigger", damageAmount, " _ ", DamageTypeName(damageType));
-    if (Message::HumanoidEvents::SpecialDamageEvent.HasHandlers())
-        Message::HumanoidEvents::SpecialDamageEvent.Raise(&other.transform(), nh::Vector3::one(), nh::Vector3::zero(),
-                                                          damageAmount, damageType);
+    Message::HumanoidEvents::SpecialDamageEvent.Raise(&other.transform(), nh::Vector3::one(), nh::Vector3::zero(),
+                                                      damageAmount, damageType);
     if (deactivate) gameObject().SetActive(false);
     // An emitter with no collider still damages; there is just nothing to switch off.
     WindDown();

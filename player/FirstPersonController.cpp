@@ -14,6 +14,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Mathf.h"
 #include "engine/base/Random.h"
+#include "engine/base/StaticResets.h"
 #include "engine/input/InputSystem.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
@@ -27,8 +28,11 @@
 #include "engine/time/Scheduler.h"
 #include "engine/time/Time.h"
 #include "engine/tween/TransformTweens.h"
+#include "player/GroundMovement.h"
 #include "player/fpsHealth.h"
 #include "player/pReferences.h"
+
+NH_STATIC_RESTORE(FirstPersonController, Session, OrsolinClone::FirstPersonController::logSwimInput);
 
 namespace OrsolinClone {
 
@@ -120,7 +124,7 @@ FootstepSurface FootstepSurfaceOfTag(std::string_view tag) {
     return FootstepSurface::Muted; // "GroundCarpet", "GroundCement" and every other tag
 }
 
-nh::InputPlayer* FirstPersonController::input() const { return &nh::InputSystem::Of(nh::World::Current()).player(); }
+nh::InputPlayer* FirstPersonController::input() const { return &nh::InputSystem::Of(world()).player(); }
 
 bool FirstPersonController::grounded() const {
     const nh::CharacterController* capsule = characterController.Get();
@@ -159,7 +163,7 @@ void FirstPersonController::OnEnable() {
 }
 
 void FirstPersonController::OnDisable() {
-    if (nh::World* world = nh::World::CurrentOrNull())
+    if (nh::World* world = &gameObject().world())
         for (int id : keyHandlers_) nh::InputSystem::Of(*world).player().RemoveInputEventHandler(id);
     keyHandlers_.clear();
     Message::MouseLockToggleEvent.Remove(this, &FirstPersonController::MouseToggle);
@@ -285,17 +289,55 @@ void FirstPersonController::isMovingCheck(float strafe, float forward) { isMovin
 
 void FirstPersonController::GroundMovement(float strafe, float forward, float& speed) {
     nh::CharacterController& capsule = *characterController.Get();
-    const float dt = nh::Time::fixedDeltaTime();
+    nh::Transform& body = transform();
     const bool runInput =
         MobileController::isTouchControls ? MobileController::IsRunning : input()->GetButton(InputNames::Run);
-    // canRun is the mode machine's "running allowed"; cantRun and energyCantRun are the meters'.
-    isRunning = runInput && canRun && !cantRun;
-    if (energyCantRun) isRunning = false;
-    speed = isRunning ? runSpeedCurrent : walkSpeedCurrent;
-    if (forward < 0) speed = walkSpeedCurrent; // backwards at walking speed, isRunning left as it is
 
-    inputDir = {strafe, forward};
-    if (inputDir.sqrMagnitude() > 1) inputDir = inputDir.normalized();
+    GroundMoveTuning tuning;
+    tuning.walkSpeed = walkSpeedCurrent;
+    tuning.runSpeed = runSpeedCurrent;
+    tuning.acceleration = acceleration;
+    tuning.deceleration = decceleration;
+    tuning.stickToGroundForce = stickToGroundForce;
+    tuning.jumpSpeed = jumpSpeed;
+    tuning.gravity = nh::Physics::gravity() * gravityMultiplier;
+
+    GroundMoveStep step;
+    step.strafe = strafe;
+    step.forward = forward;
+    // canRun is the mode machine's "running allowed"; cantRun and energyCantRun are the meters'.
+    step.runAllowed = runInput && canRun && !cantRun && !energyCantRun;
+    step.jumpAllowed = jumpInput && canJump;
+    step.grounded = capsule.isGrounded();
+    step.inWaterOrOnLadder = isSwimming || isUseLadder;
+    step.bodyForward = body.forward();
+    step.bodyRight = body.right();
+    step.smoothingDelta = nh::Time::deltaTime();
+    step.stepDelta = nh::Time::fixedDeltaTime();
+
+    // Along the ground under the capsule. Cast from the capsule's middle so the ground is not missed by
+    // starting inside it, and past the body's own layer: a cast starting inside its own capsule would
+    // report nothing and cost a penetration solve every step.
+    GroundQueries queries;
+    queries.groundNormal = [&]() -> std::optional<nh::Vector3> {
+        nh::RaycastHit hit;
+        const nh::Vector3 middle = body.position() + body.rotation() * capsule.center();
+        const uint32_t notSelf = ~nh::LayerMask::Bit(gameObject().layer());
+        if (nh::Physics::SphereCast(middle, capsule.radius(), nh::Vector3::down(), hit, capsule.height() * 0.5f,
+                                    notSelf, nh::QueryTriggerInteraction::Ignore) &&
+            hit.collider != &capsule)
+            return hit.normal;
+        return std::nullopt;
+    };
+
+    GroundMoveState state{moveDir, prevMove, newMove, inputDir, isRunning};
+    const GroundMoveResult moved = StepGroundMovement(tuning, step, queries, state);
+    moveDir = state.moveDir;
+    prevMove = state.prevMove;
+    newMove = state.newMove;
+    inputDir = state.inputDir;
+    isRunning = state.isRunning;
+    speed = moved.speed;
 
     if (useFovKick) {
         if (capsule.velocity().sqrMagnitude() > 0 && isRunning) {
@@ -305,52 +347,24 @@ void FirstPersonController::GroundMovement(float strafe, float forward, float& s
         }
     }
 
-    nh::Transform& body = transform();
-    nh::Vector3 desired = body.forward() * inputDir.y + body.right() * inputDir.x;
-    // Along the ground under the capsule. Cast from the capsule's middle so the ground is not missed by
-    // starting inside it, and past the body's own layer: a cast starting inside its own capsule would
-    // report nothing and cost a penetration solve every step.
-    nh::RaycastHit hit;
-    const float half = capsule.height() * 0.5f;
-    const nh::Vector3 middle = body.position() + body.rotation() * capsule.center();
-    const uint32_t notSelf = ~nh::LayerMask::Bit(gameObject().layer());
-    // Without input there is no direction to project: the cast is skipped.
-    if (desired.sqrMagnitude() > 0 &&
-        nh::Physics::SphereCast(middle, capsule.radius(), nh::Vector3::down(), hit, half, notSelf,
-                                nh::QueryTriggerInteraction::Ignore) &&
-        hit.collider != &capsule)
-        desired = nh::Vector3::ProjectOnPlane(desired, hit.normal);
-    desired = desired.magnitude() > 0.00001f ? desired.normalized() : nh::Vector3::zero();
+    if (!moved.moves) return;
 
-    newMove.x = desired.x * speed;
-    newMove.z = desired.z * speed;
-    const float rateX = newMove.x != 0 ? acceleration : decceleration;
-    const float rateZ = newMove.z != 0 ? acceleration : decceleration;
-    moveDir.x = prevMove.x + (newMove.x - prevMove.x) * nh::Mathf::Clamp01(nh::Time::deltaTime() * rateX);
-    moveDir.z = prevMove.z + (newMove.z - prevMove.z) * nh::Mathf::Clamp01(nh::Time::deltaTime() * rateZ);
-    prevMove = moveDir;
-
-    if (isSwimming || isUseLadder) return;
-
-    if (capsule.isGrounded()) {
+    if (moved.falling) {
+        Falling();
+        currentGravity = {0, moveDir.y, 0};
+    } else {
         fallHeight = 0;
         gotPeakHeight = false;
         currentGravity = nh::Vector3::zero();
-        moveDir.y = -stickToGroundForce;
-        if (jumpInput && canJump) {
-            moveDir.y = jumpSpeed;
+        if (moved.jumped) {
             PlayJumpSound();
             jumpInput = false;
             isJumping = true;
         }
         ApplyFallDamage();
         fallTime = 0;
-    } else {
-        Falling();
-        moveDir += nh::Physics::gravity() * gravityMultiplier * dt;
-        currentGravity = {0, moveDir.y, 0};
     }
-    collisionFlags = capsule.Move(moveDir * dt);
+    collisionFlags = capsule.Move(moved.displacement);
     movingSpeed = 2 * capsule.velocity().magnitude();
 }
 

@@ -56,16 +56,15 @@ void Flashlight::OnEnable() {
         if (nh::Transform* down = OffPt.Get()) model->transform().SetLocalPosition(down->localPosition());
     SetActive(flashlightModel, false);
     SetActive(_light, false);
-    pressHandler_ = nh::InputSystem::Of(nh::World::Current())
-                        .player()
-                        .AddInputEventHandler([this](const auto&) { FlashlightPressed(); },
-                                              nh::InputActionEventType::ButtonJustPressed, InputNames::Flashlight);
+    pressHandler_ = nh::InputSystem::Of(world()).player().AddInputEventHandler(
+        [this](const auto&) { FlashlightPressed(); }, nh::InputActionEventType::ButtonJustPressed,
+        InputNames::Flashlight);
     Message::PickUpSpecialItemEvent.Add(this, &Flashlight::PickUp);
     Message::PlayerDied.Add(this, &Flashlight::OnPlayerDied);
 }
 
 void Flashlight::OnDisable() {
-    if (nh::World* world = nh::World::CurrentOrNull())
+    if (nh::World* world = &gameObject().world())
         nh::InputSystem::Of(*world).player().RemoveInputEventHandler(pressHandler_);
     pressHandler_ = -1;
     Message::PickUpSpecialItemEvent.Remove(this, &Flashlight::PickUp);
@@ -78,7 +77,7 @@ void Flashlight::PickUp(std::string id) {
     nh::Log::Info("Call PickUp");
     if (id != "Flashlight") return;
     flashlightCollected = true;
-    if (Message::FlashlightCollected.HasHandlers()) Message::FlashlightCollected.Raise(true);
+    Message::FlashlightCollected.Raise(true);
     FlashLightOn();
 }
 
@@ -131,19 +130,19 @@ void Flashlight::Swing(nh::Transform* pose, void (Flashlight::*done)()) {
 
 void Flashlight::Raised() {
     SetActive(_light, true);
-    if (Message::FlashlightToggleEvent.HasHandlers()) Message::FlashlightToggleEvent.Raise(true);
+    Message::FlashlightToggleEvent.Raise(true);
     switching = false;
 }
 
 void Flashlight::Lowered() {
     SetActive(flashlightModel, false);
-    if (Message::FlashlightToggleEvent.HasHandlers()) Message::FlashlightToggleEvent.Raise(false);
+    Message::FlashlightToggleEvent.Raise(false);
     switching = false;
 }
 
 void Flashlight::Load(bool isOn, bool isCollected) {
     flashlightOn = isOn;
     flashlightCollected = isCollected;
-    if (Message::FlashlightCollected.HasHandlers()) Message::FlashlightCollected.Raise(isCollected);
+    Message::FlashlightCollected.Raise(isCollected);
     if (isOn && isCollected) FlashLightOn();
 }

@@ -37,7 +37,7 @@ void ImageAnimation::Update() {
         } else {
             index = static_cast<int>(sprites.size()) - 1;
             ended_ = true;
-            if (destroyOnEnd) nh::World::Current().Destroy(gameObject());
+            if (destroyOnEnd) world().Destroy(gameObject());
         }
     }
     if (nh::Image* target = image.Get()) target->sprite = sprites[static_cast<size_t>(index)];

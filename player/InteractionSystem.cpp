@@ -26,15 +26,15 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/TextUtil.h"
-#include "interactables/decl/DragRigidbody.h"
-#include "interactables/decl/Interactable.h"
-#include "interactables/decl/ItemInteractable.h"
-#include "interactables/decl/StateInteractable.h"
+#include "interactables/DragRigidbody.h"
+#include "interactables/Interactable.h"
+#include "interactables/ItemInteractable.h"
+#include "interactables/StateInteractable.h"
 #include "player/FirstPersonController.h"
 #include "player/Inventory.h"
+#include "player/PlayerSeams.h"
 #include "player/PlayerStates.h"
 #include "player/pReferences.h"
-#include "world/decl/PlayerTVLook.h"
 
 namespace OrsolinClone {
 
@@ -213,7 +213,7 @@ void InteractionSystem::ReadDocument_Exit() {
     PlayerStates* modes = refs ? refs->playerStates.Get() : nullptr;
     nh::Log::Info("Exiting ReadDocument state. Player state is: ", modes ? int(modes->StateCheck()) : -1);
     if (menuHandler_) {
-        if (nh::World* world = nh::World::CurrentOrNull())
+        if (nh::World* world = &gameObject().world())
             if (nh::InputPlayer* player = nh::InputSystem::Of(*world).GetPlayer(0))
                 player->RemoveInputEventHandler(menuHandler_);
         std::erase(inputHandlers_, menuHandler_);
@@ -225,7 +225,7 @@ void InteractionSystem::ReadDocument_Exit() {
 
 int InteractionSystem::Attach(const char* action, nh::InputActionEventType type,
                               std::function<void(InteractionSystem&, const nh::InputActionEventData&)> handler) {
-    nh::World* world = nh::World::CurrentOrNull();
+    nh::World* world = &gameObject().world();
     nh::InputPlayer* player = world ? nh::InputSystem::Of(*world).GetPlayer(0) : nullptr;
     if (!player) return 0;
     nh::Ref<InteractionSystem> self(this);
@@ -239,7 +239,7 @@ int InteractionSystem::Attach(const char* action, nh::InputActionEventType type,
 }
 
 void InteractionSystem::DetachAll() {
-    nh::World* world = nh::World::CurrentOrNull();
+    nh::World* world = &gameObject().world();
     nh::InputPlayer* player = world ? nh::InputSystem::Of(*world).GetPlayer(0) : nullptr;
     if (player)
         for (int id : inputHandlers_) player->RemoveInputEventHandler(id);
@@ -369,8 +369,7 @@ void InteractionSystem::GeneralPass() {
         ClearTouchBlockJump();
         HidePsxSlider();
     }
-    if (Message::LookingAtInteractableEvent.HasHandlers())
-        Message::LookingAtInteractableEvent.Raise(currentlyLookingAt.Get());
+    Message::LookingAtInteractableEvent.Raise(currentlyLookingAt.Get());
 }
 
 void InteractionSystem::ActionPressed(float axis) {
@@ -415,7 +414,7 @@ void InteractionSystem::ActionReleased() {
     }
     if (DragRigidbody* drag = dragRigidbody.Get()) drag->ForceDefaultPhysics();
     if (Interactable* target = currentlyLookingAt.Get()) target->Release();
-    if (Message::InteractionReleasePlayer.HasHandlers()) Message::InteractionReleasePlayer.Raise();
+    Message::InteractionReleasePlayer.Raise();
     actionPressedCheck = false;
 }
 
@@ -489,7 +488,7 @@ void InteractionSystem::CheckController(nh::ControllerType type) {
 // The television stare, when the player has one, takes the hit collider (or none) every pass.
 void InteractionSystem::StareAt(nh::Collider* hit) {
     pReferences* refs = r.Get();
-    if (PlayerTVLook* stare = refs ? refs->tvLook.Get() : nullptr) stare->CheckIfLookingAtTV(hit);
+    if (PlayerTelevisionStare* stare = refs ? refs->tvLook.Get() : nullptr) stare->CheckIfLookingAtTV(hit);
 }
 
 void InteractionSystem::CentreCrosshair() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/hub/Message.h"
+#include "core/modes/PhotoModeControl.h"
 #include "core/util/TransformExtentions.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
@@ -20,11 +21,10 @@
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
-#include "flow/decl/MetersStealth.h"
-#include "flow/decl/PhotoModeManager.h"
-#include "interactables/decl/RevolverInteractable.h"
+#include "interactables/decl/BulletReserve.h"
 #include "player/FirstPersonController.h"
 #include "player/InventoryCarousel.h"
+#include "player/PlayerSeams.h"
 #include "player/PlayerStates.h"
 #include "player/pReferences.h"
 
@@ -141,7 +141,7 @@ nh::Routine Inventory::ChangeItemAnimation(nh::Ref<ItemInteractable> nextRef) {
 }
 
 bool Inventory::SwitchRefused() const {
-    if (PhotoModeManager* photo = PhotoModeManager::instance.Get(); photo && photo->photoModeActive) return true;
+    if (PhotoModeControl::ActiveIn(world())) return true;
     if (isBusy || cantChangeItem) return true;
     ItemInteractable* held = EquippedItem.Get();
     return held && !held->canUnEquip;
@@ -234,7 +234,7 @@ void Inventory::ForceBackpackUpgrade() {
 }
 
 void Inventory::SendItemsToChest() {
-    if (MetersStealth* meter = stealthMeter.Get(); meter && meter->hasLightMeter) {
+    if (InventoryStealthMeter* meter = stealthMeter.Get(); meter && meter->HasLightMeter()) {
         meter->DropLightMeter();
         if (nh::GameObject* pickup = lightMeter.Get()) {
             pickup->SetActive(true);
@@ -432,10 +432,10 @@ void InteractableBullet::Interact() {
     // The collider stays on during the collect flight: a second press must not add a second bullet.
     if (collected) return;
     collected = true;
-    RevolverInteractable::Bullets += 1;
-    if (nh::Text* text = bulletCount.Get()) text->SetText("Bullets: " + std::to_string(RevolverInteractable::Bullets));
+    BulletReserve::Bullets += 1;
+    if (nh::Text* text = bulletCount.Get()) text->SetText("Bullets: " + std::to_string(BulletReserve::Bullets));
     Message::PickupCollectEvent.Raise(&transform());
-    if (Message::BulletCountChange.HasHandlers()) Message::BulletCountChange.Raise();
+    Message::BulletCountChange.Raise();
 }
 
 NH_REGISTER(Inventory, "Inventory")

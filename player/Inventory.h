@@ -13,8 +13,8 @@
 #include "engine/object/Transform.h"
 #include "engine/reflect/SceneEvent.h"
 #include "engine/time/RoutineHandle.h"
-#include "interactables/decl/Interactable.h"
-#include "interactables/decl/ItemInteractable.h"
+#include "interactables/Interactable.h"
+#include "interactables/ItemInteractable.h"
 
 namespace nh {
 class AudioSource;
@@ -22,7 +22,7 @@ class Routine;
 class Text;
 } // namespace nh
 
-class MetersStealth;
+class InventoryStealthMeter;
 
 namespace OrsolinClone {
 
@@ -46,7 +46,7 @@ public:
     std::vector<nh::Ref<nh::Transform>> chestSlots;
     nh::Ref<nh::Transform> LightMeterSpawn;
     nh::Ref<nh::GameObject> lightMeter;
-    nh::Ref<MetersStealth> stealthMeter;
+    nh::Ref<InventoryStealthMeter> stealthMeter;
     nh::Ref<nh::Transform> lighterSpawn;
     nh::Ref<nh::Transform> itemDropPt;
     nh::Ref<nh::AudioSource> itemChangeAudio; // played on a change by button or number key; may be empty

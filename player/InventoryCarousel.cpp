@@ -6,6 +6,7 @@
 #include "core/language/LanguageController.h"
 #include "core/language/LocalizerTool.h"
 #include "core/ui/UIHighlightCheck.h"
+#include "core/util/StringExtentions.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
 #include "engine/input/InputSystem.h"
@@ -17,7 +18,7 @@
 #include "engine/time/Time.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/ui/Graphic.h"
-#include "interactables/decl/ItemInteractable.h"
+#include "interactables/ItemInteractable.h"
 #include "interactables/decl/LockpickItem.h"
 #include "player/Inventory.h"
 #include "player/PlayerStates.h"
@@ -31,13 +32,7 @@ namespace {
 
 // Fills "{0}", "{1}", ... of a localized format; a placeholder without an argument stays as written.
 std::string FillFormat(std::string format, std::initializer_list<std::string> args) {
-    int index = 0;
-    for (const std::string& arg : args) {
-        const std::string key = "{" + std::to_string(index++) + "}";
-        for (size_t at = format.find(key); at != std::string::npos; at = format.find(key, at + arg.size()))
-            format.replace(at, key.size(), arg);
-    }
-    return format;
+    return StringExtentions::FillPlaceholders(std::move(format), std::vector<std::string>(args));
 }
 
 bool Highlighted(const nh::Ref<UIHighlightCheck>& button) {

@@ -5,6 +5,4 @@
 
 NH_REGISTER(LighterToggleTEMP, "LighterToggleTEMP").Op("Toggle", &LighterToggleTEMP::Toggle);
 
-void LighterToggleTEMP::Toggle(bool toggle) {
-    if (Message::LighterToggleEvent.HasHandlers()) Message::LighterToggleEvent.Raise(toggle);
-}
+void LighterToggleTEMP::Toggle(bool toggle) { Message::LighterToggleEvent.Raise(toggle); }

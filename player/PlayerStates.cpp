@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "characters/decl/FollowerSystem.h"
 #include "core/hub/Message.h"
 #include "core/language/LanguageController.h"
 #include "core/language/LocalizerTool.h"
+#include "core/modes/PhotoModeControl.h"
 #include "core/platform/DynamicResolution.h"
 #include "core/save/SaveFile.h"
 #include "core/tables/InputNames.h"
@@ -27,11 +27,11 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/TextUtil.h"
-#include "flow/decl/PhotoModeManager.h"
-#include "interactables/decl/RevolverInteractable.h"
+#include "interactables/decl/BulletReserve.h"
 #include "player/FirstPersonController.h"
 #include "player/InteractionSystem.h"
 #include "player/Inventory.h"
+#include "player/PlayerSeams.h"
 #include "player/SurvivalManager.h"
 #include "player/pReferences.h"
 
@@ -180,8 +180,8 @@ void PlayerStates::Update() { fsm_.Update(); }
 
 void PlayerStates::ChangeState(States state) {
     nh::Log::Info("Change State: ", ToString(state));
-    if (Message::PlayerStateHasChangedEvent.HasHandlers()) Message::PlayerStateHasChangedEvent.Raise(state);
-    if (Message::MobileInputStateUpdate.HasHandlers()) Message::MobileInputStateUpdate.Raise(state);
+    Message::PlayerStateHasChangedEvent.Raise(state);
+    Message::MobileInputStateUpdate.Raise(state);
     fsm_.ChangeState(state);
 }
 
@@ -355,7 +355,7 @@ nh::Transform* PlayerStates::headTransform() const {
 }
 
 void PlayerStates::Normal_Enter() {
-    if (Message::MobileInputStateUpdate.HasHandlers()) Message::MobileInputStateUpdate.Raise(States::Normal);
+    Message::MobileInputStateUpdate.Raise(States::Normal);
     TickMenu();
     StealthAlpha(stealthHUD, 1.0f);
     RenderScale(dynRez, false);
@@ -372,7 +372,7 @@ void PlayerStates::Normal_Enter() {
         inventory->cantChangeItem = false;
         inventory->canDropItem = true;
     }
-    if (Message::UseDocViewerEvent.HasHandlers()) Message::UseDocViewerEvent.Raise(false);
+    Message::UseDocViewerEvent.Raise(false);
     if (SurvivalManager* survival = SurvivalManager::instance.Get()) survival->ResumeStats();
     RestoreInteraction();
     if (body) {
@@ -421,7 +421,7 @@ void PlayerStates::Hiding_Enter() {
         capsule->SetHeight(HidingCapsuleHeight);
         capsule->SetCenter({0.0f, 0.5f * HidingCapsuleHeight + capsule->skinWidth(), 0.0f});
     }
-    if (FollowerSystem* followers = refs ? refs->followerSystem.Get() : nullptr) followers->EveryoneStopFollowing();
+    if (PlayerFollowers* followers = refs ? refs->followerSystem.Get() : nullptr) followers->EveryoneStopFollowing();
     if (nh::AudioSource* rustle = hidingAudioSource.Get()) rustle->Play();
     nh::Transform* head = headTransform();
     if (head) nh::Tweens::KillTarget(*head);
@@ -462,7 +462,7 @@ void PlayerStates::Hiding_Exit() {
         nh::Scheduler::Kill(climbOut_);
         climbOut_ = {};
     }
-    if (Message::HideExitEvent.HasHandlers()) Message::HideExitEvent.Raise();
+    Message::HideExitEvent.Raise();
 }
 
 void PlayerStates::exitPressed() {
@@ -475,7 +475,7 @@ nh::Routine PlayerStates::ClimbOut() {
     FirstPersonController* body = Body(r);
     if (body) body->useHeadBob = false;
     SetExamineText(r, "");
-    if (Message::HideExitEvent.HasHandlers()) Message::HideExitEvent.Raise();
+    Message::HideExitEvent.Raise();
     if (nh::AudioSource* rustle = hidingAudioSource.Get()) rustle->Play();
     if (nh::Transform* head = headTransform()) nh::Tweens::KillTarget(*head);
     nh::Transform* root = playerRoot();
@@ -501,7 +501,7 @@ nh::Routine PlayerStates::ClimbOut() {
 }
 
 void PlayerStates::Menu_Enter() {
-    if (Message::MobileInputStateUpdate.HasHandlers()) Message::MobileInputStateUpdate.Raise(States::Menu);
+    Message::MobileInputStateUpdate.Raise(States::Menu);
     RenderScale(dynRez, true);
     if (FirstPersonController* body = Body(r))
         body->canMove = body->canMouseLook = body->canJump = body->canCrouch = body->canRun = false;
@@ -542,11 +542,11 @@ void PlayerStates::Inventory_Enter() {
     pReferences* refs = r.Get();
     if (nh::Text* count = refs ? refs->bulletCountText.Get() : nullptr)
         count->SetText(nh::ToUpperText(LanguageController::GetStringForEntryByGUID(BulletsLabelGuid)) +
-                       std::to_string(RevolverInteractable::Bullets));
+                       std::to_string(BulletReserve::Bullets));
     LockDown();
     nh::Log::Info("INVENTORY_ENTER");
-    if (Message::MobileInputStateUpdate.HasHandlers()) Message::MobileInputStateUpdate.Raise(States::Inventory);
-    if (Message::UseDocViewerEvent.HasHandlers()) Message::UseDocViewerEvent.Raise(false);
+    Message::MobileInputStateUpdate.Raise(States::Inventory);
+    Message::UseDocViewerEvent.Raise(false);
     // The stats keep running on this screen: the lock-down paused them, this resumes them.
     if (SurvivalManager* survival = SurvivalManager::instance.Get()) survival->ResumeStats();
     if (SurvivalUI* ui = refs ? refs->survivalUI.Get() : nullptr) ui->StartUI();
@@ -587,7 +587,7 @@ void PlayerStates::Trapped_Enter() {
 }
 
 void PlayerStates::StandFromHiding_Enter() {
-    if (Message::HideExitEvent.HasHandlers()) Message::HideExitEvent.Raise();
+    Message::HideExitEvent.Raise();
     if (FirstPersonController* body = Body(r)) StandOrCrouch(*body);
     SetInteraction(r, InteractionSystem::States::CanInteract);
     ChangeState(States::Normal);
@@ -746,14 +746,14 @@ void PlayerStates::inventoryOnPressed() {
 }
 
 void PlayerStates::photoModeOnPressed() {
-    PhotoModeManager* photo = PhotoModeManager::instance.Get();
-    if (!photo || !photo->isUnlocked) return;
+    PhotoModeControl* photo = PhotoModeControl::Of(world());
+    if (!photo || !photo->PhotoModeUnlocked()) return;
     fsm_.ChangeState(States::PhotoMode);
     photo->SetPhotoMode(true);
 }
 
 void PlayerStates::photoModeOffPressed() {
-    PhotoModeManager* photo = PhotoModeManager::instance.Get();
+    PhotoModeControl* photo = PhotoModeControl::Of(world());
     if (!photo) return;
     fsm_.ChangeState(States::Normal);
     photo->SetPhotoMode(false);

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioTweens.h"
 #include "engine/base/Log.h"
+#include "engine/base/StaticResets.h"
 #include "engine/object/GameObject.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Camera.h"
@@ -17,6 +18,8 @@
 #include "engine/ui/Slider.h"
 #include "player/fpsHealth.h"
 #include "player/pReferences.h"
+
+NH_STATIC_RESTORE(PoisonGas, Session, OrsolinClone::PoisonGas::Instance);
 
 namespace OrsolinClone {
 
@@ -189,9 +192,7 @@ void PoisonGas::SetIsUnderwater(bool value) {
     checkVentStatus();
 }
 
-void PoisonGas::ForceNotUnderwater() {
-    if (Message::isUnderwaterEvent.HasHandlers()) Message::isUnderwaterEvent.Raise(false);
-}
+void PoisonGas::ForceNotUnderwater() { Message::isUnderwaterEvent.Raise(false); }
 
 void PoisonGas::UpdateFogRange(float start, float end) { fogRangeNormal = {start, end}; }
 

@@ -7,7 +7,7 @@ namespace OrsolinClone {
 
 void PoisonGasToggle::OnExecute() {
     if (ToggleGas.value()) {
-        if (Message::PoisonGasToggleEvent.HasHandlers()) Message::PoisonGasToggleEvent.Raise();
+        Message::PoisonGasToggleEvent.Raise();
     } else if (Message::PoisonGasSetEvent.HasHandlers()) {
         Message::PoisonGasSetEvent.Raise(SetGas.value());
     }
@@ -15,7 +15,7 @@ void PoisonGasToggle::OnExecute() {
 }
 
 void PlayerChangeVentStatus::OnExecute() {
-    if (Message::VentEnterExitEvent.HasHandlers()) Message::VentEnterExitEvent.Raise(newVentStatus.value());
+    Message::VentEnterExitEvent.Raise(newVentStatus.value());
     EndAction(true);
 }
 

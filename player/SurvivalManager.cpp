@@ -9,9 +9,12 @@
 #include "core/modes/DifficultyManager.h"
 #include "core/save/SaveFile.h"
 #include "engine/base/Log.h"
+#include "engine/base/StaticResets.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Graphic.h"
+
+NH_STATIC_RESTORE(SurvivalManager, Session, OrsolinClone::SurvivalManager::instance);
 
 namespace OrsolinClone {
 

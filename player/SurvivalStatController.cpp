@@ -140,7 +140,7 @@ void EnergyStatData::StatChanged() {
     FirstPersonController* body = fps.Get();
     if (value > 0.0f && body && body->energyCantRun) {
         body->energyCantRun = false;
-        if (Message::Ui::StaminiaMeterToggleEvent.HasHandlers()) Message::Ui::StaminiaMeterToggleEvent.Raise(true);
+        Message::Ui::StaminiaMeterToggleEvent.Raise(true);
     }
     const bool slow = value < 25.0f;
     if (!slowBand_ || *slowBand_ != slow) {
@@ -161,7 +161,7 @@ void EnergyStatData::StatChanged() {
 
 void EnergyStatData::StatDepleted() {
     if (FirstPersonController* body = fps.Get()) body->energyCantRun = true;
-    if (Message::Ui::StaminiaMeterToggleEvent.HasHandlers()) Message::Ui::StaminiaMeterToggleEvent.Raise(false);
+    Message::Ui::StaminiaMeterToggleEvent.Raise(false);
 }
 
 void HydrationStatData::Setup(SurvivalManager& manager) {

@@ -24,10 +24,9 @@ void VentEnterExitTriggerStay::OnTriggerStay(nh::Collider& other) { Announce(oth
 void VentEnterExitTrigger::Announce(nh::Collider& other) const {
     nh::GameObject& body = other.gameObject();
     if (body.CompareTag("Player")) {
-        if (Message::VentEnterExitEvent.HasHandlers()) Message::VentEnterExitEvent.Raise(toggle);
+        Message::VentEnterExitEvent.Raise(toggle);
     } else if (body.CompareTag("Scenario")) {
-        if (Message::VictimVentEnterExitEvent.HasHandlers())
-            Message::VictimVentEnterExitEvent.Raise(toggle, &body.transform());
+        Message::VictimVentEnterExitEvent.Raise(toggle, &body.transform());
     }
 }
 

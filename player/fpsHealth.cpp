@@ -1,6 +1,5 @@
 #include "player/fpsHealth.h"
 
-#include "characters/decl/FollowerSystem.h"
 #include "core/effects/BleedBehavior.h"
 #include "core/haptics/VibrationManager.h"
 #include "core/hub/Message.h"
@@ -12,6 +11,7 @@
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tween.h"
 #include "player/CameraShakeFixer.h"
+#include "player/PlayerSeams.h"
 #include "player/PlayerStates.h"
 #include "player/pReferences.h"
 
@@ -85,7 +85,7 @@ void fpsHealth::Damage(float amount, DamageType type) {
     const float multiplier = MultiplierFor(DamageMultiplier);
     if (isDying) return;
     // The developer overlay's invulnerability: no hit lands, not even one big enough to kill at once.
-    if (DebugCheats::Of(nh::World::Current()).godMode) return;
+    if (DebugCheats::Of(world()).godMode) return;
     SetHealthMeter(healthMeter - multiplier * amount);
     if (healthMeter <= 0.0f) {
         Die(type);
@@ -99,15 +99,14 @@ void fpsHealth::Damage(float amount, DamageType type) {
     pReferences* refs = r.Get();
     if (PlayerStates* states = refs ? refs->playerStates.Get() : nullptr)
         if (states->StateCheck() == PlayerStates::States::Menu) states->ChangeState(PlayerStates::States::Normal);
-    if (Message::HumanoidEvents::PlayerDamagedEvent.HasHandlers()) Message::HumanoidEvents::PlayerDamagedEvent.Raise();
-    if (Message::HumanoidEvents::PlayerDamagedThresholdEvent.HasHandlers())
-        Message::HumanoidEvents::PlayerDamagedThresholdEvent.Raise(amount, type);
+    Message::HumanoidEvents::PlayerDamagedEvent.Raise();
+    Message::HumanoidEvents::PlayerDamagedThresholdEvent.Raise(amount, type);
 }
 
 void fpsHealth::DamageLessShake(float amount) {
     const float multiplier = MultiplierFor(DamageMultiplier);
     if (isDying) return;
-    if (DebugCheats::Of(nh::World::Current()).godMode) return;
+    if (DebugCheats::Of(world()).godMode) return;
     SetHealthMeter(healthMeter - multiplier * amount);
     if (healthMeter <= 0.0f) {
         Die(isMeltdown ? DamageType::FireHit : DamageType::NormalHit);
@@ -125,9 +124,9 @@ void fpsHealth::DamageLessShake(float amount) {
 
 void fpsHealth::Die(DamageType type) {
     isDying = true;
-    if (Message::VentEnterExitEvent.HasHandlers()) Message::VentEnterExitEvent.Raise(false);
+    Message::VentEnterExitEvent.Raise(false);
     if (nh::Camera* camera = nh::Camera::main()) nh::Tweens::KillTarget(*camera);
-    if (Message::PlayerDied.HasHandlers()) Message::PlayerDied.Raise();
+    Message::PlayerDied.Raise();
     switch (type) {
     case DamageType::FinalBattleHit:
         if (IsSet(OnFinalBattleDeath))
@@ -142,7 +141,7 @@ void fpsHealth::Die(DamageType type) {
     case DamageType::FireHit: OnFireDeath.Invoke(); break;
     case DamageType::NormalHit: OnDeathEvent.Invoke(); break;
     }
-    if (FollowerSystem* followers = GetComponent<FollowerSystem>()) followers->EveryonePanic();
+    if (PlayerFollowers* followers = GetComponent<PlayerFollowers>()) followers->EveryonePanic();
 }
 
 void fpsHealth::ShakeCamera(float duration, float strength) {

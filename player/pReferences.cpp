@@ -1,6 +1,5 @@
 #include "player/pReferences.h"
 
-#include "characters/decl/FollowerSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/object/GameObject.h"
@@ -14,11 +13,11 @@
 #include "player/FirstPersonController.h"
 #include "player/InteractionSystem.h"
 #include "player/Inventory.h"
+#include "player/PlayerSeams.h"
 #include "player/PlayerStates.h"
 #include "player/PoisonGas.h"
 #include "player/SurvivalManager.h"
 #include "player/fpsHealth.h"
-#include "world/decl/PlayerTVLook.h"
 
 namespace OrsolinClone {
 

@@ -18,8 +18,8 @@ class Text;
 class Transform;
 } // namespace nh
 
-class PlayerTVLook;
-class FollowerSystem;
+class PlayerTelevisionStare;
+class PlayerFollowers;
 
 namespace OrsolinClone {
 
@@ -39,7 +39,7 @@ class SurvivalUI;
 // every live hub for half a second; a repeat within that half second restarts it.
 class pReferences : public nh::Component {
 public:
-    // Raise (after HasHandlers) when a player action is refused.
+    // Raised when a player action is refused.
     static inline Event<> InvalidX;
 
     std::vector<nh::Ref<nh::GameObject>> invalidX; // one marker per HUD look; empty entries skipped
@@ -51,7 +51,7 @@ public:
     nh::Ref<nh::Camera> camera;
     nh::Ref<SurvivalUI> survivalUI; // may be empty
     nh::Ref<nh::GameObject> documentViewUI;
-    nh::Ref<PlayerTVLook> tvLook; // may be empty
+    nh::Ref<PlayerTelevisionStare> tvLook; // may be empty
     nh::Ref<PlayerStates> playerStates;
     nh::Ref<FirstPersonController> firstPersonController;
     nh::Ref<nh::Transform> head;
@@ -60,7 +60,7 @@ public:
     nh::Ref<nh::Animator> itemAni;
     nh::Ref<InteractionSystem> interactionSystem;
     nh::Ref<Inventory> inventory;
-    nh::Ref<::FollowerSystem> followerSystem;
+    nh::Ref<::PlayerFollowers> followerSystem;
     nh::Ref<OrsolinClone::fpsHealth> fpsHealth;
     nh::Ref<PoisonGas> poisonGas;
     nh::Ref<nh::GameObject> virtualMouse; // may be empty

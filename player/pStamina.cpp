@@ -37,7 +37,7 @@ void pStamina::OnDestroy() {
 void pStamina::SetMeter(float value) {
     if (value == meter) return;
     if (FirstPersonController* body = firstPersonController.Get()) body->cantRun = value <= 0.01f;
-    if (Message::Ui::StaminiaMeterUpdateEvent.HasHandlers()) Message::Ui::StaminiaMeterUpdateEvent.Raise(value);
+    Message::Ui::StaminiaMeterUpdateEvent.Raise(value);
     meter = value;
 }
 
@@ -57,7 +57,7 @@ void pStamina::MeterStep() {
     nh::CharacterController* capsule = characterController.Get();
     const bool runHeld = MobileController::isTouchControls
                              ? MobileController::IsRunning
-                             : nh::InputSystem::Of(nh::World::Current()).player().GetButton(InputNames::Run);
+                             : nh::InputSystem::Of(world()).player().GetButton(InputNames::Run);
     const bool moving = capsule && capsule->velocity().sqrMagnitude() > 0.2f;
     if (body && body->canRun && runHeld && moving && !body->isCrouching)
         meterTemp -= (drainSpeed + energyDrainSpeed) * nh::Time::deltaTime();

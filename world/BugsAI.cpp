@@ -1,4 +1,4 @@
-#include "world/decl/BugsAI.h"
+#include "world/BugsAI.h"
 
 #include "engine/object/GameObject.h"
 #include "engine/reflect/TypeRegistry.h"

@@ -1,4 +1,4 @@
-#include "world/decl/LightRoom.h"
+#include "world/LightRoom.h"
 
 #include "core/platform/DynamicResolution.h"
 #include "core/platform/PlatformSceneController.h"

@@ -1,4 +1,4 @@
-#include "world/decl/PhysicsAudioImpact.h"
+#include "world/PhysicsAudioImpact.h"
 
 #include "core/audio/AudioSourceRandom.h"
 #include "core/hub/Message.h"
@@ -15,6 +15,18 @@ NH_REGISTER(PhysicsAudioImpact, "PhysicsAudioImpact")
     .Field("dontMuteStart", &PhysicsAudioImpact::dontMuteStart)
     .Field("muteUntilPickup", &PhysicsAudioImpact::muteUntilPickup)
     .Field("test", &PhysicsAudioImpact::test);
+
+void PhysicsAudioImpact::Start() { StartImpactSound(); }
+
+void PhysicsAudioImpact::OnCollisionEnter(const nh::Collision&) { HandleImpact(); }
+
+void PhysicsAudioImpact::UnmuteImpactSound() {
+    if (AudioSourceRandom* sound = audioSourceRandom.Get()) sound->Audio.SetMute(false);
+}
+
+void PhysicsAudioImpact::SetImpactVolume(float min, float max) {
+    if (AudioSourceRandom* clips = audioSourceRandom.Get()) clips->Audio.Volume = {min, max};
+}
 
 void PhysicsAudioImpact::StartImpactSound() {
     AudioSourceRandom* sound = audioSourceRandom.Get();

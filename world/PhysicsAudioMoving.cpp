@@ -1,4 +1,4 @@
-#include "world/decl/PhysicsAudioMoving.h"
+#include "world/PhysicsAudioMoving.h"
 
 #include "core/hub/Message.h"
 #include "core/platform/PlatformSceneController.h"
@@ -33,39 +33,36 @@ float Speed(const nh::Rigidbody& body) {
     return shape ? body.GetPointVelocity(shape->bounds().center).magnitude() : body.velocity().magnitude();
 }
 
-void CheckAudioMovingStep(PhysicsAudioMoving& moving) {
-    nh::AudioSource* source = moving.audioSource.Get();
-    nh::Rigidbody* body = moving.rigidbody.Get();
-    if (!body) body = moving.GetComponent<nh::Rigidbody>();
+} // namespace
+
+void PhysicsAudioMoving::CheckAudioMoving() {
+    nh::AudioSource* source = audioSource.Get();
+    nh::Rigidbody* body = rigidbody.Get();
+    if (!body) body = GetComponent<nh::Rigidbody>();
     if (!source || !body) return;
-    if (Speed(*body) < moving.minVelocityMagnitude) {
+    if (Speed(*body) < minVelocityMagnitude) {
         if (source->isPlaying()) source->Stop();
         return;
     }
     if (source->isPlaying()) return;
-    const auto& clips = moving.audioClips;
+    const auto& clips = audioClips;
     if (!clips.empty()) {
         source->clip = clips[static_cast<size_t>(nh::Random::Range(0, static_cast<int>(clips.size())))];
         source->Play();
     }
     // With no clip to play, every step at speed raises a noise.
-    if (!moving.SendAlertNoise || !Message::Detectable::NoiseMadeEvent.HasHandlers()) return;
-    nh::Transform* player = moving.player.Get();
-    if (!player)
-        if (nh::GameObject* tagged = nh::GameObject::FindWithTag("Player")) player = &tagged->transform();
-    if (player) Message::Detectable::NoiseMadeEvent.Raise(player->position(), moving.actualAlertRadius);
+    if (!SendAlertNoise || !Message::Detectable::NoiseMadeEvent.HasHandlers()) return;
+    nh::Transform* playerBody = player.Get();
+    if (!playerBody)
+        if (nh::GameObject* tagged = nh::GameObject::FindWithTag("Player")) playerBody = &tagged->transform();
+    if (playerBody) Message::Detectable::NoiseMadeEvent.Raise(playerBody->position(), actualAlertRadius);
 }
 
-void StartAudioMoving(PhysicsAudioMoving& moving) {
-    moving.actualAlertRadius = moving.alertRadius;
-    moving.rigidbody = moving.GetComponent<nh::Rigidbody>();
-    if (nh::GameObject* tagged = nh::GameObject::FindWithTag("Player")) moving.player = &tagged->transform();
+void PhysicsAudioMoving::Start() {
+    actualAlertRadius = alertRadius;
+    rigidbody = GetComponent<nh::Rigidbody>();
+    if (nh::GameObject* tagged = nh::GameObject::FindWithTag("Player")) player = &tagged->transform();
     // In performance mode only the movable's own calls run the step.
     if (PlatformSceneController::PerformanceMode) return;
-    nh::Scheduler::Run(TickUtil::Update([&moving] { moving.CheckAudioMoving(); }, moving), "PhysicsAudioMoving");
+    nh::Scheduler::Run(TickUtil::Update([this] { CheckAudioMoving(); }, *this), "PhysicsAudioMoving");
 }
-
-[[maybe_unused]] const bool hooked = (PhysicsAudioMoving::checkAudioMoving = &CheckAudioMovingStep,
-                                      PhysicsAudioMoving::startAudioMoving = &StartAudioMoving, true);
-
-} // namespace

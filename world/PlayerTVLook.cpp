@@ -1,4 +1,4 @@
-#include "world/decl/PlayerTVLook.h"
+#include "world/PlayerTVLook.h"
 
 #include "core/effects/BleedBehavior.h"
 #include "engine/graph/GraphOwner.h"
@@ -21,21 +21,15 @@ bool Drain(PlayerTVLook& look) {
 
 } // namespace
 
-namespace {
-
-void CheckIfLookingAtTV(PlayerTVLook& look, nh::Collider* collider) {
+void PlayerTVLook::CheckIfLookingAtTV(nh::Collider* collider) {
     if (collider && collider->CompareTag("TVDrain")) {
-        look.DrainLook();
+        DrainLook();
     } else if (collider && collider->CompareTag("TVDrainPortal")) {
-        look.DrainLookPortal();
-    } else if (look.lookAmount > 0.0f) {
-        look.lookAmount -= 2.0f * look.rate * nh::Time::deltaTime();
+        DrainLookPortal();
+    } else if (lookAmount > 0.0f) {
+        lookAmount -= 2.0f * rate * nh::Time::deltaTime();
     }
 }
-
-[[maybe_unused]] const bool hooked = (PlayerTVLook::checkIfLookingAtTV = &CheckIfLookingAtTV, true);
-
-} // namespace
 
 void PlayerTVLook::DrainLook() {
     if (Drain(*this))

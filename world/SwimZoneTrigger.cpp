@@ -1,10 +1,11 @@
-#include "world/decl/SwimZoneTrigger.h"
+#include "world/SwimZoneTrigger.h"
 
 #include <algorithm>
 
 #include "core/hub/Message.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Mathf.h"
+#include "engine/base/StaticResets.h"
 #include "engine/object/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -12,6 +13,8 @@
 #include "player/FirstPersonController.h"
 #include "player/PlayerStates.h"
 #include "player/pReferences.h"
+
+NH_STATIC_RESTORE(SwimZoneTrigger, Game, SwimZoneTrigger::touchedSwimZones);
 
 NH_REGISTER(SwimZoneTrigger, "SwimZoneTrigger")
     .Field("pStates", &SwimZoneTrigger::pStates)
@@ -175,6 +178,6 @@ void SwimZoneTrigger::Surface(bool raise) {
 }
 
 void SwimZoneTrigger::ForceExit() {
-    if (Message::isUnderwaterEvent.HasHandlers()) Message::isUnderwaterEvent.Raise(false);
+    Message::isUnderwaterEvent.Raise(false);
     Surface(false);
 }

@@ -1,4 +1,4 @@
-#include "world/decl/ZuvManager.h"
+#include "world/ZuvManager.h"
 
 #include "engine/time/Scheduler.h"
 

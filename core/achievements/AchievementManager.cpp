@@ -1,10 +1,13 @@
 #include "core/achievements/AchievementManager.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/StaticResets.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "engine/object/World.h"
 #include "engine/reflect/TypeRegistry.h"
+
+NH_STATIC_RESTORE(AchievementManager, Session, AchievementManager::instance);
 
 NH_REGISTER(AchievementManager, "AchievementManager")
     .Field("allAchievements", &AchievementManager::allAchievements)
@@ -14,12 +17,12 @@ NH_REGISTER(AchievementManager, "AchievementManager")
 void AchievementManager::Awake() {
     nh::Log::Info("AchievementManager Awake");
     if (AchievementManager* existing = instance.Get(); existing && existing != this) {
-        nh::World::Current().Destroy(gameObject());
+        world().Destroy(gameObject());
         return;
     }
     instance = this;
     transform().SetParent(nullptr);
-    nh::World::Current().DontDestroyOnLoad(gameObject());
+    world().DontDestroyOnLoad(gameObject());
     if (allAchievements) list_ = *allAchievements;
     SetupAchievements();
 }

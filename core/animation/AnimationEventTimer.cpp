@@ -41,21 +41,21 @@ void MeleeWeaponCauseDamageToggle::SendEvent(int index) {
     const bool toggle = colliderToggles[size_t(index)].Toggle;
     windowOpen_ = toggle;
     auto& event = Message::AnimatorStateMachineBehaviour::MeleeWeaponCauseDamageToggleEvent;
-    if (event.HasHandlers()) event.Raise(info.tagHash, toggle);
+    event.Raise(info.tagHash, toggle);
 }
 
 void MeleeWeaponCauseDamageToggle::OnStateExit(nh::Animator&, const nh::AnimatorStateInfo&, int) {
     if (!windowOpen_) return;
     windowOpen_ = false;
     auto& event = Message::AnimatorStateMachineBehaviour::MeleeWeaponCauseDamageToggleEvent;
-    if (event.HasHandlers()) event.Raise(info.tagHash, false);
+    event.Raise(info.tagHash, false);
 }
 
 void MeleeWeaponSwingStarted::PrepareEvents() { eventsTimed.assign(1, EventTime{startTimeNormalized, false}); }
 
 void MeleeWeaponSwingStarted::SendEvent(int) {
     auto& event = Message::AnimatorStateMachineBehaviour::MeleeWeaponSwingStartEvent;
-    if (event.HasHandlers()) event.Raise(info.tagHash);
+    event.Raise(info.tagHash);
 }
 
 void AnimationFinished::OnStateEnter(nh::Animator&, const nh::AnimatorStateInfo&, int) { count = 1; }
@@ -64,17 +64,17 @@ void AnimationFinished::OnStateUpdate(nh::Animator& animator, const nh::Animator
     if (state.normalizedTime < count) return;
     count += 1;
     auto& event = Message::AnimatorStateMachineBehaviour::AnimationFinishedEvent;
-    if (event.HasHandlers()) event.Raise(&animator, state);
+    event.Raise(&animator, state);
 }
 
 void AnimationStarted::OnStateEnter(nh::Animator& animator, const nh::AnimatorStateInfo& state, int) {
     auto& event = Message::AnimatorStateMachineBehaviour::AnimationStartedEvent;
-    if (event.HasHandlers()) event.Raise(&animator, state);
+    event.Raise(&animator, state);
 }
 
 void StateExit::OnStateExit(nh::Animator& animator, const nh::AnimatorStateInfo& state, int) {
     auto& event = Message::AnimatorStateMachineBehaviour::StateExitEvent;
-    if (event.HasHandlers()) event.Raise(&animator, state);
+    event.Raise(&animator, state);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "core/achievements/AchievementManager.h"
 #include "core/debug/DebugCheats.h"
 #include "core/hub/Message.h"
+#include "core/modes/PhotoModeControl.h"
 #include "core/platform/DynamicResolution.h"
 #include "core/save/SaveFile.h"
 #include "core/tables/GlobalData.h"
@@ -18,9 +19,8 @@
 #include "engine/store/KeyValueFile.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Graphic.h"
-#include "flow/decl/PhotoModeManager.h"
+#include "interactables/decl/BulletReserve.h"
 #include "interactables/decl/LockpickItem.h"
-#include "interactables/decl/RevolverInteractable.h"
 
 NH_REGISTER(YUB_DEBUGGER, "YUB_DEBUGGER")
     .Field("DebugOutput", &YUB_DEBUGGER::DebugOutput)
@@ -70,13 +70,9 @@ bool Held(const nh::InputSystem& input, const char* const (&keys)[N]) {
     return true;
 }
 
-void RaiseBulletCountChange() {
-    if (Message::BulletCountChange.HasHandlers()) Message::BulletCountChange.Raise();
-}
+void RaiseBulletCountChange() { Message::BulletCountChange.Raise(); }
 
-void Announce(OrsolinClone::PlayerMode mode) {
-    if (Message::PlayerStateChangeEvent.HasHandlers()) Message::PlayerStateChangeEvent.Raise(mode);
-}
+void Announce(OrsolinClone::PlayerMode mode) { Message::PlayerStateChangeEvent.Raise(mode); }
 
 } // namespace
 
@@ -88,7 +84,7 @@ void YUB_DEBUGGER::Update() {
     } else if (nh::Text* text = fpsText.Get()) {
         text->SetText("");
     }
-    const nh::InputSystem& input = nh::InputSystem::Of(nh::World::Current());
+    const nh::InputSystem& input = nh::InputSystem::Of(world());
     if (Held(input, OpenChord)) ToggleDebug(true);
     if (Held(input, CloseChord)) ToggleDebug(false);
     if (godMode)
@@ -96,12 +92,12 @@ void YUB_DEBUGGER::Update() {
 }
 
 void YUB_DEBUGGER::OnDestroy() {
-    if (godMode && nh::World::CurrentOrNull()) DebugCheats::Of(nh::World::Current()).godMode = false;
+    if (godMode) DebugCheats::Of(world()).godMode = false;
 }
 
 void YUB_DEBUGGER::ToggleDebug(bool open) {
     if (nh::GameObject* panel = DebugUI.Get()) panel->SetActive(open);
-    nh::InputSystem& input = nh::InputSystem::Of(nh::World::Current());
+    nh::InputSystem& input = nh::InputSystem::Of(world());
     if (open) {
         nh::Time::SetTimeScale(0);
         if (nh::Text* text = DebugOutput.Get()) text->SetText("Debug Output");
@@ -164,7 +160,7 @@ void YUB_DEBUGGER::PlaceTrap() {
 
 void YUB_DEBUGGER::ToggleHealth(bool on) {
     godMode = on;
-    DebugCheats::Of(nh::World::Current()).godMode = on;
+    DebugCheats::Of(world()).godMode = on;
 }
 
 void YUB_DEBUGGER::Teleport(nh::Transform* to) {
@@ -178,7 +174,7 @@ void YUB_DEBUGGER::SlasherSendEvent(std::string eventName) {
 void YUB_DEBUGGER::UnlockPhotoMode() {
     SaveFile::GetAchievementFile().Save("cameraPiecesFound", 3);
     SaveFile::SyncAchievement();
-    if (PhotoModeManager* photo = PhotoModeManager::instance.Get()) photo->CheckIfUnlocked(3);
+    if (PhotoModeControl* photo = PhotoModeControl::Of(world())) photo->CheckIfUnlocked(3);
 }
 
 void YUB_DEBUGGER::UnlockMediumAchievement() {
@@ -186,17 +182,17 @@ void YUB_DEBUGGER::UnlockMediumAchievement() {
 }
 
 void YUB_DEBUGGER::AddBullets() {
-    RevolverInteractable::Bullets += 999;
+    BulletReserve::Bullets += 999;
     RaiseBulletCountChange();
 }
 
 void YUB_DEBUGGER::AddOneBullet() {
-    RevolverInteractable::Bullets += 1;
+    BulletReserve::Bullets += 1;
     RaiseBulletCountChange();
 }
 
 void YUB_DEBUGGER::RemoveBullets() {
-    RevolverInteractable::Bullets = 0;
+    BulletReserve::Bullets = 0;
     RaiseBulletCountChange();
 }
 

@@ -5,11 +5,15 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Mathf.h"
+#include "engine/base/StaticResets.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 #include "engine/time/Time.h"
+
+NH_STATIC_RESTORE(BleedBehavior, Game, BleedBehavior::BloodAmount, BleedBehavior::BleedAmount,
+                  BleedBehavior::minBloodAmount);
 
 NH_REGISTER(BleedBehavior, "BleedBehavior")
     .Base<nh::CameraFilter>()

@@ -12,7 +12,7 @@ NH_REGISTER(MaterialParameter, "MaterialParameter")
     .Op("ToggleStretching", &MaterialParameter::ToggleStretching);
 
 void MaterialParameter::Update() {
-    nh::InputSystem& input = nh::InputSystem::Of(nh::World::Current());
+    nh::InputSystem& input = nh::InputSystem::Of(world());
     if (input.GetKeyDown("n")) ToggleStretching(true);
     if (input.GetKeyDown("m")) ToggleStretching(false);
 }

@@ -5,9 +5,12 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/base/StaticResets.h"
 #include "engine/input/InputSystem.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/time/Routine.h"
+
+NH_STATIC_RESTORE(VibrationManager, Session, VibrationManager::instance, VibrationManager::VibrationEnabled);
 
 namespace {
 float Level(float value) {
@@ -28,7 +31,7 @@ void VibrationManager::Awake() {
     instance = this;
     UpdateController();
     // The input system outlives every object of its world, so the callback can be removed at destroy.
-    callbackSystem_ = &nh::InputSystem::Of(nh::World::Current());
+    callbackSystem_ = &nh::InputSystem::Of(world());
     nh::Ref<VibrationManager> self(this);
     connectedCallback_ = callbackSystem_->OnControllerConnected([self](const nh::ControllerInfo& info) {
         if (VibrationManager* manager = self.Get()) manager->ControllerConnected(info);
@@ -48,7 +51,7 @@ void VibrationManager::UpdateController() {}
 void VibrationManager::ControllerConnected(const nh::ControllerInfo&) { UpdateController(); }
 
 nh::InputPlayer* VibrationManager::player() const {
-    nh::World* world = nh::World::CurrentOrNull();
+    nh::World* world = &gameObject().world();
     return world ? &nh::InputSystem::Of(*world).player() : nullptr;
 }
 

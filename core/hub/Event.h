@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -35,7 +36,11 @@ struct MemberClass<R (C::*)(P...) const noexcept> {
 //
 //   Message::Detectable::NoiseMadeEvent.Add(this, &Killer::OnNoise);     // in OnEnable
 //   Message::Detectable::NoiseMadeEvent.Remove(this, &Killer::OnNoise);  // in OnDisable
-//   if (Message::Detectable::NoiseMadeEvent.HasHandlers()) Message::Detectable::NoiseMadeEvent.Raise(pos, 20.f);
+//   Message::Detectable::NoiseMadeEvent.Raise(pos, 20.f);                // nothing happens when nobody listens
+//
+// or, with the removal tied to a member's lifetime:
+//   noiseHeard_ = Message::Detectable::NoiseMadeEvent.Subscribe(this, &Killer::OnNoise);  // in OnEnable
+//   noiseHeard_.Reset();                                                                 // in OnDisable
 //
 // Rules callers rely on:
 // - Raise calls the handlers in the order they were added, on the caller's stack, over the list as it
@@ -46,6 +51,36 @@ struct MemberClass<R (C::*)(P...) const noexcept> {
 //   next Add), so a forgotten removal never calls into a dead object.
 // Raising allocates nothing; only a change made while a raise of the same event is under way copies
 // the list once, so the raise can finish over the list it started with.
+// A hub handler that removes itself: when reset, reassigned or destroyed (with the component that holds
+// it). An empty subscription removes nothing.
+class Subscription {
+public:
+    Subscription() = default;
+    Subscription(Subscription&& other) noexcept : remove_(std::exchange(other.remove_, nullptr)) {}
+    Subscription& operator=(Subscription&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            remove_ = std::exchange(other.remove_, nullptr);
+        }
+        return *this;
+    }
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+    ~Subscription() { Reset(); }
+
+    bool active() const { return static_cast<bool>(remove_); }
+    void Reset() {
+        if (auto remove = std::exchange(remove_, nullptr)) remove();
+    }
+
+private:
+    template <class...>
+    friend class Event;
+    explicit Subscription(std::function<void()> remove) : remove_(std::move(remove)) {}
+
+    std::function<void()> remove_;
+};
+
 template <class... Args>
 class Event {
 public:
@@ -71,6 +106,14 @@ public:
     requires std::is_pointer_v<F> && std::is_function_v<std::remove_pointer_t<F>> &&
         std::is_invocable_v<F, const Args&...>
     void Remove(F function) { Erase(MakeFree(function)); }
+
+    // Adds the handler and returns the subscription that removes it.
+    template <class T, class M>
+    requires std::is_member_function_pointer_v<M> && std::is_invocable_v<M, T*, const Args&...>
+    [[nodiscard]] Subscription Subscribe(T* target, M method) {
+        Add(target, method);
+        return Subscription([this, target, method] { Remove(target, method); });
+    }
 
     bool HasHandlers() const { return block_ && !block_->handlers.empty(); }
     size_t handlerCount() const { return block_ ? block_->handlers.size() : 0; }

@@ -14,8 +14,6 @@
 #include "engine/base/Vector3.h"
 #include "engine/input/InputTypes.h"
 #include "interactables/decl/Document.h"
-#include "interactables/decl/Interactable.h"
-#include "interactables/decl/ItemInteractable.h"
 #include "interactables/decl/LightSwitch.h"
 #include "player/decl/DamageType.h"
 #include "player/decl/PlayerMode.h"
@@ -28,6 +26,12 @@ struct Sprite;
 class Animator;
 struct AnimatorStateInfo;
 } // namespace nh
+
+// Passed by pointer only: the hub names them and nothing more.
+namespace OrsolinClone {
+class Interactable;
+class ItemInteractable;
+} // namespace OrsolinClone
 
 // The process-wide event hub through which components that hold no reference to each other signal
 // each other. It keeps the handler lists and nothing else: the lists live for the whole run and only

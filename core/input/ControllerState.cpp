@@ -5,16 +5,20 @@
 #include "core/hub/Message.h"
 #include "core/input/MobileController.h"
 #include "core/input/PlayerInputSeams.h"
+#include "core/modes/PhotoModeControl.h"
 #include "core/platform/PlatformStartUp.h"
 #include "core/tables/Tags.h"
 #include "core/toolkit/Delay.h"
 #include "engine/base/Log.h"
+#include "engine/base/StaticResets.h"
 #include "engine/input/InputSystem.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/World.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/ui/EventSystem.h"
-#include "flow/decl/PhotoModeManager.h"
+
+NH_STATIC_RESTORE(ControllerState, Session, OrsolinClone::ControllerState::instance,
+                  OrsolinClone::ControllerState::Controller);
 
 namespace OrsolinClone {
 
@@ -135,12 +139,9 @@ void ControllerState::MenuMaps() {
 }
 
 void ControllerState::DetermineMaps() {
-    // Photo mode owns the categories while it runs with a pad or keys. Photo mode is built with the
-    // game flow; until a scene has one this never holds.
-    if (!MobileController::isTouchControls) {
-        const PhotoModeManager* photo = PhotoModeManager::instance.Get();
-        if (photo && photo->photoModeActive) return;
-    }
+    // Photo mode owns the categories while it runs with a pad or keys; a world without photo mode never
+    // gets here.
+    if (!MobileController::isTouchControls && PhotoModeControl::ActiveIn(world())) return;
     if (const auto* mode = dynamic_cast<const InputPlayerMode*>(pStates.Get()))
         if (mode->CurrentMode() == PlayerMode::Normal) uiToggle = false;
     if (uiToggle && Controller == nh::ControllerType::Joystick)

@@ -9,7 +9,7 @@ NH_REGISTER(FixedTouchField, "FixedTouchField").Order(-10).Field("UseTracker", &
 
 void FixedTouchField::OnPointerDown(nh::PointerEventData& data) {
     Pressed = true;
-    OriginalTouches = nh::InputSystem::Of(nh::World::Current()).touchCount();
+    OriginalTouches = nh::InputSystem::Of(world()).touchCount();
     OriginalId = PointerId = data.pointerId;
     PointerOld = data.position;
 }
@@ -23,7 +23,7 @@ void FixedTouchField::Update() {
         TouchDist = {};
         return;
     }
-    const nh::InputSystem& input = nh::InputSystem::Of(nh::World::Current());
+    const nh::InputSystem& input = nh::InputSystem::Of(world());
     const std::vector<nh::Touch>& touches = input.touches();
     if (touches.empty()) {
         // Mouse play: the field follows the mouse.

@@ -17,13 +17,6 @@ NH_REGISTER(InputRouter, "InputRouter")
     .Op("selectUiButton", &InputRouter::selectUiButton)
     .Op("ControllerSwap", &InputRouter::ControllerSwap);
 
-namespace {
-
-nh::InputSystem& Input() { return nh::InputSystem::Of(nh::World::Current()); }
-nh::EventSystem& Events() { return nh::EventSystem::Of(nh::World::Current()); }
-
-} // namespace
-
 void InputRouter::OnEnable() {
     Message::Input::SwapMapEvent.Add(this, &InputRouter::SwapMap);
     Message::Input::SelectButtonSetEvent.Add(this, &InputRouter::SelectUiButton);
@@ -41,15 +34,15 @@ void InputRouter::Start() {
 }
 
 void InputRouter::Update() {
-    nh::InputSystem& input = Input();
+    nh::InputSystem& input = nh::InputSystem::Of(world());
     if (input.GetKeyDown("F5") && canToggleVideoFormat) Message::Config::VideoFormatNext.Raise();
     if (input.GetKeyDown("F6")) Message::Config::CrtToggleEvent.Raise();
 }
 
-nh::CursorLockMode InputRouter::cursorState() const { return Input().cursorLockMode(); }
+nh::CursorLockMode InputRouter::cursorState() const { return nh::InputSystem::Of(world()).cursorLockMode(); }
 
 void InputRouter::SetCursorState(nh::CursorLockMode mode) {
-    nh::InputSystem& input = Input();
+    nh::InputSystem& input = nh::InputSystem::Of(world());
     switch (mode) {
     case nh::CursorLockMode::None:
     case nh::CursorLockMode::Locked:
@@ -59,7 +52,7 @@ void InputRouter::SetCursorState(nh::CursorLockMode mode) {
 }
 
 void InputRouter::currentControllerUpdate() {
-    controllerCheck = Input().lastActiveController().type;
+    controllerCheck = nh::InputSystem::Of(world()).lastActiveController().type;
     if (controllerCheck == controllerCurrent) return;
     Message::Input::ControllerSwapEvent.Raise(controllerCheck);
     controllerCurrent = controllerCheck;
@@ -70,7 +63,7 @@ void InputRouter::ControllerSwap() {
     if (currentMap == InputNames::Maps::Default) return;
     if (controllerCurrent == nh::ControllerType::Mouse) {
         SetCursorState(nh::CursorLockMode::None);
-        Events().SetSelectedGameObject(nullptr);
+        nh::EventSystem::Of(world()).SetSelectedGameObject(nullptr);
     } else {
         SetCursorState(nh::CursorLockMode::Locked);
         selectUiButton();
@@ -84,13 +77,13 @@ void InputRouter::SelectUiButton(nh::GameObject* button) {
 
 void InputRouter::selectUiButton() {
     if (controllerCurrent == nh::ControllerType::Mouse) return;
-    nh::EventSystem& events = Events();
+    nh::EventSystem& events = nh::EventSystem::Of(world());
     events.SetSelectedGameObject(nullptr);
     events.SetSelectedGameObject(selectButton.Get());
 }
 
 void InputRouter::SwapMap(InputNames::Maps map, nh::GameObject* first) {
-    nh::InputPlayer& player = Input().player();
+    nh::InputPlayer& player = nh::InputSystem::Of(world()).player();
     player.SetAllMapsEnabled(false);
     if (map == InputNames::Maps::Off) {
         currentMap = InputNames::Maps::Off;
@@ -99,7 +92,7 @@ void InputRouter::SwapMap(InputNames::Maps map, nh::GameObject* first) {
         currentMap = map;
         if (map == InputNames::Maps::Default) {
             SetCursorState(nh::CursorLockMode::Locked);
-            Events().SetSelectedGameObject(nullptr);
+            nh::EventSystem::Of(world()).SetSelectedGameObject(nullptr);
             selectButton = nullptr;
             return;
         }

@@ -9,6 +9,7 @@
 #include "core/input/PlayerInputSeams.h"
 #include "core/input/TouchLayouts.h"
 #include "core/language/LanguageController.h"
+#include "engine/base/StaticResets.h"
 #include "engine/input/InputSystem.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/World.h"
@@ -19,6 +20,10 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/TextUtil.h"
 #include "engine/ui/Toggle.h"
+
+NH_STATIC_RESTORE(MobileController, Session, MobileController::instance, MobileController::swipex,
+                  MobileController::swipey, MobileController::Grab, MobileController::IsRunning,
+                  MobileController::isCrouching, MobileController::isTouchControls, MobileController::VHSMode);
 
 using OrsolinClone::PlayerMode;
 

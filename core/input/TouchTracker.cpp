@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/base/StaticResets.h"
 #include "engine/input/InputSystem.h"
 #include "engine/object/World.h"
 #include "engine/reflect/TypeRegistry.h"
+
+NH_STATIC_RESTORE(TouchTracker, Session, TouchTracker::TrackedTouches, TouchTracker::nextEmptyIndex,
+                  TouchTracker::newTIndex, TouchTracker::isEmpty);
 
 NH_REGISTER(TouchTracker, "TouchTracker");
 

@@ -4,7 +4,10 @@
 
 #include "core/language/LanguageLoader.h"
 #include "engine/base/Log.h"
+#include "engine/base/StaticResets.h"
 #include "engine/ui/TextUtil.h"
+
+NH_STATIC_RESET(LanguageController, Session, Tessoral::Tools::Language::LanguageController::Reset());
 
 namespace Tessoral::Tools::Language {
 

@@ -1,7 +1,10 @@
 #include "core/modes/DifficultyManager.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/StaticResets.h"
 #include "engine/reflect/TypeRegistry.h"
+
+NH_STATIC_RESTORE(DifficultyManager, Session, DifficultyManager::CurrentDifficulty);
 
 NH_REGISTER_ENUM(DifficultyLevel, {"Easy", DifficultyLevel::Easy}, {"Medium", DifficultyLevel::Medium},
                  {"Hard", DifficultyLevel::Hard}, {"Explore", DifficultyLevel::Explore});

@@ -17,5 +17,5 @@ void DynamicResolution::ChangeResolution(float value) {
     m_widthScale = std::max(value, minResolutionWidthScale);
     m_heightScale = std::max(value, minResolutionHeightScale);
     // The renderer scales both axes alike: the larger scale keeps each axis at or above its floor.
-    nh::RenderSystem::Of(nh::World::Current()).SetRenderScale(std::max(m_widthScale, m_heightScale));
+    nh::RenderSystem::Of(world()).SetRenderScale(std::max(m_widthScale, m_heightScale));
 }

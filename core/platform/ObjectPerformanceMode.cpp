@@ -4,7 +4,6 @@
 #include "engine/anim/Animator.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Light.h"
-#include "world/decl/Rotate.h"
 
 NH_REGISTER(ObjectPerformanceMode, "ObjectPerformanceMode")
     .Field("skinnedMeshDynamicOcclusion", &ObjectPerformanceMode::skinnedMeshDynamicOcclusion)
@@ -12,7 +11,7 @@ NH_REGISTER(ObjectPerformanceMode, "ObjectPerformanceMode")
 
 void ObjectPerformanceMode::Start() {
     if (!PlatformSceneController::PerformanceMode) return;
-    if (auto* rotate = GetComponent<Rotate>()) rotate->SetEnabled(false);
+    if (auto* motion = GetComponent<PerformanceModeMotion>()) motion->StopForPerformanceMode();
     // The engine has no skinned meshes or occlusion flags yet: only what it has is switched.
     if (DisableShadows)
         if (auto* light = GetComponent<nh::Light>()) light->shadows = nh::LightShadows::None;

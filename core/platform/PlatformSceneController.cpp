@@ -1,10 +1,14 @@
 #include "core/platform/PlatformSceneController.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/StaticResets.h"
 #include "engine/object/World.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/time/Time.h"
+
+NH_STATIC_RESTORE(PlatformSceneController, Session, PlatformSceneController::PerformanceMode,
+                  PlatformSceneController::isConsole, PlatformSceneController::KeepEngineLog);
 
 NH_REGISTER_ENUM(Platform, {"Switch", Platform::Switch}, {"Xbox", Platform::Xbox},
                  {"Playstation", Platform::Playstation}, {"PC", Platform::PC}, {"Mac", Platform::Mac},
@@ -52,7 +56,7 @@ void PlatformSceneController::Start() {
     PerformanceMode = true;
     isConsole = true;
 
-    nh::PhysicsWorld& physics = nh::PhysicsWorld::Of(nh::World::Current());
+    nh::PhysicsWorld& physics = nh::PhysicsWorld::Of(world());
     nh::PhysicsSettings settings = physics.settings();
     settings.solverIterations = 6;
     physics.ApplySettings(settings);

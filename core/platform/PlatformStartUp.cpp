@@ -4,12 +4,15 @@
 #include "core/save/SaveFile.h"
 #include "core/tables/Tags.h"
 #include "engine/base/Log.h"
+#include "engine/base/StaticResets.h"
 #include "engine/input/InputPlayer.h"
 #include "engine/input/InputSystem.h"
 #include "engine/object/SceneManager.h"
 #include "engine/object/World.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/time/Time.h"
+
+NH_STATIC_RESTORE(PlatformStartUp, Session, PlatformStartUp::instance, PlatformStartUp::EnterButtonSwap);
 
 NH_REGISTER_ENUM(PlatformType, {"Steam", PlatformType::Steam}, {"GOG", PlatformType::GOG}, {"Itch", PlatformType::Itch},
                  {"Switch", PlatformType::Switch}, {"Xbox", PlatformType::Xbox},
@@ -29,7 +32,7 @@ namespace {
 using Tessoral::Tools::Language::LanguageController;
 
 void DestroyIfSet(const nh::Ref<nh::GameObject>& object) {
-    if (nh::GameObject* go = object.Get()) nh::World::Current().Destroy(*go);
+    if (nh::GameObject* go = object.Get()) go->world().Destroy(*go);
 }
 
 } // namespace
@@ -54,9 +57,9 @@ void PlatformStartUp::Awake() {
     if (!instance)
         instance = this;
     else if (instance.Get() != this)
-        nh::World::Current().Destroy(gameObject());
+        world().Destroy(gameObject());
 
-    nh::World::Current().DontDestroyOnLoad(gameObject());
+    world().DontDestroyOnLoad(gameObject());
 
     Tessoral::Tools::Language::LanguageTranslation language;
     language.TranslationIdx = SaveFile::GetConfig().Load<int>("CurrentLanguage", 0);
@@ -78,7 +81,7 @@ void PlatformStartUp::SetupSwapInput() {
     Tags::DefaultMaps = "Default";
     Tags::PhotoModeMaps = "PhotoMode";
     Tags::MenuMaps = "Menu";
-    nh::InputPlayer& player = nh::InputSystem::Of(nh::World::Current()).player();
+    nh::InputPlayer& player = nh::InputSystem::Of(world()).player();
     player.SetMapsEnabled(true, "Default");
     player.SetMapsEnabled(false, "DefaultSwap");
     player.SetMapsEnabled(false, "PhotoModeSwap");

@@ -15,6 +15,6 @@ NH_REGISTER(XboxStartUpDelay, "XboxStartUpDelay")
     .Op("Deactivate", &XboxStartUpDelay::Deactivate);
 NH_REGISTER(DisableDebugger, "DisableDebugger");
 
-void SonySetup::Awake() { nh::World::Current().Destroy(gameObject()); }
+void SonySetup::Awake() { world().Destroy(gameObject()); }
 
 void DisableDebugger::OnDisable() { nh::Log::Error("Boop"); }

@@ -1,11 +1,14 @@
 #include "core/save/SaveFile.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/StaticResets.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "engine/object/World.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/time/Routine.h"
+
+NH_STATIC_RESET(SaveFile, Session, SaveFile::Reset());
 
 #ifndef NH_ACHIEVEMENT_PASSWORD
 #error "NH_ACHIEVEMENT_PASSWORD must be set by the build (CMake option of the same name)"
@@ -149,10 +152,10 @@ void SaveFile::Reset() {
 void SaveFile::Awake() {
     if (SaveFile* existing = instance.Get(); existing && existing != this) {
         nh::Log::Info("Destroy SaveFile");
-        nh::World::Current().Destroy(gameObject());
+        world().Destroy(gameObject());
         return;
     }
     instance = this;
     transform().SetParent(nullptr);
-    nh::World::Current().DontDestroyOnLoad(gameObject());
+    world().DontDestroyOnLoad(gameObject());
 }

@@ -6,12 +6,20 @@
 #include "core/tables/InputNames.h"
 #include "engine/base/Format.h"
 #include "engine/base/Log.h"
+#include "engine/base/StaticResets.h"
 #include "engine/input/InputSystem.h"
 #include "engine/object/World.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/time/Time.h"
+
+NH_STATIC_RESTORE(Config, Session, Config::resolution, Config::crouchLock, Config::speed, Config::LookSensitivity,
+                  Config::Ui::Quality, Config::Ui::Resolution, Config::Ui::FullScreen, Config::Ui::AntiAliasing,
+                  Config::Ui::Vsync, Config::Ui::InvertMouse, Config::Ui::CrouchLock, Config::Ui::Speed,
+                  Config::Ui::SensitivityMouse, Config::Ui::SensitivityController, Config::Ui::CameraSmoothingMouse,
+                  Config::Ui::CameraSmoothingController, Config::Ui::VideoFormat, Config::Ui::Crt,
+                  Config::Ui::CameraSetting);
 
 // The steps are static (code-facing); scene data only places the component, whose start sets the defaults.
 NH_REGISTER(Config, "Config");
@@ -44,13 +52,13 @@ void Config::SetInvertMouse(bool invert) {
 }
 
 void Config::SetCrouchLock(bool on) {
-    if (Message::Config::CrouchLockToggleEvent.HasHandlers()) Message::Config::CrouchLockToggleEvent.Raise(on);
+    Message::Config::CrouchLockToggleEvent.Raise(on);
     Ui::CrouchLock = on ? "TRUE" : "FALSE";
     crouchLock = on;
 }
 
 void Config::SetSpeed(bool run) {
-    if (Message::Config::SpeedToggleEvent.HasHandlers()) Message::Config::SpeedToggleEvent.Raise(run);
+    Message::Config::SpeedToggleEvent.Raise(run);
     Ui::Speed = run ? "RUN" : "WALK";
     speed = run;
 }
@@ -66,14 +74,12 @@ void Config::SetSensitivityController(float value) {
 }
 
 void Config::SetCameraSmoothingMouse(float value) {
-    if (Message::Config::RightAxisTurnSmoothingEvent.HasHandlers())
-        Message::Config::RightAxisTurnSmoothingEvent.Raise(value);
+    Message::Config::RightAxisTurnSmoothingEvent.Raise(value);
     Ui::CameraSmoothingMouse = value;
 }
 
 void Config::SetCameraSmoothingController(float value) {
-    if (Message::Config::RightAxisTurnSmoothingEvent.HasHandlers())
-        Message::Config::RightAxisTurnSmoothingEvent.Raise(value);
+    Message::Config::RightAxisTurnSmoothingEvent.Raise(value);
     Ui::CameraSmoothingController = value;
 }
 

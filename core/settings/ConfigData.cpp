@@ -3,9 +3,15 @@
 #include "core/settings/Config.h"
 #include "core/tables/InputNames.h"
 #include "engine/base/Log.h"
+#include "engine/base/StaticResets.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/time/Time.h"
+
+NH_STATIC_RESTORE(ConfigData, Session, ConfigData::QualityLevelCurrent, ConfigData::Resolutions, ConfigData::ResCurrent,
+                  ConfigData::FullScreenCurrent, ConfigData::AaCurrent, ConfigData::InputTypeCurrent,
+                  ConfigData::InvertCameraSetting, ConfigData::SnapBackCameraSetting,
+                  ConfigData::SensitivityCameraSettingKeyboard, ConfigData::SensitivityCameraSettingXinput);
 
 NH_REGISTER_ENUM_AS(ConfigDataInputType, ConfigData::InputType, "ConfigData.InputType",
                     {"KeyboardMouse", ConfigData::InputType::KeyboardMouse},
@@ -15,7 +21,7 @@ namespace {
 
 template <class... Args>
 void RaiseIfHeard(Event<Args...>& event, const Args&... args) {
-    if (event.HasHandlers()) event.Raise(args...);
+    event.Raise(args...);
 }
 
 // Read from the display on first use: statics outlive the world they were read in.

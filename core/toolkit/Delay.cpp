@@ -42,11 +42,11 @@ Delay* DelayInstance::operator->() const {
 
 void Delay::Awake() {
     if (Delay* existing = i.Get(); existing && existing != this) {
-        nh::World::Current().DestroyImmediate(gameObject());
+        world().DestroyImmediate(gameObject());
         return;
     }
     i.recorded_ = this;
-    nh::World::Current().DontDestroyOnLoad(gameObject());
+    world().DontDestroyOnLoad(gameObject());
 }
 
 void Delay::OnDisable() { StopAllRoutines(); }

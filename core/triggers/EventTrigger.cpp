@@ -1,6 +1,6 @@
 #include "core/triggers/EventTrigger.h"
 
-#include "characters/decl/FSMManualUpdate.h"
+#include "core/triggers/ManualGraphUpdate.h"
 #include "engine/object/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -62,7 +62,7 @@ void EventTrigger::OnTriggerExit(nh::Collider& other) {
 }
 
 void EventTriggerWithExit::Start() {
-    if (!fsmUpdate) fsmUpdate = GetComponent<FSMManualUpdate>();
+    if (!fsmUpdate) fsmUpdate = GetComponent<ManualGraphUpdate>();
 }
 
 void EventTriggerWithExit::OnTriggerEnter(nh::Collider& other) {

@@ -8,7 +8,7 @@
 #include "engine/physics/ContactListener.h"
 #include "engine/reflect/SceneEvent.h"
 
-class FSMManualUpdate;
+class ManualGraphUpdate;
 
 // Tag-filtered trigger volumes: a contact of the volume's trigger collider with a collider whose tag
 // is the name of `tagToTrigger` fires a scene-bound event `delay` scaled seconds later. While `isBusy`
@@ -47,7 +47,7 @@ public:
 // dropped.
 class EventTriggerWithExit : public TagFilteredVolume {
 public:
-    nh::Ref<FSMManualUpdate> fsmUpdate; // taken from its own object at start when empty; not otherwise used
+    nh::Ref<ManualGraphUpdate> fsmUpdate; // taken from its own object at start when empty; not otherwise used
 
     void OnTriggerEnter(nh::Collider& other) override;
     void OnTriggerExit(nh::Collider& other) override;

@@ -8,6 +8,7 @@
 #include "core/input/MobileController.h"
 #include "core/language/LanguageController.h"
 #include "core/language/LocalizerTool.h"
+#include "core/util/StringExtentions.h"
 #include "engine/input/InputSystem.h"
 #include "engine/object/World.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -54,30 +55,19 @@ std::string LocalizedFormat(const std::string& guid) {
 } // namespace
 
 std::string ControlInputDisplay::Fill(std::string format, const std::vector<std::string>& names) {
-    for (size_t i = 0; i < names.size(); ++i) {
-        const std::string placeholder = "{" + std::to_string(i) + "}";
-        for (size_t at = format.find(placeholder); at != std::string::npos;
-             at = format.find(placeholder, at + names[i].size()))
-            format.replace(at, placeholder.size(), names[i]);
-    }
-    return format;
+    return StringExtentions::FillPlaceholders(std::move(format), names);
 }
 
 void ControlInputDisplay::Start() {
-    if (!subscribed_) {
-        Message::Input::ControllerSwapEvent.Add(this, &ControlInputDisplay::UpdateStrings);
-        subscribed_ = true;
-    }
+    if (!controllerSwap_.active())
+        controllerSwap_ = Message::Input::ControllerSwapEvent.Subscribe(this, &ControlInputDisplay::UpdateStrings);
 }
 
 void ControlInputDisplay::OnEnable() {
     if (UpdateOnEnable) UpdateStrings(OrsolinClone::ControllerState::Controller);
 }
 
-void ControlInputDisplay::OnDestroy() {
-    if (subscribed_) Message::Input::ControllerSwapEvent.Remove(this, &ControlInputDisplay::UpdateStrings);
-    subscribed_ = false;
-}
+void ControlInputDisplay::OnDestroy() { controllerSwap_.Reset(); }
 
 void ControlInputDisplay::UpdateControls(std::string guid) {
     controlsGUID = std::move(guid);
@@ -90,7 +80,7 @@ void ControlInputDisplay::UpdateStrings(nh::ControllerType) {
     controlNames.clear();
     if (MobileController::isTouchControls) {
         controlNames = mobileIcons;
-    } else if (nh::World* world = nh::World::CurrentOrNull()) {
+    } else if (nh::World* world = &gameObject().world()) {
         const nh::InputPlayer& player = nh::InputSystem::Of(*world).player();
         // The control of the device in use, so the label changes with the device; else the first bound.
         const nh::ControllerType device = OrsolinClone::ControllerState::Controller;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hub/Event.h"
 #include "engine/input/InputTypes.h"
 #include "engine/object/Component.h"
 #include "engine/object/Ref.h"
@@ -41,5 +42,5 @@ protected:
     void OnDestroy() override;
 
 private:
-    bool subscribed_ = false;
+    Subscription controllerSwap_;
 };

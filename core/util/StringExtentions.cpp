@@ -34,3 +34,13 @@ int StringExtentions::PullOutInt(std::string_view text) {
         throw std::out_of_range("Value was either too large or too small for an int: '" + std::string(text) + "'");
     return value;
 }
+
+std::string StringExtentions::FillPlaceholders(std::string format, const std::vector<std::string>& values) {
+    for (size_t i = 0; i < values.size(); ++i) {
+        const std::string placeholder = "{" + std::to_string(i) + "}";
+        for (size_t at = format.find(placeholder); at != std::string::npos;
+             at = format.find(placeholder, at + values[i].size()))
+            format.replace(at, placeholder.size(), values[i]);
+    }
+    return format;
+}

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct StringExtentions {
     // The first maxLength characters, or the text itself when it is no longer than that.
@@ -13,4 +14,7 @@ struct StringExtentions {
     // The first run of decimal digits, parsed. Throws std::invalid_argument when there is no digit and
     // std::out_of_range when the run does not fit an int.
     static int PullOutInt(std::string_view text);
+    // `format` with every "{i}" replaced by values[i], in order of i (a value is not searched again for its
+    // own placeholder); a placeholder without a value stays as written.
+    static std::string FillPlaceholders(std::string format, const std::vector<std::string>& values);
 };

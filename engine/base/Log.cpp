@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "engine/base/StaticResets.h"
+
 namespace nh {
 
 namespace {
@@ -48,6 +50,9 @@ void Log::Write(LogLevel level, std::string_view text) {
 }
 
 void Log::SetEnabled(bool value) { enabled.store(value, std::memory_order_relaxed); }
+
+// Gameplay scenes switch the log off; a fresh session starts with it on.
+NH_STATIC_RESET(Log, Session, Log::SetEnabled(true));
 
 bool Log::Enabled() { return enabled.load(std::memory_order_relaxed); }
 

@@ -12,18 +12,26 @@ namespace nh {
 // Weak reference to a scene object or component. Anything kept across frames (fields, statics,
 // routine captures, handlers) holds one of these: once the target is destroyed, every Ref to it reads
 // as empty, so "a destroyed object compares as missing" holds everywhere.
+//
+// T may also be an interface that components implement (a class not derived from Object): the
+// reference then holds the component that implements it and reads it back as the interface.
 template <class T>
 class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* object) : handle_(object ? static_cast<const Object*>(object)->handle() : ObjectHandle{}) {}
+    Ref(T* object) : handle_(HandleOf(object)) {}
     Ref(T& object) : Ref(&object) {}
     template <class U>
     requires std::convertible_to<U*, T*> Ref(const Ref<U>& other) : handle_(other.handle()) {}
 
     // The target, or nullptr when it was never set or has been destroyed.
-    T* Get() const { return static_cast<T*>(ObjectTable::Resolve(handle_)); }
+    T* Get() const {
+        if constexpr (std::is_base_of_v<Object, T>)
+            return static_cast<T*>(ObjectTable::Resolve(handle_));
+        else
+            return dynamic_cast<T*>(ObjectTable::Resolve(handle_));
+    }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }
@@ -48,6 +56,15 @@ public:
     }
 
 private:
+    static ObjectHandle HandleOf(const T* object) {
+        const Object* target = nullptr;
+        if constexpr (std::is_base_of_v<Object, T>)
+            target = object;
+        else
+            target = dynamic_cast<const Object*>(object);
+        return target ? target->handle() : ObjectHandle{};
+    }
+
     ObjectHandle handle_;
 };
 

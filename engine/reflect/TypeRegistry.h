@@ -252,6 +252,15 @@ struct VectorTraits<std::vector<T, A>> : std::true_type {
     using Element = T;
 };
 
+// A reference's target as the object it is (T may be an interface that components implement).
+template <class T>
+Object* AsObject(T* target) {
+    if constexpr (std::is_base_of_v<Object, T>)
+        return target;
+    else
+        return dynamic_cast<Object*>(target);
+}
+
 // The object a reference to T should hold when data names `object` (a game object or a component).
 template <class T>
 T* PickTarget(Object* object) {
@@ -261,7 +270,8 @@ T* PickTarget(Object* object) {
     if constexpr (std::is_same_v<T, GameObject>) {
         if (auto* c = dynamic_cast<Component*>(object)) return &c->gameObject();
         return nullptr;
-    } else if constexpr (std::is_base_of_v<Component, T>) {
+    } else if constexpr (std::is_base_of_v<Component, T> || !std::is_base_of_v<Object, T>) {
+        // A component type, or an interface some component implements: the object's first such component.
         if (!go)
             if (auto* c = dynamic_cast<Component*>(object)) go = &c->gameObject();
         return go ? go->template GetComponent<T>() : nullptr;
@@ -308,8 +318,8 @@ ValueType MakeValueType() {
         t.kind = ValueKind::Ref;
         t.refTarget = typeid(T);
         t.refToGameObject = std::is_same_v<T, GameObject>;
-        t.getRef = [](const void* p) -> Object* { return static_cast<const V*>(p)->Get(); };
-        t.pick = [](Object* object) -> Object* { return PickTarget<T>(object); };
+        t.getRef = [](const void* p) -> Object* { return AsObject(static_cast<const V*>(p)->Get()); };
+        t.pick = [](Object* object) -> Object* { return AsObject(PickTarget<T>(object)); };
         t.setRef = [](void* p, Object* object) {
             V& ref = *static_cast<V*>(p);
             if (!object) {

@@ -1,7 +1,10 @@
 #pragma once
 
-// The lock picks the player carries, declared ahead of the lock picking: the inventory screen shows
-// the count.
+#include "engine/base/StaticResets.h"
+
+// The lock picks the player carries: one count for the pick-ups and the lock picking (which name it as
+// OrsolinClone::LockpickItem::lockpickCount), the inventory ring and the debug menu.
 struct LockpickItem {
     static inline int lockpickCount = 0;
 };
+NH_STATIC_RESTORE_IN_HEADER(LockpickItem, Game, LockpickItem::lockpickCount);

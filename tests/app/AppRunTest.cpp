@@ -6,11 +6,18 @@
 #include <unistd.h>
 
 #include "app/App.h"
+#include "core/effects/BleedBehavior.h"
+#include "core/input/MobileController.h"
+#include "core/modes/DifficultyManager.h"
 #include "core/util/Probability.h"
+#include "engine/base/Format.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/object/World.h"
 #include "engine/store/DataFolder.h"
+#include "flow/decl/SavingManager.h"
+#include "interactables/decl/BulletReserve.h"
+#include "interactables/decl/LockpickItem.h"
 
 namespace nh {
 namespace {
@@ -119,6 +126,38 @@ TEST_F(AppRun, AnUnreadableRecordingIsALoadErrorNamingTheFileAndKey) {
     options.replay = (root / "missing.jsonl").string();
     EXPECT_EQ(RunApp(options), ExitLoadError);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "missing.jsonl"));
+}
+
+TEST_F(AppRun, ASecondGameInOneProcessStartsExactlyLikeTheFirst) {
+    options.frames = 60;
+    options.seed = 7;
+    auto run = [&](const std::string& folder) {
+        options.dataDir = (root / folder).string();
+        LogCapture capture;
+        EXPECT_EQ(RunApp(options), ExitOk);
+        DataFolder::Reset();
+        std::string out;
+        for (const LogLine& line : capture.lines()) {
+            std::string text = line.text;
+            if (const size_t at = text.find(options.dataDir); at != std::string::npos)
+                text.replace(at, options.dataDir.size(), "<data>");
+            out += text + "\n";
+        }
+        // What the run leaves in the game's statics, then the generators' next draws.
+        out += Str(BulletReserve::Bullets, " ", LockpickItem::lockpickCount, " ", BleedBehavior::minBloodAmount, " ",
+                   int(DifficultyManager::CurrentDifficulty), " ", MobileController::isTouchControls, "\n");
+        for (int i = 0; i < 8; ++i) out += std::to_string(Random::Range(0, 1000)) + " ";
+        return out;
+    };
+    const std::string first = run("first");
+    // What a game played before leaves behind: carried rounds and picks, a wound, Hard, the touch overlay.
+    BulletReserve::Bullets = 12;
+    LockpickItem::lockpickCount = 3;
+    BleedBehavior::minBloodAmount = 0.5f;
+    DifficultyManager::CurrentDifficulty = DifficultyLevel::Hard;
+    MobileController::isTouchControls = true;
+    SavingManager::CheckPoint = 2;
+    EXPECT_EQ(run("second"), first);
 }
 
 TEST_F(AppRun, SecondsBecomeFramesOfAThirtiethOfASecond) {

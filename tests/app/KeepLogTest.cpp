@@ -12,6 +12,7 @@
 #include "core/platform/PlatformStartUp.h"
 #include "core/save/SaveFile.h"
 #include "engine/base/Log.h"
+#include "engine/base/StaticResets.h"
 #include "engine/store/DataFolder.h"
 
 namespace nh {
@@ -38,13 +39,7 @@ protected:
         options.dataDir = (root / "data").string();
     }
     void TearDown() override {
-        PlatformSceneController::KeepEngineLog = false;
-        PlatformSceneController::PerformanceMode = false;
-        PlatformSceneController::isConsole = false;
-        PlatformStartUp::instance = nullptr;
-        PlatformStartUp::EnterButtonSwap = true;
-        Log::SetEnabled(true);
-        SaveFile::Reset();
+        StaticResets::ResetAll();
         DataFolder::Reset();
         fs::remove_all(root);
     }

@@ -15,8 +15,8 @@
 #include "interactables/DoorOpener.h"
 #include "interactables/MoveInteractable.h"
 #include "interactables/NavMeshCarve.h"
+#include "tests/support/RecordingScrape.h"
 #include "tests/support/WorldFixture.h"
-#include "world/decl/PhysicsAudioMoving.h"
 
 namespace nh::test {
 namespace {
@@ -71,7 +71,7 @@ protected:
         leaf.SetSize({1, 2, 0.05f});
         door.AddComponent<Rigidbody>().SetMass(5);
         door.AddComponent<HingeJoint>().SetAxis(Vector3::up());
-        door.AddComponent<PhysicsAudioMoving>();
+        door.AddComponent<RecordingScrape>();
         door.AddComponent<DoorOpenByKiller>();
         auto& movable = door.AddComponent<MoveInteractable>();
         movable.canMove = canMove;
@@ -116,7 +116,7 @@ TEST_F(AgentDoorsTest, OnlyTheKillerOpensLockedAndSlidingDoorsAndAnyAgentPushesA
             EXPECT_EQ(movable->CanMove(), door == "free" || c.unlocked) << what;
             const float swing = Mathf::DeltaAngle(0, movable->transform().eulerAngles().y);
             EXPECT_EQ(std::fabs(swing) > 1.0f, c.opened) << what << ": swing " << swing;
-            EXPECT_EQ(movable->physicsAudioMoving->actualAlertRadius, c.opened ? 0.0f : 4.0f)
+            EXPECT_EQ(RecordingScrape::Of(movable->physicsAudioMoving).actualAlertRadius, c.opened ? 0.0f : 4.0f)
                 << what << ": an agent's push raises no alert";
         }
         if (slide) EXPECT_EQ(slide->isBusy, c.opened) << what;

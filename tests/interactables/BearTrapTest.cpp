@@ -7,7 +7,7 @@
 #include "core/language/LanguageController.h"
 #include "engine/physics/Rigidbody.h"
 #include "interactables/BearTrap.h"
-#include "interactables/decl/ItemInteractable.h"
+#include "interactables/ItemInteractable.h"
 #include "tests/player/ModeRig.h"
 
 namespace nh::test {

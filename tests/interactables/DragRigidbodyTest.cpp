@@ -1,4 +1,4 @@
-#include "interactables/decl/DragRigidbody.h"
+#include "interactables/DragRigidbody.h"
 
 #include <string>
 

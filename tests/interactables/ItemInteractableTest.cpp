@@ -1,4 +1,4 @@
-#include "interactables/decl/ItemInteractable.h"
+#include "interactables/ItemInteractable.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "characters/decl/DistancePlayerMine.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "engine/render/Light.h"
+#include "interactables/InteractableSeams.h"
 #include "interactables/LightOcclude2.h"
 #include "tests/support/WorldFixture.h"
 
@@ -22,6 +22,16 @@ TEST(LightOcclude2Goal, ALampStaysLitOnlyForANearPlayerWithNoWallBetween) {
     }
 }
 
+// Distances to the player as the characters' distance service keeps them, written by the test.
+class TestDistances : public Component, public PlayerDistanceReading {
+public:
+    Ref<Transform> TransformToMonitor;
+    float DistanceVector3 = 100, DistanceNavMesh = 100;
+    float StraightDistanceToPlayer() const override { return DistanceVector3; }
+    float PathDistanceToPlayer() const override { return DistanceNavMesh; }
+    void MonitorFrom(Transform& point) override { TransformToMonitor = &point; }
+};
+
 // A lamp 2.5 m above its room's floor, with distances to the player that the test writes.
 class LightOcclude2Test : public WorldFixture {
 protected:
@@ -32,7 +42,7 @@ protected:
         lamp->SetActive(false);
         light = &lamp->AddComponent<Light>();
         light->intensity = 1.2f;
-        distances = &lamp->AddComponent<NavDist::DistancePlayerMine>();
+        distances = &lamp->AddComponent<TestDistances>();
         auto& occlude = lamp->AddComponent<LightOcclude2>();
         occlude.autoSetup = autoSetup;
         lamp->SetActive(true);
@@ -40,7 +50,7 @@ protected:
     }
     GameObject* lamp = nullptr;
     Light* light = nullptr;
-    NavDist::DistancePlayerMine* distances = nullptr;
+    TestDistances* distances = nullptr;
 };
 
 TEST_F(LightOcclude2Test, AutoSetupMeasuresFromTheFloorBelowTheLamp) {

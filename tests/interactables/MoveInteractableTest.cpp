@@ -9,7 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "interactables/DoorOpenByKiller.h"
 #include "tests/interactables/InteractableFixture.h"
-#include "world/decl/PhysicsAudioMoving.h"
+#include "tests/support/RecordingScrape.h"
 
 namespace nh::test {
 namespace {
@@ -80,7 +80,7 @@ TEST_F(MoveInteractableTest, ADoorInAnyLetterCaseGetsDoorDragAndOtherObjectsKeep
 
 TEST_F(MoveInteractableTest, TheFirstReleaseResetsEveryMovableAndSilencesTheirScrapesForGood) {
     auto withSound = [](GameObject& object, MoveInteractable&) {
-        object.AddComponent<PhysicsAudioMoving>().SendAlertNoise = true;
+        object.AddComponent<RecordingScrape>().SendAlertNoise = true;
     };
     MoveInteractable& held = Movable("Door", withSound);
     MoveInteractable& other = Movable("Wardrobe", withSound);
@@ -95,15 +95,16 @@ TEST_F(MoveInteractableTest, TheFirstReleaseResetsEveryMovableAndSilencesTheirSc
     for (MoveInteractable* m : {&held, &other}) {
         EXPECT_FALSE(m->ismoving);
         EXPECT_EQ(m->InteractionString, "Open the cabinet");
-        EXPECT_FALSE(m->physicsAudioMoving->SendAlertNoise);
+        EXPECT_FALSE(RecordingScrape::Of(m->physicsAudioMoving).SendAlertNoise);
     }
-    EXPECT_TRUE(disabled.physicsAudioMoving->SendAlertNoise) << "a disabled movable does not hear it";
+    EXPECT_TRUE(RecordingScrape::Of(disabled.physicsAudioMoving).SendAlertNoise)
+        << "a disabled movable does not hear it";
 
     // Taking hold again restores the alert radius but not the noise flag.
     held.physicsAudioMoving->AlertRadiusZero();
     held.Interact();
-    EXPECT_EQ(held.physicsAudioMoving->actualAlertRadius, held.physicsAudioMoving->alertRadius);
-    EXPECT_FALSE(held.physicsAudioMoving->SendAlertNoise);
+    EXPECT_EQ(RecordingScrape::Of(held.physicsAudioMoving).actualAlertRadius, 4.0f);
+    EXPECT_FALSE(RecordingScrape::Of(held.physicsAudioMoving).SendAlertNoise);
 
     // A language change puts the base prompt up; the next release brings the stationary text back.
     Language(1);

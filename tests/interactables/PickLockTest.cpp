@@ -34,12 +34,6 @@ protected:
             ADD_FAILURE() << error;
         nh::InputSystem::Of(world()).SetConfig(std::move(config));
         LockpickItem::lockpickCount = 3;
-        PickLock::savedLockpickHealth = 100;
-    }
-    ~PickLockTest() override {
-        LockpickItem::lockpickCount = 0;
-        PickLock::savedLockpickHealth = 100;
-        DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
     }
 
     void Build(DifficultyLevel difficulty = DifficultyLevel::Medium) {
@@ -375,17 +369,14 @@ TEST_F(PickLockTest, APickUpAddsOnePickAndIsCollected) {
 namespace nh::test {
 namespace {
 
-class LockpickPickUpTest : public WorldFixture {
-protected:
-    ~LockpickPickUpTest() override { OrsolinClone::LockpickItem::lockpickCount = 0; }
-};
+class LockpickPickUpTest : public WorldFixture {};
 
 TEST_F(LockpickPickUpTest, ASecondPressWhileThePickFliesToTheHandAddsNothing) {
-    OrsolinClone::LockpickItem::lockpickCount = 0;
     auto& pick = Make("Pick").AddComponent<OrsolinClone::LockpickItem>();
     pick.Interact();
     pick.Interact();
     EXPECT_EQ(OrsolinClone::LockpickItem::lockpickCount, 1);
+    EXPECT_EQ(::LockpickItem::lockpickCount, 1) << "the count the inventory ring and the debug menu show";
 }
 
 } // namespace

@@ -14,8 +14,8 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/store/KeyValueFile.h"
 #include "engine/ui/RectTransform.h"
+#include "interactables/RevolverInteractable.h"
 #include "interactables/RevolverReloadView.h"
-#include "interactables/decl/RevolverInteractable.h"
 #include "tests/player/ModeRig.h"
 
 namespace nh::test {

@@ -9,8 +9,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/EventData.h"
+#include "interactables/RevolverInteractable.h"
 #include "interactables/RevolverReloadView.h"
-#include "interactables/decl/RevolverInteractable.h"
 #include "tests/support/WorldFixture.h"
 
 namespace nh::test {

@@ -7,8 +7,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Graphic.h"
+#include "interactables/DragRigidbody.h"
 #include "interactables/StateInteractable.h"
-#include "interactables/decl/DragRigidbody.h"
 #include "tests/player/ModeRig.h"
 
 namespace nh::test {

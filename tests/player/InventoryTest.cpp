@@ -11,10 +11,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
-#include "flow/decl/MetersStealth.h"
-#include "flow/decl/PhotoModeManager.h"
-#include "interactables/decl/RevolverInteractable.h"
+#include "interactables/RevolverInteractable.h"
+#include "player/PlayerSeams.h"
 #include "tests/player/ModeRig.h"
+#include "tests/support/FakePhotoMode.h"
 
 namespace nh::test {
 namespace {
@@ -30,6 +30,18 @@ void NameItemLayers() {
     names[5] = "UI", names[13] = "Player", names[17] = "ScenarioCollision";
     LayerMask::SetNames(names);
 }
+
+// The stealth meters as the game flow builds them: the gauge goes with the light meter.
+class FakeStealthMeter : public Component, public InventoryStealthMeter {
+public:
+    bool hasLightMeter = false;
+    Ref<GameObject> lightMeterGauge;
+    bool HasLightMeter() const override { return hasLightMeter; }
+    void DropLightMeter() override {
+        if (GameObject* gauge = lightMeterGauge.Get()) gauge->SetActive(false);
+        hasLightMeter = false;
+    }
+};
 
 class CountingItem : public ItemInteractable {
 public:
@@ -273,7 +285,7 @@ TEST_F(InventoryTest, TheChestTakesItemsInOrderTheLighterGoesToItsPointAndExtraI
     Rigidbody& aBody = a.gameObject().AddComponent<Rigidbody>();
     a.rigidbody = &aBody;
     MeshRenderer& aLook = Make("ALook", &a.transform()).AddComponent<MeshRenderer>();
-    auto& meter = Make("Meters").AddComponent<MetersStealth>();
+    auto& meter = Make("Meters").AddComponent<FakeStealthMeter>();
     meter.hasLightMeter = true;
     GameObject& gauge = Make("Gauge");
     meter.lightMeterGauge = &gauge;
@@ -354,14 +366,12 @@ TEST_F(InventoryTest, NumberKeysAndTheWheelSwitchOnlyInGameplayOutsidePhotoModeW
     StepSeconds(1.0f);
     EXPECT_EQ(Held(), nullptr);
 
-    auto& photo = Make("Photo").AddComponent<PhotoModeManager>();
-    PhotoModeManager::instance = &photo;
+    auto& photo = Make("Photo").AddComponent<FakePhotoMode>();
     photo.photoModeActive = true;
     Press("2");
     StepSeconds(1.0f);
     EXPECT_EQ(Held(), nullptr);
     photo.photoModeActive = false;
-    PhotoModeManager::instance = nullptr;
 
     inventory->ChangeState(Inventory::States::InventoryDisplay); // the carousel has the keys
     Press("2");

@@ -79,7 +79,6 @@ protected:
         states->r = refs;
         states->hidingAudioSource = rustle;
     }
-    ~ModeRig() override { OrsolinClone::SurvivalManager::instance = nullptr; }
 
     // Wakes the player and lets every part start.
     void Begin(States start = States::Normal) {

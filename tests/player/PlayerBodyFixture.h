@@ -36,19 +36,12 @@ protected:
         names[0] = "Default", names[6] = "Wall", names[GroundLayer] = "Ground", names[9] = "Furniture";
         names[PlayerLayer] = "Player";
         nh::LayerMask::SetNames(names);
-        DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
         nh::InputConfig config;
         std::string error;
         const char* assets = std::getenv("NH_ASSETS");
         EXPECT_TRUE(nh::InputConfig::LoadDirectory(std::string(assets ? assets : "assets") + "/input", config, error))
             << error;
         nh::InputSystem::Of(world()).SetConfig(std::move(config));
-    }
-    ~PlayerBodyFixture() override {
-        DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
-        MobileController::isTouchControls = false;
-        MobileController::IsRunning = false;
-        MobileController::swipex = MobileController::swipey = 0;
     }
 
     nh::InjectedInputBackend& keys() { return *nh::InputSystem::Of(world()).injected(); }

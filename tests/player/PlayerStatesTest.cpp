@@ -1,12 +1,12 @@
 #include <string>
 #include <vector>
 
-#include "characters/decl/FollowerSystem.h"
 #include "engine/graph/Graph.h"
 #include "engine/graph/GraphOwner.h"
 #include "engine/tween/Tween.h"
-#include "flow/decl/PhotoModeManager.h"
+#include "player/PlayerSeams.h"
 #include "tests/player/ModeRig.h"
+#include "tests/support/FakePhotoMode.h"
 
 namespace nh::test {
 namespace {
@@ -365,15 +365,10 @@ TEST_F(PlayerStatesTest, KeysOfADestroyedMachineDoNothing) {
     EXPECT_FALSE(log.Contains("Menu Pressed"));
 }
 
-class FakePhotoMode final : public PhotoModeManager {
-public:
-    void SetPhotoMode(bool on) override { calls.push_back(on); }
-    std::vector<bool> calls;
-};
-
-class StopCounter final : public FollowerSystem {
+class StopCounter final : public Component, public PlayerFollowers {
 public:
     void EveryoneStopFollowing() override { ++stops; }
+    void EveryonePanic() override {}
     int stops = 0;
 };
 
@@ -382,7 +377,6 @@ TEST_F(PlayerStatesTest, PhotoModeKeysNeedAnUnlockedManager) {
     Press("P");
     EXPECT_EQ(states->StateCheck(), PlayerStates::States::Normal) << "no photo mode in the scene";
     FakePhotoMode& photo = Make("PhotoMode").AddComponent<FakePhotoMode>();
-    PhotoModeManager::instance = &photo;
     Press("P");
     EXPECT_EQ(states->StateCheck(), PlayerStates::States::Normal) << "still locked";
     photo.isUnlocked = true;
@@ -393,7 +387,6 @@ TEST_F(PlayerStatesTest, PhotoModeKeysNeedAnUnlockedManager) {
     EXPECT_EQ(states->StateCheck(), PlayerStates::States::Normal);
     EXPECT_EQ(photo.calls, (std::vector<bool>{true, false}));
     EXPECT_EQ(Journal(), (std::vector<std::string>{"mobile:Normal@Normal"})) << "both switches are silent";
-    PhotoModeManager::instance = nullptr;
 }
 
 TEST_F(PlayerStatesTest, TheStoreOverlayPausesOnlyFromNormal) {

@@ -30,9 +30,6 @@ void OnVictimVent(const bool& inside, Transform* const& victim) {
 class PoisonGasTest : public ModeRig {
 protected:
     PoisonGasTest() {
-        DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
-        BleedBehavior::minBloodAmount = 0;
-        BleedBehavior::BloodAmount = 0;
         camera->fogEnabled = true;
         camera->fogStart = 20;
         camera->fogEnd = 80;
@@ -55,12 +52,7 @@ protected:
         refs->poisonGas = gas;
         Begin();
     }
-    ~PoisonGasTest() override {
-        DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
-        BleedBehavior::minBloodAmount = 0;
-        BleedBehavior::BloodAmount = 0;
-        Message::VictimVentEnterExitEvent.Remove(&OnVictimVent);
-    }
+    ~PoisonGasTest() override { Message::VictimVentEnterExitEvent.Remove(&OnVictimVent); }
 
     void Vent(bool inside) { Message::VentEnterExitEvent.Raise(inside); }
     void Gas(bool on) { Message::PoisonGasSetEvent.Raise(on); }

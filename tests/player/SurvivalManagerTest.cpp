@@ -42,18 +42,6 @@ public:
 // that move in a few seconds and the game-over graph as both death graphs.
 class SurvivalTest : public WorldFixture {
 protected:
-    SurvivalTest() {
-        DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
-        BleedBehavior::BleedAmount = 0;
-        GlobalData::DefaultTimeScale = 1;
-    }
-    ~SurvivalTest() override {
-        DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
-        BleedBehavior::BleedAmount = 0;
-        GlobalData::DefaultTimeScale = 1;
-        SurvivalManager::instance = nullptr;
-    }
-
     SurvivalManager& Wake(DifficultyLevel difficulty, float hydrationRate = 1.0f) {
         DifficultyManager::CurrentDifficulty = difficulty;
         GameObject& deathObject = Make("GameOver");

@@ -1,12 +1,12 @@
 #include <string>
 #include <vector>
 
-#include "characters/decl/FollowerSystem.h"
 #include "core/effects/BleedBehavior.h"
 #include "core/haptics/VibrationManager.h"
 #include "core/modes/DifficultyManager.h"
 #include "engine/tween/Tween.h"
 #include "player/CameraShakeFixer.h"
+#include "player/PlayerSeams.h"
 #include "tests/player/ModeRig.h"
 
 namespace nh::test {
@@ -26,8 +26,9 @@ void OnThreshold(const float& amount, const DamageType& type) {
     Heard().push_back("threshold:" + std::to_string(int(amount)) + ":" + std::to_string(int(type)));
 }
 
-class PanicCounter final : public FollowerSystem {
+class PanicCounter final : public Component, public PlayerFollowers {
 public:
+    void EveryoneStopFollowing() override {}
     void EveryonePanic() override { ++panics; }
     int panics = 0;
 };
@@ -36,8 +37,6 @@ class fpsHealthTest : public ModeRig {
 protected:
     fpsHealthTest() {
         Heard().clear();
-        BleedBehavior::BloodAmount = 0;
-        DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
         Message::PlayerDied.Add(&OnDied);
         Message::VentEnterExitEvent.Add(&OnVent);
         Message::HumanoidEvents::PlayerDamagedEvent.Add(&OnDamaged);
@@ -58,8 +57,6 @@ protected:
         Message::VentEnterExitEvent.Remove(&OnVent);
         Message::HumanoidEvents::PlayerDamagedEvent.Remove(&OnDamaged);
         Message::HumanoidEvents::PlayerDamagedThresholdEvent.Remove(&OnThreshold);
-        DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
-        BleedBehavior::BloodAmount = 0;
     }
 
     void Hit(float amount, DamageType type) {

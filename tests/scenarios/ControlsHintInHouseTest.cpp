@@ -15,7 +15,6 @@ namespace {
 class ControlsHintInHouseTest : public nh::test::HouseScenario {
 protected:
     void SetUp() override {
-        Reset();
         LoadHouse();
         Play(0.3f);
         nh::GameObject* hint = nh::GameObject::Find("ControlsHintText");
@@ -23,11 +22,6 @@ protected:
         display = hint->GetComponent<ControlInputDisplay>();
         label = hint->GetComponent<nh::Text>();
         ASSERT_TRUE(display && label);
-    }
-    void TearDown() override { Reset(); }
-    static void Reset() {
-        OrsolinClone::ControllerState::Controller = nh::ControllerType::Mouse;
-        MobileController::isTouchControls = false;
     }
     void SwapTo(nh::ControllerType type, bool touch = false) {
         OrsolinClone::ControllerState::Controller = type;

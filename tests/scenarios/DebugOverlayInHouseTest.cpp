@@ -10,7 +10,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
-#include "interactables/decl/RevolverInteractable.h"
+#include "interactables/RevolverInteractable.h"
 #include "player/PlayerStates.h"
 #include "player/fpsHealth.h"
 #include "tests/scenarios/HouseScenario.h"

@@ -17,8 +17,8 @@
 #include "interactables/LightDestructable.h"
 #include "interactables/MoveInteractable.h"
 #include "interactables/ObjectPooler.h"
+#include "interactables/RevolverInteractable.h"
 #include "interactables/TelevisionSmash.h"
-#include "interactables/decl/RevolverInteractable.h"
 #include "player/FirstPersonController.h"
 #include "player/Inventory.h"
 #include "tests/scenarios/HouseScenario.h"
@@ -37,7 +37,6 @@ protected:
         breakables = GameObject::Find("KitchenDestructibles");
         pool = ObjectPooler::instance.Get();
     }
-    ~DestructiblesInHouseTest() override { SavingManager::destroyedTVs = 0; }
 
     static void Shoot(GameObject* target, float damage) {
         Message::GunDamageEvent.Raise(target->GetComponent<Collider>(), damage, target->transform().position());

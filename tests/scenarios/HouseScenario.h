@@ -26,7 +26,8 @@ namespace nh::test {
 
 // The shipped data played headless at the app's fixed 1/30 s frame, from input injected by the test, with a data
 // folder of the test's own. The statics a run leaves behind (difficulty, platform switches, screen blood, the
-// storage facade) are put back before and after, so tests of one program do not see each other.
+// storage facade) are put back before and after by the world fixture, so tests of one program do not see each
+// other.
 class HouseScenario : public WorldFixture {
 protected:
     static constexpr float Frame = 1.0f / 30.0f;
@@ -37,25 +38,11 @@ protected:
                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(data);
         DataFolder::Set(data.string());
-        ResetStatics();
     }
     ~HouseScenario() override {
-        ResetStatics();
+        SaveFile::Reset(); // before the data folder goes: nothing it caches may be written there later
         DataFolder::Reset();
         std::filesystem::remove_all(data);
-    }
-
-    static void ResetStatics() {
-        SaveFile::Reset();
-        PlatformStartUp::instance = nullptr;
-        PlatformStartUp::EnterButtonSwap = true;
-        AchievementManager::instance = nullptr;
-        PlatformSceneController::PerformanceMode = false;
-        PlatformSceneController::isConsole = false;
-        DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
-        BleedBehavior::BloodAmount = 0;
-        BleedBehavior::minBloodAmount = 0;
-        Log::SetEnabled(true);
     }
 
     // Connects the shipped data as the app does and returns the build list's start scene.

@@ -8,7 +8,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiSystem.h"
-#include "interactables/decl/ItemInteractable.h"
+#include "interactables/ItemInteractable.h"
 #include "player/Inventory.h"
 #include "player/InventoryCarousel.h"
 #include "player/PlayerStates.h"
@@ -29,11 +29,7 @@ using Tessoral::Tools::Language::LanguageTranslation;
 // the selection into the hand.
 class InventoryCarouselInHouseTest : public HouseScenario {
 protected:
-    ~InventoryCarouselInHouseTest() override {
-        Language(0);
-        OrsolinClone::ControllerState::Controller = ControllerType::Mouse;
-        MobileController::isTouchControls = false;
-    }
+    ~InventoryCarouselInHouseTest() override { Language(0); }
 
     // The house with the key and the book carried, the book in hand.
     void CarryKeyAndBook() {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/modes/DifficultySceneController.h"
-#include "interactables/decl/RevolverInteractable.h"
+#include "interactables/RevolverInteractable.h"
 #include "player/Inventory.h"
 #include "tests/scenarios/HouseScenario.h"
 
@@ -13,13 +13,7 @@ using OrsolinClone::InteractableBullet;
 using OrsolinClone::Inventory;
 
 // The demo house's inventory pieces: sized by the difficulty, grown by the backpack, a bullet taken once.
-class InventoryInHouseTest : public HouseScenario {
-protected:
-    ~InventoryInHouseTest() override {
-        DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
-        RevolverInteractable::Bullets = 0;
-    }
-};
+class InventoryInHouseTest : public HouseScenario {};
 
 TEST_F(InventoryInHouseTest, HardSizesTheInventoryTheBackpackGrowsItAndTheBulletCountsOnce) {
     DifficultyManager::CurrentDifficulty = DifficultyLevel::Hard;

@@ -14,8 +14,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiSystem.h"
+#include "interactables/ItemInteractable.h"
 #include "interactables/StateInteractable.h"
-#include "interactables/decl/ItemInteractable.h"
 #include "player/FirstPersonController.h"
 #include "player/InteractionSystem.h"
 #include "player/Inventory.h"
@@ -33,21 +33,8 @@ using OrsolinClone::ItemInteractable;
 // touches. The player is set down beside an item and turned towards it as a mouse flick would turn it.
 class ItemsInHouseTest : public HouseScenario {
 protected:
-    ItemsInHouseTest() {
-        Reset();
-        Message::Detectable::NoiseMadeEvent.Add(this, &ItemsInHouseTest::OnNoise);
-    }
-    ~ItemsInHouseTest() override {
-        Message::Detectable::NoiseMadeEvent.Remove(this, &ItemsInHouseTest::OnNoise);
-        Reset();
-    }
-    static void Reset() {
-        OrsolinClone::ControllerState::Controller = ControllerType::Mouse;
-        MobileController::isTouchControls = MobileController::VHSMode = false;
-        MobileController::Grab = MobileController::IsRunning = false;
-        MobileController::swipex = MobileController::swipey = 0;
-        Tessoral::Tools::Language::LanguageController::Reset();
-    }
+    ItemsInHouseTest() { Message::Detectable::NoiseMadeEvent.Add(this, &ItemsInHouseTest::OnNoise); }
+    ~ItemsInHouseTest() override { Message::Detectable::NoiseMadeEvent.Remove(this, &ItemsInHouseTest::OnNoise); }
     void OnNoise(const Vector3& at, const float& radius) { noises.emplace_back(at, radius); }
 
     void Enter() {

@@ -17,7 +17,7 @@
 #include "player/Inventory.h"
 #include "player/SurvivalManager.h"
 #include "tests/scenarios/HouseScenario.h"
-#include "world/decl/BugsAI.h"
+#include "world/BugsAI.h"
 
 namespace nh::test {
 namespace {

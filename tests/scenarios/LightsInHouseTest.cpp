@@ -11,6 +11,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiSystem.h"
+#include "interactables/Interactable.h"
 #include "interactables/LightSwitch.h"
 #include "player/FirstPersonController.h"
 #include "player/Flashlight.h"
@@ -29,7 +30,6 @@ using OrsolinClone::InteractionSystem;
 // would turn it; "E" acts and "F" raises or lowers the flashlight.
 class LightsInHouseTest : public HouseScenario {
 protected:
-    ~LightsInHouseTest() override { Tessoral::Tools::Language::LanguageController::Reset(); }
     void Enter() {
         Connect();
         LoadInputMaps();

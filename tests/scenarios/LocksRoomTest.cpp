@@ -28,15 +28,6 @@ using OrsolinClone::PickLock;
 // front of each piece, aims at it, and uses it as a person at the keyboard would.
 class LocksRoomTest : public HouseScenario {
 protected:
-    LocksRoomTest() {
-        LockpickItem::lockpickCount = 0;
-        PickLock::savedLockpickHealth = 100;
-    }
-    ~LocksRoomTest() override {
-        LockpickItem::lockpickCount = 0;
-        PickLock::savedLockpickHealth = 100;
-    }
-
     void Enter() {
         LoadHouse();
         Play(0.5f);

@@ -32,8 +32,6 @@ protected:
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(data);
         nh::DataFolder::Set(data.string());
-        SaveFile::Reset();
-        DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
     }
     ~LookAtTheCabinetTest() override {
         Language(0);

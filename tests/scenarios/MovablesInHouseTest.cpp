@@ -8,11 +8,11 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Rigidbody.h"
+#include "interactables/DragRigidbody.h"
 #include "interactables/MoveInteractable.h"
-#include "interactables/decl/DragRigidbody.h"
 #include "player/InteractionSystem.h"
 #include "tests/scenarios/HouseScenario.h"
-#include "world/decl/PhysicsAudioMoving.h"
+#include "world/PhysicsAudioMoving.h"
 
 namespace {
 

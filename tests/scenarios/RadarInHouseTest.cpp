@@ -4,8 +4,8 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "engine/ui/Graphic.h"
+#include "interactables/ItemInteractable.h"
 #include "interactables/Radar.h"
-#include "interactables/decl/ItemInteractable.h"
 #include "player/Inventory.h"
 #include "tests/scenarios/HouseScenario.h"
 

@@ -12,8 +12,8 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiSystem.h"
+#include "interactables/RevolverInteractable.h"
 #include "interactables/RevolverReloadView.h"
-#include "interactables/decl/RevolverInteractable.h"
 #include "player/FirstPersonController.h"
 #include "player/Inventory.h"
 #include "player/PlayerStates.h"
@@ -38,19 +38,7 @@ void CountAlarm(Transform* const&) { ++alarms; }
 // The revolver on the kitchen's range table, played with the keys and the mouse as a player would.
 class RevolverInHouseTest : public HouseScenario {
 protected:
-    ~RevolverInHouseTest() override {
-        RevolverInteractable::Bullets = 0;
-        ResetTouch();
-    }
-    static void ResetTouch() {
-        OrsolinClone::ControllerState::Controller = ControllerType::Mouse;
-        MobileController::isTouchControls = MobileController::VHSMode = false;
-        MobileController::Grab = MobileController::IsRunning = false;
-        MobileController::swipex = MobileController::swipey = 0;
-    }
-
     void EnterHouse() {
-        RevolverInteractable::Bullets = 0;
         LoadHouse();
         Play(0.5f);
         player = GameObject::Find("Player");
@@ -265,7 +253,6 @@ TEST_F(RevolverInHouseTest, TwoRoundsAreLoadedByHandInTheReloadView) {
 }
 
 TEST_F(RevolverInHouseTest, TheReloadViewTakesTouchesFromTheOverlaysReloadButtonOn) {
-    ResetTouch();
     TwoChambersSpentTwoRoundsInReserve();
     RenderSystem::Of(world()).SetScreenSize(1280, 720);
     UiSystem::Of(world()).SetScreenSize({1280, 720});

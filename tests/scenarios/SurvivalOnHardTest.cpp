@@ -17,11 +17,6 @@ using OrsolinClone::SurvivalManager;
 // The demo house's survival stats and their meters on the HUD, played headless.
 class SurvivalOnHardTest : public HouseScenario {
 protected:
-    ~SurvivalOnHardTest() override {
-        SurvivalManager::instance = nullptr;
-        BleedBehavior::BleedAmount = 0;
-        GlobalData::DefaultTimeScale = 1;
-    }
     SurvivalManager& Enter(DifficultyLevel difficulty) {
         DifficultyManager::CurrentDifficulty = difficulty;
         LoadHouse();

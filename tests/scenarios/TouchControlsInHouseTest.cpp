@@ -25,7 +25,6 @@ using nh::Vector2;
 class TouchControlsInHouseTest : public nh::test::HouseScenario {
 protected:
     TouchControlsInHouseTest() {
-        Reset();
         Connect();
         LoadInputMaps();
         nh::UiSystem::Of(world()).SetScreenSize({1280, 720});
@@ -34,15 +33,6 @@ protected:
         Tessoral::Tools::Language::LanguageController::SetActiveLanguage(english);
         LoadScene("House");
         Frames(2);
-    }
-    ~TouchControlsInHouseTest() override { Reset(); }
-    static void Reset() {
-        OrsolinClone::ControllerState::Controller = nh::ControllerType::Mouse;
-        MobileController::isTouchControls = MobileController::VHSMode = false;
-        MobileController::Grab = MobileController::IsRunning = false;
-        MobileController::swipex = MobileController::swipey = 0;
-        PlatformStartUp::EnterButtonSwap = true;
-        Tessoral::Tools::Language::LanguageController::Reset();
     }
 
     void Frames(int count) { StepFrames(count, 1.0f / 30.0f); }

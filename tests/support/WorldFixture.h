@@ -7,18 +7,20 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/base/StaticResets.h"
 #include "engine/object/World.h"
 
 namespace nh::test {
 
-// A fresh world per test: seeded random, a log capture, and frames stepped with a chosen delta.
-// Real time advances with each step, so real-time waits are as deterministic as scaled ones.
+// A fresh world per test: the program's statics as a fresh process has them (before and after), seeded
+// random, a log capture, and frames stepped with a chosen delta. Real time advances with each step, so
+// real-time waits are as deterministic as scaled ones.
 class WorldFixture : public ::testing::Test {
 protected:
     WorldFixture() : world_(std::make_unique<World>()) { Random::InitState(12345); }
     ~WorldFixture() override {
         world_.reset();
-        Log::SetEnabled(true);
+        StaticResets::ResetAll();
     }
 
     World& world() { return *world_; }
@@ -46,6 +48,7 @@ protected:
     LogCapture log;
 
 private:
+    bool freshStatics_ = (StaticResets::ResetAll(), true); // before the world is made
     std::unique_ptr<World> world_;
 };
 

@@ -1,4 +1,4 @@
-#include "world/decl/BugsAI.h"
+#include "world/BugsAI.h"
 
 #include <gtest/gtest.h>
 

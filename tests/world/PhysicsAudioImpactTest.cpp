@@ -1,4 +1,4 @@
-#include "world/decl/PhysicsAudioImpact.h"
+#include "world/PhysicsAudioImpact.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "interactables/decl/ItemInteractable.h"
+#include "interactables/ItemInteractable.h"
 #include "tests/support/WorldFixture.h"
 
 namespace nh::test {

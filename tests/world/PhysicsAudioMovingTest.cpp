@@ -13,7 +13,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "tests/support/WorldFixture.h"
-#include "world/decl/PhysicsAudioMoving.h"
+#include "world/PhysicsAudioMoving.h"
 
 namespace {
 
@@ -40,10 +40,7 @@ protected:
         moving->SendAlertNoise = true;
         Message::Detectable::NoiseMadeEvent.Add(&noises, &Noises::Heard);
     }
-    ~PhysicsAudioMovingTest() override {
-        Message::Detectable::NoiseMadeEvent.Remove(&noises, &Noises::Heard);
-        PlatformSceneController::PerformanceMode = false;
-    }
+    ~PhysicsAudioMovingTest() override { Message::Detectable::NoiseMadeEvent.Remove(&noises, &Noises::Heard); }
     void Move() {
         body->SetVelocity({1, 0, 0});
         Step();

@@ -1,4 +1,4 @@
-#include "world/decl/PlayerTVLook.h"
+#include "world/PlayerTVLook.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@ namespace {
 
 class PlayerTVLookTest : public WorldFixture {
 protected:
-    ~PlayerTVLookTest() override { BleedBehavior::BloodAmount = 0; }
 };
 
 // The look ray calls the stare through its declaration; the world's body answers.

@@ -4,7 +4,7 @@
 
 #include "core/hub/Message.h"
 #include "tests/player/ModeRig.h"
-#include "world/decl/SwimZoneTrigger.h"
+#include "world/SwimZoneTrigger.h"
 
 namespace nh::test {
 namespace {
@@ -21,7 +21,6 @@ class SwimZoneTriggerTest : public ModeRig {
 protected:
     SwimZoneTriggerTest() {
         Heard().clear();
-        SwimZoneTrigger::touchedSwimZones.clear();
         Message::isUnderwaterEvent.Add(&OnUnderwater);
         head->gameObject().SetTag("Head");
         head->gameObject().AddComponent<SphereCollider>().SetRadius(0.15f);
@@ -32,10 +31,7 @@ protected:
         player->transform().SetPosition({10, 0, 0});
         StepFrames(2);
     }
-    ~SwimZoneTriggerTest() override {
-        Message::isUnderwaterEvent.Remove(&OnUnderwater);
-        SwimZoneTrigger::touchedSwimZones.clear();
-    }
+    ~SwimZoneTriggerTest() override { Message::isUnderwaterEvent.Remove(&OnUnderwater); }
 
     SwimZoneTrigger& Zone(const char* name, float x) {
         GameObject& water = Make(name);

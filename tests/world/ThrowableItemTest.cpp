@@ -4,7 +4,7 @@
 #include "core/hub/Message.h"
 #include "player/pReferences.h"
 #include "tests/interactables/ItemRig.h"
-#include "world/decl/PhysicsAudioImpact.h"
+#include "world/PhysicsAudioImpact.h"
 
 namespace nh::test {
 namespace {
@@ -40,7 +40,8 @@ protected:
         brick.Equip();
     }
 
-    static const MinMaxPair& Volume(ThrowableItem& brick) { return brick.impact->audioSourceRandom->Audio.Volume; }
+    static PhysicsAudioImpact& Impact(ThrowableItem& brick) { return *brick.GetComponent<PhysicsAudioImpact>(); }
+    static const MinMaxPair& Volume(ThrowableItem& brick) { return Impact(brick).audioSourceRandom->Audio.Volume; }
 
     int refusals = 0;
     int cleared = 0;
@@ -59,7 +60,7 @@ TEST_F(ThrowableItemTest, AThrowAgainstAWallIsRefusedAndTheItemStaysQuietInTheHa
     EXPECT_EQ(cleared, 0);
     EXPECT_EQ(brick.transform().parent(), holder);
     EXPECT_TRUE(brick.rigidbody->isKinematic());
-    EXPECT_EQ(brick.impact->AlertRange, 4.0f);
+    EXPECT_EQ(Impact(brick).AlertRange, 4.0f);
 }
 
 TEST_F(ThrowableItemTest, AThrowFliesAlongTheViewLoudWithItsAlertRangeAndLeavesTheHand) {
@@ -70,7 +71,7 @@ TEST_F(ThrowableItemTest, AThrowFliesAlongTheViewLoudWithItsAlertRangeAndLeavesT
     brick.Use();
     EXPECT_EQ(refusals, 0);
     EXPECT_EQ(cleared, 1);
-    EXPECT_EQ(brick.impact->AlertRange, 20.0f);
+    EXPECT_EQ(Impact(brick).AlertRange, 20.0f);
     EXPECT_EQ(Volume(brick).Min, 1.0f);
     EXPECT_EQ(Volume(brick).Max, 1.0f);
     EXPECT_EQ(brick.throwForce, 30.0f);

@@ -17,11 +17,11 @@
 #include "engine/physics/Rigidbody.h"
 #include "player/PlayerStates.h"
 #include "tests/support/WorldFixture.h"
-#include "world/decl/LightRoom.h"
-#include "world/decl/PhysicsAudioMoving.h"
-#include "world/decl/PlayerTVLook.h"
-#include "world/decl/SwimZoneTrigger.h"
-#include "world/decl/ZuvManager.h"
+#include "world/LightRoom.h"
+#include "world/PhysicsAudioMoving.h"
+#include "world/PlayerTVLook.h"
+#include "world/SwimZoneTrigger.h"
+#include "world/ZuvManager.h"
 
 namespace {
 
@@ -35,13 +35,7 @@ struct Listener {
     void OnUnderwater(const bool& value) { underwater = value; }
 };
 
-class WorldServicesTest : public nh::test::WorldFixture {
-protected:
-    ~WorldServicesTest() override {
-        PlatformSceneController::PerformanceMode = false;
-        BleedBehavior::BloodAmount = 0.0f;
-    }
-};
+class WorldServicesTest : public nh::test::WorldFixture {};
 
 TEST_F(WorldServicesTest, ALightRoomSetsTheResolutionOfItsKind) {
     struct Case {

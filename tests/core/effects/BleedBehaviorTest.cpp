@@ -13,12 +13,6 @@ constexpr float Frame = 1.0f / 30.0f;
 // The overlay on its own camera, as the player's blood camera carries it.
 class BleedBehaviorTest : public nh::test::WorldFixture {
 protected:
-    BleedBehaviorTest() { Zero(); }
-    ~BleedBehaviorTest() override { Zero(); }
-    static void Zero() {
-        BleedBehavior::BloodAmount = BleedBehavior::BleedAmount = BleedBehavior::minBloodAmount = 0.0f;
-    }
-
     BleedBehavior& MakeOverlay() {
         nh::GameObject& go = Make("BloodCamera");
         camera = &go.AddComponent<nh::Camera>();

@@ -26,7 +26,6 @@ protected:
         input->injected()->ConnectJoystick(0);
         Step();
     }
-    ~VibrationTest() override { VibrationManager::VibrationEnabled = true; }
 
     VibrationManager& MakeManager() { return Make("rumble").AddComponent<VibrationManager>(); }
     const std::vector<nh::InjectedInputBackend::RumbleCall>& calls() { return input->injected()->rumbleCalls; }

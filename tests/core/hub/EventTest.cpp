@@ -52,6 +52,27 @@ TEST_F(EventTest, HandlersRunInOrderOfAdditionAndTwiceWhenAddedTwice) {
     EXPECT_EQ(Calls(), (std::vector<std::string>{"a7", "free7", "b7", "a7"}));
 }
 
+TEST_F(EventTest, ASubscriptionRemovesItsHandlerWhenResetReassignedOrGoneAndOnlyOnce) {
+    Listener a{"a"}, b{"b"};
+    {
+        Subscription first = event.Subscribe(&a, &Listener::OnValue);
+        event.Add(&a, &Listener::OnValue); // an equal handler added by hand stays
+        Subscription moved = std::move(first);
+        EXPECT_FALSE(first.active());
+        event.Raise(1);
+        moved = event.Subscribe(&b, &Listener::OnValue); // reassigning removes the handler it held
+        event.Raise(2);
+        moved.Reset();
+        moved.Reset();
+        event.Raise(3);
+        Subscription scoped = event.Subscribe(&b, &Listener::OnValue);
+        event.Raise(4);
+    }
+    event.Raise(5);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"a1", "a1", "a2", "b2", "a3", "a4", "b4", "a5"}));
+    EXPECT_EQ(event.handlerCount(), 1u);
+}
+
 TEST_F(EventTest, RemoveTakesTheLastEqualHandler) {
     Listener a{"a"}, b{"b"};
     event.Add(&a, &Listener::OnValue);

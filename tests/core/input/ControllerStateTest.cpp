@@ -6,6 +6,7 @@
 
 #include "core/hub/Message.h"
 #include "tests/core/input/InputTestWorld.h"
+#include "tests/support/FakePhotoMode.h"
 
 namespace {
 
@@ -212,8 +213,7 @@ TEST_F(ControllerStateTest, ModeChangeOrNormalModeEndsTheMenuCategory) {
 
 TEST_F(ControllerStateTest, ActivePhotoModeOwnsTheCategoriesWhileTouchIsOff) {
     nh::GameObject& photoObject = Make("PhotoMode");
-    PhotoModeManager& photo = photoObject.AddComponent<PhotoModeManager>();
-    PhotoModeManager::instance = &photo;
+    auto& photo = photoObject.AddComponent<nh::test::FakePhotoMode>();
     MakeState();
     Frame([&] { inject().KeyDown("E"); });
     photo.photoModeActive = true;

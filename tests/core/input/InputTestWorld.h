@@ -15,7 +15,6 @@
 #include "engine/input/InputSystem.h"
 #include "engine/object/GameObject.h"
 #include "engine/ui/EventSystem.h"
-#include "flow/decl/PhotoModeManager.h"
 #include "tests/support/WorldFixture.h"
 
 namespace input_test {
@@ -74,34 +73,16 @@ struct FakeLook : nh::Component, InputPlayerLook {
     bool LookTargetMovable() const override { return movable; }
 };
 
-// A world with the game's categories on injected input, and the input statics at their start-up
-// values (after the start-up's swap set-up) before and after each test.
+// A world with the game's categories on injected input (the fixture puts the input statics back before and
+// after each test), with the button swap of a start-up that has not swapped.
 class InputTestWorld : public nh::test::WorldFixture {
 protected:
     InputTestWorld() : input(nh::InputSystem::Of(world())) {
-        ResetStatics();
+        PlatformStartUp::EnterButtonSwap = false;
         nh::InputConfig config;
         std::string error;
         EXPECT_TRUE(nh::InputConfig::Parse(GameInputConfig, "test.input.json", config, error)) << error;
         input.SetConfig(std::move(config));
-    }
-    ~InputTestWorld() override { ResetStatics(); }
-
-    static void ResetStatics() {
-        OrsolinClone::ControllerState::Controller = nh::ControllerType::Mouse;
-        OrsolinClone::ControllerState::instance = nullptr;
-        MobileController::instance = nullptr;
-        MobileController::swipex = MobileController::swipey = 0;
-        MobileController::Grab = MobileController::IsRunning = MobileController::isTouchControls = false;
-        MobileController::VHSMode = false;
-        TouchTracker::resetTrackedTouches();
-        TouchTracker::newTIndex = -1;
-        TouchTracker::isEmpty = false;
-        PhotoModeManager::instance = nullptr;
-        PlatformStartUp::EnterButtonSwap = false;
-        Tags::DefaultMaps = "Default";
-        Tags::PhotoModeMaps = "PhotoMode";
-        Tags::MenuMaps = "Menu";
     }
 
     nh::InjectedInputBackend& inject() { return *input.injected(); }

@@ -15,7 +15,6 @@
 #include "engine/ui/RectTransform.h"
 #include "tests/support/SceneJson.h"
 #include "tests/support/WorldFixture.h"
-#include "world/decl/Rotate.h"
 
 // Scenes below create these only from data.
 
@@ -25,14 +24,6 @@ using nh::GameObject;
 
 class PlatformSceneControllerTest : public nh::test::WorldFixture {
 protected:
-    PlatformSceneControllerTest() { ResetSwitches(); }
-    ~PlatformSceneControllerTest() override { ResetSwitches(); }
-    static void ResetSwitches() {
-        PlatformSceneController::PerformanceMode = false;
-        PlatformSceneController::isConsole = false;
-        PlatformSceneController::KeepEngineLog = false;
-        nh::Log::SetEnabled(true);
-    }
     bool Load(std::string_view json) {
         std::string error;
         const bool ok = nh::test::LoadSceneFromJson(world(), json, &error);
@@ -92,11 +83,17 @@ TEST_F(PlatformSceneControllerTest, ObjectsListedBeforeTheControllerStillSeePerf
     EXPECT_EQ(GameObject::Find("dev"), nullptr);
 }
 
+// A spinner as the world builds them: performance mode switches it off.
+class Spinner : public nh::Component, public PerformanceModeMotion {
+public:
+    void StopForPerformanceMode() override { SetEnabled(false); }
+};
+
 TEST_F(PlatformSceneControllerTest, PerformanceModeMakesObjectsCheaperOnlyWhenOn) {
     for (const bool on : {false, true}) {
         PlatformSceneController::PerformanceMode = on;
         GameObject& spinner = Make("Spinner");
-        auto* rotate = &spinner.AddComponent<Rotate>();
+        auto* rotate = &spinner.AddComponent<Spinner>();
         auto* light = &spinner.AddComponent<nh::Light>();
         light->shadows = nh::LightShadows::Soft;
         spinner.AddComponent<ObjectPerformanceMode>().DisableShadows = true;

@@ -118,14 +118,25 @@ TEST_F(DelayTest, WindDownHoldsTheFlagAndTheFirstToFinishClearsIt) {
     EXPECT_FALSE(flag.isRunning());
 }
 
-TEST_F(DelayTest, AWindDownOutlivingItsHolderIsHarmless) {
+TEST_F(DelayTest, AWindDownOutlivingItsHolderStillEndsAndTheDelayServesOn) {
     Delay& delay = MakeDelay();
+    WindDown copy;
     {
         WindDown flag;
         delay.WindDown(flag, 0.1f);
+        copy = flag; // copies share the flag
     }
+    EXPECT_TRUE(copy.isRunning());
     StepSeconds(0.3f);
-    SUCCEED();
+    EXPECT_FALSE(copy.isRunning()) << "the wind-down ended after its first holder was gone";
+    {
+        WindDown gone;
+        delay.WindDown(gone, 0.1f);
+    }
+    delay.Seconds(0.2f, Count());
+    StepSeconds(0.3f);
+    EXPECT_EQ(calls, 1) << "a wind-down with no holder left does not stop the delay";
+    EXPECT_EQ(log.Count(nh::LogLevel::Error), 0);
 }
 
 } // namespace

@@ -47,13 +47,19 @@ TEST_F(WaitForCallbackTest, TheResultVariantKeepsTheReportedValue) {
     EXPECT_EQ(wait.Result(), "opened");
 }
 
-TEST_F(WaitForCallbackTest, ACompletionAfterTheWaitIsGoneIsHarmless) {
+TEST_F(WaitForCallbackTest, ACompletionAfterTheWaitIsGoneIsHarmlessAndFinishesNothingElse) {
     std::function<void()> finish;
     {
         WaitForCallback wait([&](std::function<void()> done) { finish = std::move(done); });
     }
+    ASSERT_TRUE(finish);
+    std::function<void()> stale = finish;
+    stale(); // the completion keeps its own state: nothing freed is written
+    WaitForCallback next([&](std::function<void()> done) { finish = std::move(done); });
+    stale();
+    EXPECT_FALSE(next.done()) << "an old completion finishes only its own wait";
     finish();
-    SUCCEED();
+    EXPECT_TRUE(next.done());
 }
 
 } // namespace

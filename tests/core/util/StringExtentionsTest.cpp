@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -39,6 +41,19 @@ TEST(StringExtentionsTest, PullOutIntReadsTheFirstDigitRun) {
     EXPECT_EQ(StringExtentions::PullOutInt("_beartrap_12_3"), 12);
     EXPECT_THROW(StringExtentions::PullOutInt("none"), std::invalid_argument);
     EXPECT_THROW(StringExtentions::PullOutInt("x99999999999"), std::out_of_range);
+}
+
+TEST(StringExtentionsTest, FillPlaceholdersFillsEveryPlaceAndLeavesUnfilledOnesAsWritten) {
+    struct Case {
+        const char* format;
+        std::vector<std::string> values;
+        const char* filled;
+    };
+    for (const Case& c :
+         {Case{"{0} open {1}, {0} again", {"E", "TAB"}, "E open TAB, E again"}, Case{"{0} and {1}", {"A"}, "A and {1}"},
+          Case{"{0}", {"{0}{0}"}, "{0}{0}"}, Case{"none", {"a"}, "none"}}) {
+        EXPECT_EQ(StringExtentions::FillPlaceholders(c.format, c.values), c.filled) << c.format;
+    }
 }
 
 } // namespace

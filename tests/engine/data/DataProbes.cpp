@@ -14,6 +14,7 @@ NH_REGISTER(TestLamp, "TestLamp")
     .Field("hinge", &TestLamp::hinge)
     .Field("partner", &TestLamp::partner)
     .Field("peerLamp", &TestLamp::peerLamp)
+    .Field("glowFrom", &TestLamp::glowFrom)
     .Field("onLit", &TestLamp::onLit);
 
 AssetFolder::AssetFolder() : previousRoot_(Resources::Root()) {

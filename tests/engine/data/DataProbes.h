@@ -10,13 +10,22 @@
 
 namespace nh::test {
 
+// An interface a component implements, for references that name it.
+class TestGlow {
+public:
+    virtual ~TestGlow() = default;
+    virtual float Glow() const = 0;
+};
+
 // A registered component that writes its lifecycle into the journal and holds references.
-class TestLamp : public CallRecorder {
+class TestLamp : public CallRecorder, public TestGlow {
 public:
     float intensity = 0;
     Ref<Transform> hinge;
     Ref<GameObject> partner;
     Ref<TestLamp> peerLamp;
+    Ref<TestGlow> glowFrom; // any component that glows
+    float Glow() const override { return intensity; }
     SceneEvent onLit;
     TestLamp() { recordFrames = false; }
 };

@@ -156,6 +156,21 @@ TEST_F(SceneFiles, InMemorySceneBuildsLikeAFile) {
     EXPECT_EQ(Journal(), (std::vector<std::string>{"X.Awake"}));
 }
 
+TEST_F(SceneFiles, AReferenceToAnInterfaceTakesTheNamedObjectsComponentThatImplementsIt) {
+    std::string error;
+    ASSERT_TRUE(LoadSceneFromJson(world(), R"({"version": 1, "objects": [
+        {"id": "a", "name": "A", "components": [{"type": "TestLamp", "glowFrom": "b"}]},
+        {"id": "b", "name": "B", "components": [{"type": "TestLamp", "intensity": 2.5}]}]})",
+                                  &error))
+        << error;
+    const TestLamp* a = GameObject::Find("A")->GetComponent<TestLamp>();
+    ASSERT_NE(a->glowFrom.Get(), nullptr);
+    EXPECT_EQ(a->glowFrom->Glow(), 2.5f);
+    EXPECT_EQ(a->glowFrom.Get(), GameObject::Find("B")->GetComponent<TestGlow>());
+    world().DestroyImmediate(*GameObject::Find("B"));
+    EXPECT_EQ(a->glowFrom.Get(), nullptr);
+}
+
 TEST_F(SceneFiles, BuildListNamesTheScenesAndTheStart) {
     assets.Write("scenes/House.scene.json", R"({"version": 1, "objects": []})");
     const std::pair<const char*, const char*> cases[] = {

@@ -5,7 +5,7 @@
 #include "engine/object/Ref.h"
 #include "engine/reflect/SceneEvent.h"
 
-// The arcade maze mini-game's manager. Declared ahead of the rest of its behaviour.
+// The arcade maze mini-game's manager.
 class ZuvManager : public nh::Component {
 public:
     nh::Ref<nh::Component> mazeCurrent; // the loaded maze

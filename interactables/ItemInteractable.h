@@ -11,7 +11,7 @@
 #include "engine/physics/ContactListener.h"
 #include "engine/reflect/SceneEvent.h"
 #include "engine/time/Scheduler.h"
-#include "interactables/decl/Interactable.h"
+#include "interactables/Interactable.h"
 
 namespace nh {
 class Animator;
@@ -24,13 +24,12 @@ class Rigidbody;
 struct Sprite;
 } // namespace nh
 
-class PhysicsAudioImpact;
+class ItemImpactSound;
 
 namespace OrsolinClone {
 
 // Everything the player can pick up, carry, use, drop and throw. The look-at interaction picks it up
-// through Interact, the inventory equips, unequips and throws it; subclasses override the hooks. The
-// declaration includes engine types only so that the player's side can hold items.
+// through Interact, the inventory equips, unequips and throws it; subclasses override the hooks.
 class ItemInteractable : public Interactable, public nh::ContactListener {
 public:
     enum class HoldTypes { Head = 0, Body = 1 };
@@ -76,7 +75,7 @@ public:
     std::string originalInteractionString; // the prompt at set-up: what item requirements compare
     std::string translatedInteractionDefault;
     nh::Ref<nh::Transform> specialRespawnPoint;
-    nh::Ref<PhysicsAudioImpact> audioImpact;
+    nh::Ref<ItemImpactSound> audioImpact;
     nh::Ref<nh::Transform> playerPt;             // where a tween drop lands when the floor hit has no object
     bool unuseable = false;                      // used up for good: it cannot be carried again
     bool testme = false;                         // logs when the item is reset

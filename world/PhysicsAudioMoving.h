@@ -6,6 +6,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/object/Component.h"
 #include "engine/object/Ref.h"
+#include "interactables/InteractableSeams.h"
 
 namespace nh {
 class AudioSource;
@@ -19,13 +20,9 @@ class Transform;
 // - CheckAudioMoving is one sound step: nothing without a sound player or a rigid body on its object;
 //   below minVelocityMagnitude the scrape stops; otherwise a clip starts unless one plays, and (when
 //   SendAlertNoise is set) a noise is raised at the player's position with actualAlertRadius.
-// - Outside performance mode the component runs that step every frame by itself; the movables also call
-//   it when the player takes hold and on every contact step.
-// - The movables come before the world module and cannot link it: its behaviour is reached through
-//   `checkAudioMoving` and `startAudioMoving`, which the world module fills when it is part of the
-//   program (every hook stays inline here, so the class can be named without the world). A program
-//   without the world module (a test of the movables alone) gets no sound and no noise.
-class PhysicsAudioMoving : public nh::Component {
+// - Outside performance mode the component runs that step every frame by itself; the movables (which find it
+//   as their MovableScrapeSound) also call it when the player takes hold and on every contact step.
+class PhysicsAudioMoving : public nh::Component, public MovableScrapeSound {
 public:
     bool SendAlertNoise = false;
     float minVelocityMagnitude = 0.1f;
@@ -38,17 +35,11 @@ public:
     nh::Ref<nh::Transform> player;                          // the object tagged "Player", taken at start
 
     // Back to alertRadius (the player takes hold), or 0 (an agent pushing a door raises no alert).
-    void AlertRadiusPlayer() { actualAlertRadius = alertRadius; }
-    void AlertRadiusZero() { actualAlertRadius = 0.0f; }
-    void CheckAudioMoving() {
-        if (checkAudioMoving) checkAudioMoving(*this);
-    }
-
-    static inline void (*checkAudioMoving)(PhysicsAudioMoving&) = nullptr;
-    static inline void (*startAudioMoving)(PhysicsAudioMoving&) = nullptr;
+    void AlertRadiusPlayer() override { actualAlertRadius = alertRadius; }
+    void AlertRadiusZero() override { actualAlertRadius = 0.0f; }
+    void StopAlertNoise() override { SendAlertNoise = false; }
+    void CheckAudioMoving() override;
 
 protected:
-    void Start() override {
-        if (startAudioMoving) startAudioMoving(*this);
-    }
+    void Start() override;
 };

@@ -3,18 +3,16 @@
 #include "engine/object/Component.h"
 #include "engine/object/Ref.h"
 #include "engine/physics/ContactListener.h"
+#include "interactables/InteractableSeams.h"
 
 class AudioSourceRandom;
 
 // Impact sound of droppable and thrown objects. A contact, unless one was handled less than
 // winddownTime ago, plays a random clip of audioSourceRandom and, unless that source is muted, raises
 // Message::Detectable::NoiseMadeEvent at the object's position with AlertRange. The source is muted
-// from start until a second later (or, with muteUntilPickup, until a throw unmutes it).
-//
-// The carried items hold this component and meet it before the world's code is linked, so every
-// virtual override here is inline and forwards to the behaviour in world/PhysicsAudioImpact.cpp: the
-// items only find it and unmute its source.
-class PhysicsAudioImpact : public nh::Component, public nh::ContactListener {
+// from start until a second later (or, with muteUntilPickup, until a throw unmutes it). The carried
+// items find it as their ItemImpactSound.
+class PhysicsAudioImpact : public nh::Component, public nh::ContactListener, public ItemImpactSound {
 public:
     static constexpr float StartMuteSeconds = 1.0f;
 
@@ -26,10 +24,13 @@ public:
     bool muteUntilPickup = false; // nothing but a throw unmutes the source
     bool test = false;            // logs every impact
 
-    void Start() override { StartImpactSound(); }
-    void OnCollisionEnter(const nh::Collision& collision) override { HandleImpact(); }
+    void Start() override;
+    void OnCollisionEnter(const nh::Collision& collision) override;
 
-    // The start and contact behaviour, in the world library.
     void StartImpactSound();
     void HandleImpact();
+
+    void UnmuteImpactSound() override;
+    void SetImpactVolume(float min, float max) override;
+    void SetImpactAlertRange(float metres) override { AlertRange = metres; }
 };

@@ -6,7 +6,7 @@ namespace nh {
 class Transform;
 }
 
-// A crawling bug of a swarm. Declared ahead of its behaviour: it is killed through the bug spray's
+// A crawling bug of a swarm. It is killed through the bug spray's
 // kill event, and one that may bite raises Message::HumanoidEvents::SmallDamageEvent with the
 // amount 5 when it touches the player. What exists now is the least the spray needs: the bug hears
 // the kill event while enabled and dies when the transform is its own (its object switches off).

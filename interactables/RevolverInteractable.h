@@ -10,7 +10,8 @@
 #include "engine/object/Ref.h"
 #include "engine/time/RoutineHandle.h"
 #include "engine/tween/Ease.h"
-#include "interactables/decl/ItemInteractable.h"
+#include "interactables/ItemInteractable.h"
+#include "interactables/decl/BulletReserve.h"
 
 namespace nh {
 class Animator;
@@ -74,7 +75,7 @@ public:
     using bulletState = OrsolinClone::bulletState;
     using ReloadMechanic = OrsolinClone::ReloadMechanic;
 
-    static inline int Bullets = 0;
+    static inline int& Bullets = BulletReserve::Bullets;
     static constexpr const char* BulletCountGUID = "e014037a-51b0-4e36-adbf-916b49b6b34e";
     static constexpr const char* InventoryBulletCountGUID = "d941a98d-ffb8-4f9c-8078-f576e5a05976";
     static constexpr float ShotRange = 100;
