@@ -38,6 +38,8 @@ struct BuildConfig {
     int tilesW = 0, tilesH = 0;
 };
 
+// The build's configuration for these inputs and settings (what a cache file must match).
+bool MakeConfig(const NavBuildSource& src, const NavigationSettings& s, BuildConfig& out, std::string& error);
 // Reads a cache file made from inputs with `hash`; false with the reason when it is not usable.
 bool LoadCache(const std::string& path, uint64_t hash, const BuildConfig& expect, std::vector<Layer>& layers,
                std::string& why);
