@@ -20,6 +20,7 @@
 #include "engine/store/KeyValueFile.h"
 #include "engine/store/StoreFileSystem.h"
 #include "engine/store/StoreFormat.h"
+#include "tests/support/Xvfb.h"
 
 // The shipped program, run as a player or a system would run it: what it does with signals, with
 // damaged authored data, with damaged or oversized files in its data folder and on a full disk.
@@ -168,6 +169,25 @@ TEST_F(ProgramExit, SigtermAndSigintMidPlayQuitNormallyWithTheExitTimeSave) {
         EXPECT_EQ(config.openResult(), StoreOpenResult::Opened) << run.output();
         EXPECT_GT(config.KeyCount(), 0u) << "the input maps were saved";
     }
+}
+
+// In a window the same: the signal is a quit, not the end of the process.
+TEST_F(ProgramExit, SigtermQuitsAWindowedRunNormallyWithTheExitTimeSave) {
+    test::Xvfb display;
+    std::string why;
+    if (!display.Start(why)) GTEST_SKIP() << why;
+    // The GL driver keeps allocations for the life of its process: no leak check in this one.
+    ProgramRun run({"--seconds", "120", "--keep-log", "--data-dir", data().string()},
+                   {"DISPLAY=" + display.display(), "ASAN_OPTIONS=detect_leaks=0"});
+    ASSERT_TRUE(run.WaitFor("nighthouse: data folder")) << run.output();
+    if (run.output().find("running headless") != std::string::npos) GTEST_SKIP() << "no window could be opened";
+    ::usleep(1500000);
+    run.Signal(SIGTERM);
+    EXPECT_EQ(ExitCode(run.Finish()), 0) << run.output();
+    EXPECT_NE(run.output().find("quitting on SIGTERM"), std::string::npos) << run.output();
+    KeyValueFile config(Settings("Config"));
+    EXPECT_EQ(config.openResult(), StoreOpenResult::Opened) << run.output();
+    EXPECT_GT(config.KeyCount(), 0u);
 }
 
 // A second signal while the game quits (say a save that hangs) ends it at once. Two different

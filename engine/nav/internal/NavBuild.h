@@ -16,7 +16,14 @@ constexpr uint32_t CacheMagic = 0x43564E4E; // "NNVC"
 constexpr uint32_t CacheFormat = 1;
 constexpr int LayersPerTile = 4;
 
-inline uint64_t Fnv(const void* data, size_t size, uint64_t h = 1469598103934665603ull) {
+// A checksum gives a fuzzer nothing to learn, and its per-byte loop traced by coverage cost more than
+// everything else a cache file's reading does: it is left out of coverage builds' tracing.
+#if defined(__clang__)
+#define NH_NOT_TRACED __attribute__((no_sanitize("coverage")))
+#else
+#define NH_NOT_TRACED
+#endif
+NH_NOT_TRACED inline uint64_t Fnv(const void* data, size_t size, uint64_t h = 1469598103934665603ull) {
     const auto* p = static_cast<const unsigned char*>(data);
     for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
     return h;
