@@ -325,6 +325,12 @@ bool KeyValueFile::Sync() {
         Log::Error("Key-value file '", settings.name, "' not written: ", error);
         return false;
     }
+    // A file too large to be read again would lock its progress away: the one on disk stays.
+    if (bytes.size() > MaxStoreFileBytes) {
+        Log::Error("Key-value file '", settings.name, "' not written: it would be ", bytes.size(),
+                   " bytes, more than the ", MaxStoreFileBytes, " a file may hold; ", path, " is unchanged");
+        return false;
+    }
     // A name of its own for every write: two writers (a second game on the same folder) never share
     // a temporary file, and nothing planted beforehand can be at it.
     const std::string temporary = TemporaryNameFor(path);

@@ -374,7 +374,7 @@ TEST_F(StoreFileFaults, AValueNestedPastTheDepthLimitIsNeitherReadNorSaved) {
 }
 
 // A sparse file costs nothing on disk: the limit is checked on the size alone, before any reading.
-TEST_F(StoreFileFaults, AFileLargerThanTheLimitIsRefusedUnreadAndLeftInPlace) {
+TEST_F(StoreFileFaults, AFileLargerThanTheLimitIsNeitherReadNorWritten) {
     for (const char* name : {"Config", "SaveFile1", "AchievementProgress"}) {
         SCOPED_TRACE(name);
         const std::string path = folder.File(name);
@@ -391,6 +391,22 @@ TEST_F(StoreFileFaults, AFileLargerThanTheLimitIsRefusedUnreadAndLeftInPlace) {
         EXPECT_EQ(std::filesystem::file_size(path), MaxStoreFileBytes + 1) << "left in place, whole";
         EXPECT_FALSE(std::filesystem::exists(path + ".bak")) << "never copied";
         std::filesystem::remove(path);
+    }
+    // Nor is a file written that could not be read again: the one on disk stays.
+    {
+        KeyValueFile file(folder.Settings("SaveFile"));
+        file.Save("Bullets", 6);
+        ASSERT_TRUE(file.Sync());
+        file.Save("Notes", std::string(MaxStoreFileBytes, 'n'));
+        log.Clear();
+        EXPECT_FALSE(file.Sync());
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "Key-value file 'SaveFile' not written: it would be"));
+        KeyValueFile reread(folder.Settings("SaveFile"));
+        EXPECT_EQ(reread.openResult(), StoreOpenResult::Opened);
+        EXPECT_FALSE(reread.KeyExists("Notes"));
+        file.DeleteKey("Notes");
+        EXPECT_TRUE(file.Sync()) << "smaller again, it is written";
+        std::filesystem::remove(folder.File("SaveFile"));
     }
     // At the limit the file is read (and, not being a store file, kept aside as damaged).
     const std::string path = folder.File("Config");
