@@ -13,6 +13,7 @@
 
 #include "app/DataFolderGuard.h"
 #include "app/GameData.h"
+#include "app/QuitSignals.h"
 #include "app/Window.h"
 #include "core/platform/PlatformSceneController.h"
 #include "core/save/InputUserDataStore.h"
@@ -50,10 +51,19 @@ int64_t HeadlessFrameLimit(const AppOptions& options, const ReplayInputBackend* 
     return limit;
 }
 
+// Authored data that could not be loaded: a scene the game moves to, or data a part of the game
+// loads as it plays (navigation settings, a graph, a text file). Either ends the run as a load error.
+struct LoadFailures {
+    std::string scene;
+    std::string data;
+    bool any() const { return !scene.empty() || !data.empty(); }
+    const std::string& first() const { return scene.empty() ? data : scene; }
+};
+
 // A headless run has no one to show a failure to: it stops at the first one. A replay steps each frame
 // by the time its recorded frame took, so the run plays as the recorded one did.
-void RunHeadless(World& world, int64_t frames, const std::string& sceneFailure, const ReplayInputBackend* replay) {
-    for (int64_t i = 0; i < frames && sceneFailure.empty(); ++i) {
+void RunHeadless(World& world, int64_t frames, const LoadFailures& failures, const ReplayInputBackend* replay) {
+    for (int64_t i = 0; i < frames && !failures.any() && !QuitSignals::Received(); ++i) {
         if (replay && replay->finished()) return;
         world.Step(replay ? replay->NextDelta(HeadlessDeltaSeconds) : HeadlessDeltaSeconds);
     }
@@ -81,7 +91,7 @@ std::string NextScreenshotPath(const std::string& dataDir) {
 }
 
 void RunRealTime(World& world, const AppOptions& options, AppWindow& window, const std::string& dataDir,
-                 const std::string& sceneFailure, const ReplayInputBackend* replay) {
+                 const LoadFailures& failures, const ReplayInputBackend* replay) {
     const double start = RealClock::Seconds();
     double last = start;
     bool failureShown = false;
@@ -94,12 +104,12 @@ void RunRealTime(World& world, const AppOptions& options, AppWindow& window, con
         world.Step(replay ? replay->NextDelta(static_cast<float>(now - last)) : static_cast<float>(now - last));
         last = now;
         // The player sees why the game cannot go on, rather than an empty scene.
-        if (!sceneFailure.empty() && !failureShown) {
-            window.ShowError(sceneFailure);
+        if (failures.any() && !failureShown) {
+            window.ShowError(failures.first());
             failureShown = true;
         }
         if (window.TakeScreenshotRequest()) SaveScreenshot(NextScreenshotPath(dataDir));
-        if (window.quitRequested()) return;
+        if (window.quitRequested() || QuitSignals::Received()) return;
         window.Pace(world, now);
     }
 }
@@ -147,6 +157,8 @@ int Run(const AppOptions& options) {
     // process left behind.
     StaticResets::ResetAll();
     PlatformSceneController::KeepEngineLog = options.keepLog;
+    // From here on SIGTERM and SIGINT quit as the window's close button does.
+    const QuitSignals quitSignals;
     std::string error;
     if (!options.dataDir.empty()) DataFolder::Set(options.dataDir);
     const std::string dataDir = DataFolder::Path();
@@ -201,10 +213,14 @@ int Run(const AppOptions& options) {
     // real-time waits of one run fall on the same frames in the other.
     const bool recordedClock = !options.record.empty() || replay;
     World world(World::Options{.realClockFromSystem = !headless && !recordedClock});
-    // The scene the game moves to that fails to load ends the run as a load error.
-    std::string sceneFailure;
-    world.OnSceneLoadFailed([&sceneFailure](std::string_view, LoadSceneMode mode, const std::string& failure) {
-        if (mode == LoadSceneMode::Single && sceneFailure.empty()) sceneFailure = failure;
+    // The scene the game moves to that fails to load, or authored data that fails as it is used,
+    // ends the run as a load error.
+    LoadFailures failures;
+    world.OnSceneLoadFailed([&failures](std::string_view, LoadSceneMode mode, const std::string& failure) {
+        if (mode == LoadSceneMode::Single && failures.scene.empty()) failures.scene = failure;
+    });
+    world.OnDataFailed([&failures](const std::string& failure) {
+        if (failures.data.empty()) failures.data = failure;
     });
 
     std::string startScene;
@@ -256,9 +272,9 @@ int Run(const AppOptions& options) {
               headless ? ", headless" : "", replaying ? ", replaying " + options.replay : std::string(),
               options.record.empty() ? std::string() : ", recording to " + options.record);
     if (headless) {
-        RunHeadless(world, HeadlessFrameLimit(options, replaying), sceneFailure, replaying);
+        RunHeadless(world, HeadlessFrameLimit(options, replaying), failures, replaying);
     } else {
-        RunRealTime(world, options, *window, dataDir, sceneFailure, replaying);
+        RunRealTime(world, options, *window, dataDir, failures, replaying);
         if (window->measuredFrameRate() > 0) {
             char rate[32];
             std::snprintf(rate, sizeof rate, "%.1f", window->measuredFrameRate());
@@ -267,13 +283,21 @@ int Run(const AppOptions& options) {
         if (!options.screenshot.empty()) SaveScreenshot(options.screenshot);
     }
     input.StopRecording();
+    if (const int signal = QuitSignals::Received())
+        Log::Info("nighthouse: quitting on ", signal == SIGINT ? "SIGINT" : "SIGTERM");
     // The player's maps (invert flags, assignments) outlive the run.
     InputUserDataStore::Save(world);
     char played[32];
     std::snprintf(played, sizeof played, "%.2f", world.clocks().unscaledTime);
     Log::Info("nighthouse: ", world.clocks().frameCount, " frames, ", played, " s played");
-    if (!sceneFailure.empty()) {
-        Log::Error("nighthouse: the scene to play could not be loaded: ", sceneFailure);
+    // Why the run failed is said whatever the game did with its log (the house switches it off).
+    if (failures.any()) Log::SetEnabled(true);
+    if (!failures.scene.empty()) {
+        Log::Error("nighthouse: the scene to play could not be loaded: ", failures.scene);
+        return ExitLoadError;
+    }
+    if (!failures.data.empty()) {
+        Log::Error("nighthouse: the game's data could not be loaded: ", failures.data);
         return ExitLoadError;
     }
     return ExitOk;

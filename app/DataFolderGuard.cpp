@@ -61,9 +61,12 @@ void RemoveLeftoverTemporaries(const std::string& folder) {
 
 bool DataFolderIsWritable(const std::string& folder, std::string& why) {
     const std::string probe = TemporaryNameFor((std::filesystem::path(folder) / ".write-check").string());
-    if (!WriteNewFile(probe, {}, false, why)) return false;
+    // Real bytes, flushed to the device: an empty file can be made on a full disk, and some file
+    // systems report a full disk only when written data reaches the device.
+    const std::string bytes(WriteCheckBytes, '\0');
+    const bool written = WriteNewFile(probe, bytes, true, why);
     ::unlink(probe.c_str());
-    return true;
+    return written;
 }
 
 } // namespace nh

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -26,8 +27,10 @@ private:
 // running game is writing them.
 void RemoveLeftoverTemporaries(const std::string& folder);
 
-// False with `why` when no file can be made in the folder (read-only, full, not ours): the game
-// still plays, but it says so at start rather than at the first save.
+// False with `why` when no file can be written in the folder (read-only, full, not ours): the game
+// still plays, but it says so at start rather than at the first save. It writes WriteCheckBytes to
+// a file of its own, flushes them and removes the file.
 bool DataFolderIsWritable(const std::string& folder, std::string& why);
+inline constexpr size_t WriteCheckBytes = 16 * 1024;
 
 } // namespace nh

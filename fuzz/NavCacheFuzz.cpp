@@ -2,6 +2,11 @@
 // is the cache's tile list; the harness supplies the header with the right input hash and checksum
 // (which would otherwise hide everything behind them), so the fuzzer reaches what the cache hands to
 // Detour. A cache is untrusted: a bad one is ignored and the mesh rebuilt, never a crash.
+//
+// The file's own checks run first, alone: most inputs fail them, and the rebuild that follows a
+// refused cache (milliseconds, the same every time) would be nearly all the fuzzer did. Only a file
+// that passes them goes on to a whole build, which hands its tiles to Detour.
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -31,6 +36,7 @@ struct Setup {
     std::string folder;
     std::string cachePath;
     uint64_t hash = 0;
+    nh::detail::BuildConfig config;
 };
 
 // One build with the cache on learns where the cache of these inputs goes and its input hash (the
@@ -47,6 +53,8 @@ const Setup& TheSetup() {
         nav.Build(Rooms(), nh::NavCache::Refresh);
         s.cachePath = nav.lastCachePath();
         s.hash = std::stoull(std::filesystem::path(s.cachePath).stem().string(), nullptr, 16);
+        std::string error;
+        if (!nh::detail::MakeConfig(Rooms(), settings, s.config, error)) std::abort();
         return s;
     }();
     return setup;
@@ -66,6 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Put(file, nh::detail::Fnv(tiles.data() + checked, tiles.size() - checked));
     file += tiles;
     nh::fuzz::WriteFile(setup.cachePath, file);
+    std::vector<nh::detail::Layer> layers;
+    std::string why;
+    if (!nh::detail::LoadCache(setup.cachePath, setup.hash, setup.config, layers, why)) return 0;
 
     nh::World world;
     auto& nav = nh::NavigationSystem::Of(world);

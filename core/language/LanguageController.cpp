@@ -5,6 +5,7 @@
 #include "core/language/LanguageLoader.h"
 #include "engine/base/Log.h"
 #include "engine/base/StaticResets.h"
+#include "engine/object/World.h"
 #include "engine/ui/TextUtil.h"
 
 NH_STATIC_RESET(LanguageController, Session, Tessoral::Tools::Language::LanguageController::Reset());
@@ -86,7 +87,10 @@ void LanguageController::RefreshLanguageDialogLibraries(bool forceUpdate) {
             auto data = std::make_unique<LanguageControllerMainData>();
             std::string error;
             if (!LanguageLoader::LoadMainData(*data, error)) {
-                if (!error.empty()) nh::Log::Error("Load Language Controller Exception - ", error, " / ");
+                if (!error.empty()) {
+                    nh::Log::Error("Load Language Controller Exception - ", error, " / ");
+                    if (nh::World* world = nh::World::CurrentOrNull()) world->ReportDataFailed(error);
+                }
                 return;
             }
             controllerMainData = std::move(data);

@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/data/DataReader.h"
 #include "engine/data/Resources.h"
+#include "engine/object/World.h"
 
 namespace Tessoral::Tools::Language {
 
@@ -75,6 +76,13 @@ std::unique_ptr<LanguageEntry> ReadEntry(const nh::JsonReader& value) {
     ReadInt(value, "myCategoryIdx", entry->myCategoryIdx, false);
     ReadString(value, "EntryNotes", entry->EntryNotes, false);
     return entry;
+}
+
+// A shipped text file that cannot be read is damaged authored data: logged, and reported to the
+// world so the program can stop on it as on a scene that cannot be loaded.
+void ReportDamaged(const std::string& error) {
+    nh::Log::Error(error);
+    if (nh::World* world = nh::World::CurrentOrNull()) world->ReportDataFailed(error);
 }
 
 } // namespace
@@ -149,7 +157,7 @@ std::unique_ptr<LanguageDialogFile> LanguageLoader::ParseDialogFile(const std::s
         },
         error);
     if (!read) {
-        nh::Log::Error(error);
+        ReportDamaged(error);
         return nullptr;
     }
     return file;
@@ -169,7 +177,7 @@ std::vector<std::unique_ptr<LanguageDialogFile>> LanguageLoader::LoadDialogFiles
         const std::string relative = std::string(DialogFolder) + "/" + name;
         std::string text, error;
         if (!nh::Resources::LoadText(relative, text, error)) {
-            nh::Log::Error(error);
+            ReportDamaged(error);
             continue;
         }
         if (auto file = ParseDialogFile(text, relative)) files.push_back(std::move(file));

@@ -1,5 +1,6 @@
 #include "engine/data/DataReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -61,6 +62,87 @@ bool ReadDataFile(const std::string& path, std::string& out, std::string& error)
 
 namespace {
 
+// Key paths longer than this are cut in messages (a path down a tree past the depth limit runs to
+// thousands of characters).
+constexpr size_t ShortPathChars = 80;
+
+} // namespace
+
+std::string DataDepthMessage() { return Str("nests deeper than ", MaxDataDepth, " levels"); }
+
+std::string ShortKeyPath(std::string_view path) {
+    if (path.size() <= ShortPathChars) return std::string(path);
+    size_t cut = path.find_first_of(".[", ShortPathChars);
+    if (cut == std::string_view::npos) return std::string(path);
+    return Str(path.substr(0, cut), "...");
+}
+
+bool WithinDataDepth(const json& value, std::string& keyPath, int maxDepth) {
+    struct Level {
+        json::const_iterator next, end;
+        bool object = false;
+        size_t index = 0;
+        std::string key; // how this level is reached from its parent
+    };
+    if (!value.is_structured()) return true;
+    std::vector<Level> stack;
+    stack.push_back({value.cbegin(), value.cend(), value.is_object(), 0, {}});
+    while (!stack.empty()) {
+        if (stack.size() > size_t(std::max(maxDepth, 0))) {
+            std::string path;
+            for (size_t i = 1; i < stack.size() && path.size() <= ShortPathChars; ++i) path += stack[i].key;
+            keyPath = ShortKeyPath(path.starts_with('.') ? path.substr(1) : path);
+            return false;
+        }
+        Level& top = stack.back();
+        if (top.next == top.end) {
+            stack.pop_back();
+            continue;
+        }
+        const auto at = top.next++;
+        const size_t index = top.index++;
+        if (!at->is_structured()) continue;
+        std::string key = top.object ? "." + at.key() : Str("[", index, "]");
+        stack.push_back({at->cbegin(), at->cend(), at->is_object(), 0, std::move(key)});
+    }
+    return true;
+}
+
+namespace {
+
+// The library's own tree builder with the depth limit: as fast as a plain parse (a parser callback
+// costs a sixth more). False from a container past the limit stops the parse.
+class DepthLimitedDom {
+public:
+    explicit DepthLimitedDom(json& out) : dom_(out, true) {}
+
+    bool null() { return dom_.null(); }
+    bool boolean(bool value) { return dom_.boolean(value); }
+    bool number_integer(json::number_integer_t value) { return dom_.number_integer(value); }
+    bool number_unsigned(json::number_unsigned_t value) { return dom_.number_unsigned(value); }
+    bool number_float(json::number_float_t value, const json::string_t& text) { return dom_.number_float(value, text); }
+    bool string(json::string_t& value) { return dom_.string(value); }
+    bool binary(json::binary_t& value) { return dom_.binary(value); }
+    bool start_object(std::size_t size) { return ++depth_ <= MaxDataDepth && dom_.start_object(size); }
+    bool key(json::string_t& name) { return dom_.key(name); }
+    bool end_object() {
+        --depth_;
+        return dom_.end_object();
+    }
+    bool start_array(std::size_t size) { return ++depth_ <= MaxDataDepth && dom_.start_array(size); }
+    bool end_array() {
+        --depth_;
+        return dom_.end_array();
+    }
+    bool parse_error(std::size_t at, const std::string& token, const nlohmann::detail::exception& e) {
+        return dom_.parse_error(at, token, e); // throws
+    }
+
+private:
+    nlohmann::detail::json_sax_dom_parser<json> dom_;
+    int depth_ = 0;
+};
+
 // Follows the parser through the document to name the key path where it stopped. Only used once a
 // parse has failed, so the document is read twice only when it is bad.
 class PathTracker : public nlohmann::json_sax<json> {
@@ -73,7 +155,7 @@ public:
             else if (!f.key.empty())
                 out = JsonReader::Join(out, f.key);
         }
-        return out;
+        return ShortKeyPath(out);
     }
     size_t position = 0;
     std::string message;
@@ -88,7 +170,7 @@ public:
     bool start_object(std::size_t) override {
         Value();
         frames_.push_back({false, 0, {}});
-        return true;
+        return WithinDepth();
     }
     bool key(string_t& name) override {
         frames_.back().key = name;
@@ -101,7 +183,7 @@ public:
     bool start_array(std::size_t) override {
         Value();
         frames_.push_back({true, 0, {}});
-        return true;
+        return WithinDepth();
     }
     bool end_array() override {
         frames_.pop_back();
@@ -115,12 +197,20 @@ public:
         return false;
     }
 
+    // The document nests deeper than MaxDataDepth; path() names the first value past it.
+    bool tooDeep = false;
+
 private:
     struct Frame {
         bool array;
         size_t index; // items seen so far
         std::string key;
     };
+    bool WithinDepth() {
+        if (frames_.size() <= size_t(MaxDataDepth)) return true;
+        tooDeep = true;
+        return false;
+    }
     bool Value() {
         if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
         return true;
@@ -205,9 +295,15 @@ bool EnumFromNames(const json& j, const std::vector<std::pair<std::string, int64
 } // namespace
 
 bool ParseDataJson(std::string_view text, std::string_view file, json& out, DataError& error) {
+    // The parser keeps its own stack, but much that walks the tree afterwards recurses: a document
+    // past the depth limit is refused before anything sees it.
     try {
-        out = json::parse(text.begin(), text.end());
-        return true;
+        json parsed;
+        DepthLimitedDom dom(parsed);
+        if (json::sax_parse(text.begin(), text.end(), &dom)) {
+            out = std::move(parsed);
+            return true;
+        }
     } catch (const json::exception&) {
         // Read again to find where it stopped; every kind of library error ends up here.
     }
@@ -217,9 +313,14 @@ bool ParseDataJson(std::string_view text, std::string_view file, json& out, Data
     } catch (const json::exception& e) {
         tracker.message = e.what();
     }
+    error = DataError{std::string(file), {}, {}, {}};
+    if (tracker.tooDeep) {
+        error.key = tracker.path();
+        error.message = DataDepthMessage();
+        return false;
+    }
     const auto [line, column] = LineAndColumn(text, tracker.position);
     const std::string what = LibraryMessage(tracker.message);
-    error = DataError{std::string(file), {}, {}, {}};
     if (what.starts_with("number out of range")) {
         error.key = tracker.path();
         error.message = Str(what, " (line ", line, ", column ", column, ")");

@@ -48,6 +48,21 @@ struct DataError {
 // Files larger than this are refused before they are read: no data file comes near it.
 constexpr uintmax_t MaxDataFileBytes = uintmax_t(64) << 20;
 
+// How deep any tree the game reads or writes may nest: objects and arrays inside one another in
+// every JSON document and store value (the top value is level 1), and scene objects under one
+// another across templates. Far beyond anything authored or saved, and well inside what the
+// recursive walks over these trees (building, writing, copying) can take on the stack.
+constexpr int MaxDataDepth = 1024;
+
+// The one depth rule, for trees made in memory: true when nothing in `value` nests deeper than
+// `maxDepth` (MaxDataDepth, less the levels a caller puts around it); otherwise false with `keyPath`
+// naming the first value past it ("a.b[0]..."). Walks with a stack of its own, so any tree is safe.
+bool WithinDataDepth(const nlohmann::json& value, std::string& keyPath, int maxDepth = MaxDataDepth);
+// The message of a tree past the limit: "nests deeper than 1024 levels".
+std::string DataDepthMessage();
+// A key path cut after its first levels for messages: "objects[0].children[0].children[0]...".
+std::string ShortKeyPath(std::string_view path);
+
 // Reads a whole file. Errors name the file: "<path>: file not found", "not a file", "too large
 // (N bytes, at most M)", "cannot be opened", "cannot be read".
 bool ReadDataFile(const std::string& path, std::string& out, std::string& error);
@@ -56,6 +71,8 @@ bool ReadDataFile(const std::string& path, std::string& out, std::string& error)
 // message naming the file and the place, and for a number the key path where it stands:
 //   file: key "objects[0].position[1]": number out of range: 1e999 (line 3, column 17)
 //   file: invalid JSON at line 1, column 28: syntax error ...
+// A document nesting deeper than MaxDataDepth is refused the same way, naming where it goes too deep:
+//   file: key "objects[0].children[0]...": nests deeper than 1024 levels
 bool ParseDataJson(std::string_view text, std::string_view file, nlohmann::json& out, std::string& error);
 // The same, the problem kept apart (the key path of an out-of-range number in `key`).
 bool ParseDataJson(std::string_view text, std::string_view file, nlohmann::json& out, DataError& error);

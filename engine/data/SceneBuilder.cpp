@@ -121,6 +121,13 @@ bool SceneBuilder::BuildObject(const json& source, const Scope& scope, const std
     if (j->contains("template")) return BuildInstance(*j, scope, fileId, label, parent, scene, hold, out);
     if (j->contains("overrides")) return FailAt(scope, label, "overrides", "only a template instance has overrides");
 
+    // Children are built by recursion, and templates can hold templates: the tree's depth is counted
+    // on the objects themselves, across files and under a live parent alike.
+    int depth = 1;
+    for (const Transform* above = parent; above; above = above->parent()) ++depth;
+    if (depth > MaxDataDepth)
+        return FailFile(scope.file, ShortKeyPath(jsonPath), Str("objects nest deeper than ", MaxDataDepth, " levels"));
+
     std::string name = "GameObject";
     if (!localId.empty()) name = localId.substr(localId.rfind('/') + 1);
     GameObject& go = World::Current().CreateObject(name, parent, parent ? nullptr : scene);

@@ -4,6 +4,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/graph/GraphLoader.h"
+#include "engine/object/World.h"
 #include "engine/reflect/TypeRegistry.h"
 
 namespace nh {
@@ -69,7 +70,10 @@ bool GraphOwner::LoadGraph() {
         loadErrors_.push_back(e.ToString());
         Log::Error(e.ToString());
     }
-    if (!result.errors.empty()) return false;
+    if (!result.errors.empty()) {
+        if (World* world = World::CurrentOrNull()) world->ReportDataFailed(loadErrors_.front());
+        return false;
+    }
     graph_ = std::move(result.graph);
     return true;
 }

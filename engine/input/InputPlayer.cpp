@@ -7,7 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/Format.h"
 #include "engine/base/Log.h"
+#include "engine/data/DataReader.h"
 #include "engine/input/InputElements.h"
 #include "engine/input/InputSystem.h"
 
@@ -419,7 +421,11 @@ bool InputPlayer::LoadUserData(const KeyValueSink& sink, std::string_view prefix
         std::vector<std::pair<int, std::vector<InputBinding>>> parsed;
         std::string problem;
         try {
-            nlohmann::json list = nlohmann::json::parse(*text);
+            nlohmann::json list;
+            DataError parseProblem;
+            if (!ParseDataJson(*text, {}, list, parseProblem))
+                throw std::runtime_error(parseProblem.key.empty() ? parseProblem.message
+                                                                  : Str(parseProblem.key, ": ", parseProblem.message));
             if (!list.is_array()) throw std::runtime_error("must be a list");
             for (size_t m = 0; m < list.size() && problem.empty(); ++m) {
                 const nlohmann::json& entry = list[m];
@@ -479,7 +485,9 @@ bool InputPlayer::LoadUserData(const KeyValueSink& sink, std::string_view prefix
     }
     std::string key = Str(prefix, "Player", id_, ".Assignments");
     if (std::optional<std::string> text = sink.GetString(key)) {
-        nlohmann::json assignments = nlohmann::json::parse(*text, nullptr, false);
+        nlohmann::json assignments;
+        DataError ignored;
+        if (!ParseDataJson(*text, {}, assignments, ignored)) assignments = nullptr;
         auto flag = [&](const char* name) -> const nlohmann::json* {
             if (!assignments.is_object()) return nullptr;
             auto it = assignments.find(name);

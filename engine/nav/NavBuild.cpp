@@ -62,7 +62,9 @@ uint64_t HashInputs(const NavBuildSource& src, const NavigationSettings& s) {
     return h.h;
 }
 
-bool MakeConfig(const NavBuildSource& src, const NavigationSettings& s, BuildConfig& out, std::string& error) {
+} // namespace
+
+bool detail::MakeConfig(const NavBuildSource& src, const NavigationSettings& s, BuildConfig& out, std::string& error) {
     if (src.vertices.empty() || src.triangles.size() < 3) {
         error = "no geometry to build a navigation mesh from";
         return false;
@@ -124,6 +126,8 @@ bool MakeConfig(const NavBuildSource& src, const NavigationSettings& s, BuildCon
     nm.maxPolys = 1 << (22 - tileBits);
     return true;
 }
+
+namespace {
 
 // One tile's layers, rasterised from the triangles that touch it (plus its border).
 bool RasterizeTile(const NavBuildSource& src, const std::vector<unsigned char>& triAreas, const NavigationSettings& s,

@@ -169,8 +169,10 @@ NavigationSystem::NavigationSystem(World& world) : impl_(std::make_unique<NavImp
         NavigationSettings loaded;
         if (NavigationSettings::Load(file, loaded, error))
             impl_->settings = std::move(loaded);
-        else
+        else {
             Log::Error(error, " (using the default navigation settings)");
+            world.ReportDataFailed(error);
+        }
     }
     impl_->filterMasks.push_back(NavMesh::AllAreas);
     hook_ = world_.AddHook(FramePhase::Navigation, [this] { Update(world_.clocks().deltaTime); });

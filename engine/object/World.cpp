@@ -557,6 +557,17 @@ void World::ReportLoadFailed(std::string_view name, LoadSceneMode mode, const st
         if (entry.loadFailed) entry.loadFailed(name, mode, error);
 }
 
+int World::OnDataFailed(DataFailedCallback callback) {
+    sceneCallbacks_.push_back({nextCallbackId_, nullptr, nullptr, nullptr, nullptr, std::move(callback)});
+    return nextCallbackId_++;
+}
+
+void World::ReportDataFailed(const std::string& error) {
+    const auto callbacks = sceneCallbacks_;
+    for (const auto& entry : callbacks)
+        if (entry.dataFailed) entry.dataFailed(error);
+}
+
 void World::RemoveSceneCallback(int id) {
     std::erase_if(sceneCallbacks_, [id](const SceneCallbackEntry& e) { return e.id == id; });
 }

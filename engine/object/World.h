@@ -130,6 +130,12 @@ public:
     // that names the file. The loaded scenes stay as they were; what that means is the caller's call.
     using SceneLoadFailedCallback = std::function<void(std::string_view name, LoadSceneMode, const std::string& error)>;
     int OnSceneLoadFailed(SceneLoadFailedCallback callback);
+    // Authored data that a part of the world could not load after all (its navigation settings, a
+    // graph, a text file): reported with the error naming the file and the key, so the program can
+    // treat it as it treats a scene that failed to load. Without a listener it is only logged.
+    using DataFailedCallback = std::function<void(const std::string& error)>;
+    int OnDataFailed(DataFailedCallback callback);
+    void ReportDataFailed(const std::string& error);
     void RemoveSceneCallback(int id);
 
     // The world's instance of an engine system (made here on first use; T takes a World& and
@@ -179,6 +185,7 @@ private:
         SceneEventCallback unloaded;
         std::function<void(Scene*, Scene*)> activeChanged;
         SceneLoadFailedCallback loadFailed;
+        DataFailedCallback dataFailed;
     };
 
     // Transform moves a root object among its scene's roots (SetSiblingIndex).

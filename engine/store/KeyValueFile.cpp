@@ -5,7 +5,9 @@
 #include <map>
 
 #include "engine/base/AtomicFile.h"
+#include "engine/base/Format.h"
 #include "engine/base/Log.h"
+#include "engine/data/DataReader.h"
 #include "engine/store/StoreContext.h"
 #include "engine/store/StoreFileSystem.h"
 #include "engine/store/StoreFormat.h"
@@ -99,10 +101,14 @@ void KeyValueFile::Impl::Open() {
     }
     std::string text;
     auto status = store_format::Decode(bytes, PasswordFor(settings), text, Encrypted() ? &key : nullptr);
-    std::string_view problem = store_format::StatusText(status);
+    std::string problem(store_format::StatusText(status));
     if (status == store_format::DecodeStatus::Ok) {
-        Json document = Json::parse(text, nullptr, false);
-        if (IsWellFormed(document)) {
+        // Past the depth limit a value could not be written back (nor walked safely): the file is
+        // damaged as a whole and kept aside, never taken in part.
+        Json document;
+        DataError parseProblem;
+        const bool parsed = ParseDataJson(text, settings.name, document, parseProblem);
+        if (parsed && IsWellFormed(document)) {
             for (auto& [name, entry] : document.get_ref<Json::object_t&>()) {
                 StoreEntry& stored = entries[name];
                 stored.type = std::move(entry["t"].get_ref<std::string&>());
@@ -111,7 +117,9 @@ void KeyValueFile::Impl::Open() {
             openResult = StoreOpenResult::Opened;
             return;
         }
-        problem = "corrupt (its document is not a set of typed keys)";
+        problem = !parsed && parseProblem.message == DataDepthMessage()
+                      ? Str("corrupt (key \"", parseProblem.key, "\" ", parseProblem.message, ")")
+                      : std::string("corrupt (its document is not a set of typed keys)");
     }
     key.Forget();
     openResult = StoreOpenResult::Damaged;
@@ -206,8 +214,9 @@ std::optional<StoreReader> KeyValueFile::FindValue(std::string_view key, const s
         return std::nullopt;
     }
     if (!entry.tree) {
-        Json tree = Json::parse(entry.text, nullptr, false);
-        if (tree.is_discarded()) {
+        Json tree;
+        DataError ignored;
+        if (!ParseDataJson(entry.text, name(), tree, ignored)) {
             Log::Error("Key-value file '", name(), "': key '", key, "' holds text that does not read back");
             return std::nullopt;
         }
@@ -314,6 +323,12 @@ bool KeyValueFile::Sync() {
     std::string& bytes = self.encoded;
     if (!store_format::Encode(self.document.view(), self.Encrypted() ? &self.key : nullptr, bytes, error)) {
         Log::Error("Key-value file '", settings.name, "' not written: ", error);
+        return false;
+    }
+    // A file too large to be read again would lock its progress away: the one on disk stays.
+    if (bytes.size() > MaxStoreFileBytes) {
+        Log::Error("Key-value file '", settings.name, "' not written: it would be ", bytes.size(),
+                   " bytes, more than the ", MaxStoreFileBytes, " a file may hold; ", path, " is unchanged");
         return false;
     }
     // A name of its own for every write: two writers (a second game on the same folder) never share

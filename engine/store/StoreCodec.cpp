@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/base/Log.h"
+#include "engine/data/DataReader.h"
 #include "engine/object/World.h"
 #include "engine/reflect/FieldJson.h"
 #include "engine/store/StoreContext.h"
@@ -107,7 +108,17 @@ void StoreWriter::String(std::string_view value) {
     store_text::AppendString(context_->text, value);
 }
 
+// A value the store could not write back (or read again) is never taken: past the depth limit the
+// save fails, naming the key.
+// The file's document and the key's entry hold every value two levels down.
+constexpr int MaxValueDepth = MaxDataDepth - 2;
+
+void StoreWriter::CheckDepth() {
+    if (context_->levels.size() >= size_t(MaxValueDepth)) Fail(DataDepthMessage());
+}
+
 void StoreWriter::BeginList() {
+    CheckDepth();
     BeforeValue();
     context_->text.Push('[');
     context_->levels.push_back(StoreContext::InList);
@@ -119,6 +130,7 @@ void StoreWriter::EndList() {
 }
 
 void StoreWriter::BeginDict() {
+    CheckDepth();
     BeforeValue();
     context_->text.Push('{');
     context_->levels.push_back(StoreContext::InDict);
@@ -141,8 +153,12 @@ void StoreWriter::Registered(const ValueType& type, const void* address) {
     std::vector<const ValueType*> seen;
     if (std::string missing = UnregisteredRecordIn(type, seen); !missing.empty())
         return Fail(Str("its record type ", missing, " is not registered, so its fields are unknown"));
+    const Json value = WriteValue(type, address);
+    std::string keyPath;
+    if (!WithinDataDepth(value, keyPath, MaxValueDepth - int(context_->levels.size())))
+        return Fail(Str(keyPath, ": ", DataDepthMessage()));
     BeforeValue();
-    context_->text.Append(WriteValue(type, address).dump(-1, ' ', false, Json::error_handler_t::replace));
+    context_->text.Append(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 void StoreWriter::Warn(std::string_view message) const { LogFor(context_, message); }

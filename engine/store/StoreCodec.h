@@ -55,6 +55,7 @@ private:
     friend class KeyValueFile;
     explicit StoreWriter(StoreContext* context) : context_(context) {}
     void BeforeValue();
+    void CheckDepth();
     StoreContext* context_;
 };
 

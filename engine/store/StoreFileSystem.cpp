@@ -18,6 +18,10 @@ namespace {
 
 std::string ErrnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
+std::string TooLarge(uintmax_t size) {
+    return "too large (" + std::to_string(size) + " bytes, at most " + std::to_string(MaxStoreFileBytes) + ")";
+}
+
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
@@ -53,9 +57,25 @@ bool StoreFileSystem::ReadAll(const std::string& path, std::string& out, std::st
         return false;
     }
     struct stat info {};
-    if (::fstat(file.get(), &info) == 0 && info.st_size > 0) out.reserve(size_t(info.st_size));
+    if (::fstat(file.get(), &info) != 0) {
+        error = ErrnoText("stat");
+        return false;
+    }
+    // Refused before any of it is read: a huge file (a sparse one costs nothing on disk) must not
+    // cost its size in memory, nor stop the game.
+    if (uintmax_t(info.st_size) > MaxStoreFileBytes) {
+        error = TooLarge(uintmax_t(info.st_size));
+        return false;
+    }
+    if (info.st_size > 0) out.reserve(size_t(info.st_size));
     char buffer[65536];
     for (;;) {
+        // A file that grows while it is read is held to the same limit.
+        if (out.size() > MaxStoreFileBytes) {
+            error = TooLarge(out.size());
+            out.clear();
+            return false;
+        }
         ssize_t n = ::read(file.get(), buffer, sizeof(buffer));
         if (n < 0) {
             if (errno == EINTR) continue;

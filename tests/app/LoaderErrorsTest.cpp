@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -8,6 +9,7 @@
 
 #include "core/language/LanguageLoader.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/base/Log.h"
 #include "engine/data/DataReader.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneFiles.h"
@@ -78,6 +80,13 @@ protected:
         } else if (kind == "localization") {
             Tessoral::Tools::Language::LanguageControllerMainData data;
             if (Tessoral::Tools::Language::LanguageLoader::LoadMainData(data, error)) return {};
+        } else if (kind == "dialog") {
+            std::string text;
+            if (!ReadDataFile(path, text, error)) return error;
+            LogCapture log;
+            if (Tessoral::Tools::Language::LanguageLoader::ParseDialogFile(text, relative)) return {};
+            for (const LogLine& line : log.lines())
+                if (line.level == LogLevel::Error) return line.text;
         } else if (kind == "blackboard") {
             std::string text;
             if (!ReadDataFile(path, text, error)) return error;
@@ -204,6 +213,57 @@ TEST_F(LoaderErrors, EveryLoaderNamesTheFileAndTheKeyOfABadValue) {
         EXPECT_NE(error.find(std::string(c.file) + ": " + c.expected), std::string::npos) << error;
         EXPECT_EQ(error.find("json.exception"), std::string::npos) << error;
         fs::remove(path);
+    }
+}
+
+// Every loader takes JSON nested to the shared depth limit and refuses it past the limit with the
+// file and the key path, before anything walks the tree. `@` marks where the nesting goes.
+TEST_F(LoaderErrors, EveryLoaderReadsNestingToTheDepthLimitAndNamesTheKeyPastIt) {
+    struct DeepCase {
+        const char* kind;
+        const char* file;
+        const char* text;
+        const char* keyPath; // where the nesting starts
+    };
+    const DeepCase cases[] = {
+        {"scene", "scenes/Bad.scene.json", R"({"version": 1, "objects": [{"id": "a", "tag": @}]})", "objects[0].tag"},
+        {"template", "templates/Bad.template.json", R"({"version": 1, "root": {"tag": @}})", "root.tag"},
+        {"build list", "build.json", R"({"version": 1, "scenes": ["Start", @]})", "scenes[1]"},
+        {"layers", "layers.json", R"({"version": 1, "layers": @})", "layers"},
+        {"physics", "physics.json", R"({"gravity": @})", "gravity"},
+        {"navigation", "navigation.json", R"({"agent": {"radius": @}})", "agent.radius"},
+        {"graph", "graphs/Bad.json", R"({"version": 1, "type": "Tree", "root": {"node": "Wait", "seconds": @}})",
+         "root.seconds"},
+        {"animator", "animators/Bad.json", R"({"layers": @})", "layers"},
+        {"input map", "input/Bad.input.json", R"({"actions": @})", "actions"},
+        {"localization", "localization/main.json", R"({"translationList": @})", "translationList"},
+        {"dialog", "localization/dialogs/Bad.json", R"({"FileName": "Bad", "dialogList": {"entries": @}})",
+         "dialogList.entries"},
+        {"blackboard", "SaveFile1.txt", R"({"version":1,"variables":[{"name":"a","type":"Float","value":@}]})",
+         "variables[0].value"},
+    };
+    Write("scenes/UsesBad.scene.json", R"({"version": 1, "objects": [{"id": "b", "template": "Bad"}]})");
+    for (const DeepCase& c : cases) {
+        const std::string text = c.text;
+        const size_t at = text.find('@');
+        const int around = int(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '{') +
+                               std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '[') -
+                               std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '}') -
+                               std::count(text.begin(), text.begin() + std::ptrdiff_t(at), ']'));
+        for (const int levels : {MaxDataDepth - around, MaxDataDepth - around + 1, 100000}) {
+            SCOPED_TRACE(std::string(c.kind) + ", " + std::to_string(around + levels) + " levels");
+            const std::string nested = std::string(size_t(levels), '[') + std::string(size_t(levels), ']');
+            const std::string path = Write(c.file, text.substr(0, at) + nested + text.substr(at + 1));
+            const std::string error = Load(c.kind, c.file);
+            if (around + levels <= MaxDataDepth) {
+                EXPECT_EQ(error.find("nests deeper"), std::string::npos) << error;
+            } else {
+                EXPECT_NE(error.find(std::string(c.file) + ": key \"" + c.keyPath + "[0][0]"), std::string::npos)
+                    << error;
+                EXPECT_NE(error.find("...\": nests deeper than 1024 levels"), std::string::npos) << error;
+            }
+            fs::remove(path);
+        }
     }
 }
 

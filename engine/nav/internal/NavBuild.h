@@ -16,7 +16,14 @@ constexpr uint32_t CacheMagic = 0x43564E4E; // "NNVC"
 constexpr uint32_t CacheFormat = 1;
 constexpr int LayersPerTile = 4;
 
-inline uint64_t Fnv(const void* data, size_t size, uint64_t h = 1469598103934665603ull) {
+// A checksum gives a fuzzer nothing to learn, and its per-byte loop traced by coverage cost more than
+// everything else a cache file's reading does: it is left out of coverage builds' tracing.
+#if defined(__clang__)
+#define NH_NOT_TRACED __attribute__((no_sanitize("coverage")))
+#else
+#define NH_NOT_TRACED
+#endif
+NH_NOT_TRACED inline uint64_t Fnv(const void* data, size_t size, uint64_t h = 1469598103934665603ull) {
     const auto* p = static_cast<const unsigned char*>(data);
     for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
     return h;
@@ -38,6 +45,8 @@ struct BuildConfig {
     int tilesW = 0, tilesH = 0;
 };
 
+// The build's configuration for these inputs and settings (what a cache file must match).
+bool MakeConfig(const NavBuildSource& src, const NavigationSettings& s, BuildConfig& out, std::string& error);
 // Reads a cache file made from inputs with `hash`; false with the reason when it is not usable.
 bool LoadCache(const std::string& path, uint64_t hash, const BuildConfig& expect, std::vector<Layer>& layers,
                std::string& why);

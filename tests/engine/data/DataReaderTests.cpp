@@ -175,5 +175,59 @@ TEST(DataReader, FilesAreReadThroughOneSizeCheckedFunction) {
     fs::remove_all(folder);
 }
 
+// Arrays `levels` deep: "[[[]]]" is three.
+std::string Nested(int levels) { return std::string(size_t(levels), '[') + std::string(size_t(levels), ']'); }
+
+TEST(DataReader, DocumentsNestToTheDepthLimitAndPastItAreRefusedNamingTheKey) {
+    json out;
+    std::string error;
+    EXPECT_TRUE(ParseDataJson(R"({"a": )" + Nested(MaxDataDepth - 1) + "}", "f.json", out, error)) << error;
+    EXPECT_TRUE(ParseDataJson(Nested(MaxDataDepth), "f.json", out, error)) << error;
+
+    struct Case {
+        std::string text;
+        std::string keyPath; // its beginning: long paths are cut
+    };
+    const Case cases[] = {
+        {Nested(MaxDataDepth + 1), "[0][0][0]"},
+        {R"({"objects": [{"id": "a", "tag": )" + Nested(MaxDataDepth - 2) + "}]}", "objects[0].tag[0][0]"},
+        // Deep, and broken further on: the depth is what it meets first.
+        {Nested(100000) + "{", "[0][0][0]"},
+        {R"({"k": )" + std::string(100000, '['), "k[0][0]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        EXPECT_FALSE(ParseDataJson(c.text, "f.json", out, error));
+        EXPECT_TRUE(error.starts_with("f.json: key \"" + c.keyPath)) << error;
+        EXPECT_TRUE(error.ends_with("...\": nests deeper than 1024 levels")) << error;
+        EXPECT_LT(error.size(), 200u) << "the path is cut";
+    }
+}
+
+TEST(DataReader, TreesMadeInMemoryAreCheckedByTheSameDepthRule) {
+    json deep = json::array();
+    json* inner = &deep;
+    for (int levels = 1; levels < MaxDataDepth; ++levels) {
+        if (inner->is_array()) {
+            inner->push_back(json::object());
+            inner = &inner->back();
+        } else {
+            inner = &((*inner)["k"] = json::array());
+        }
+    }
+    std::string path;
+    EXPECT_TRUE(WithinDataDepth(deep, path)) << path;
+    EXPECT_FALSE(WithinDataDepth(deep, path, MaxDataDepth - 1));
+    EXPECT_EQ(path.substr(0, 12), "[0].k[0].k[0") << path;
+    EXPECT_TRUE(path.ends_with("...")) << path;
+    EXPECT_TRUE(WithinDataDepth(json(5), path, 0)) << "a plain value has no depth";
+    // Wide trees are walked in one pass: a hundred thousand members check at once.
+    json wide = json::object();
+    for (int i = 0; i < 100000; ++i) wide["k" + std::to_string(i)] = json::array({1});
+    EXPECT_TRUE(WithinDataDepth(wide, path));
+    EXPECT_FALSE(WithinDataDepth(wide, path, 1));
+    EXPECT_EQ(path, "k0");
+}
+
 } // namespace
 } // namespace nh::test

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/data/DataReader.h"
 #include "engine/data/SceneFiles.h"
 #include "engine/object/SceneManager.h"
 #include "tests/engine/data/DataProbes.h"
@@ -195,6 +196,51 @@ TEST_F(SceneFiles, BuildListNamesTheScenesAndTheStart) {
         } else {
             EXPECT_FALSE(loaded);
             EXPECT_NE(error.find(expected), std::string::npos) << error;
+        }
+    }
+}
+
+// `objects` objects each the child of the one before; the innermost holds `innermost` as well.
+std::string Chain(int objects, const std::string& innermost) {
+    std::string text;
+    for (int i = 1; i < objects; ++i) text += R"({"children": [)";
+    text += "{" + innermost + "}";
+    for (int i = 1; i < objects; ++i) text += "]}";
+    return text;
+}
+
+int DepthOf(const GameObject& object) {
+    int depth = 1;
+    for (const Transform* above = object.transform().parent(); above; above = above->parent()) ++depth;
+    return depth;
+}
+
+// Objects are built by recursion, and a template can hold a template: the depth limit counts the
+// objects across every file, so no chain of templates can nest deep enough to exhaust the stack.
+TEST_F(SceneFiles, ObjectsNestToTheDepthLimitAcrossTemplatesAndPastItTheLoadFailsNamingTheFile) {
+    assets.Write("scenes/Deep.scene.json",
+                 R"({"version": 1, "objects": [)" + Chain(400, R"("template": "Middle")") + "]}");
+    assets.Write("templates/Middle.template.json",
+                 R"({"version": 1, "root": )" + Chain(400, R"("template": "Inner")") + "}");
+    for (const int inner : {MaxDataDepth - 798, MaxDataDepth - 797}) {
+        SCOPED_TRACE(inner);
+        assets.Write("templates/Inner.template.json",
+                     R"({"version": 1, "root": )" + Chain(inner, R"("name": "Deepest")") + "}");
+        std::string error;
+        const bool loaded = world().LoadSceneNow("Deep", LoadSceneMode::Single, &error);
+        if (inner + 798 == MaxDataDepth) {
+            ASSERT_TRUE(loaded) << error;
+            const GameObject* deepest = GameObject::Find("Deepest");
+            ASSERT_NE(deepest, nullptr);
+            EXPECT_EQ(DepthOf(*deepest), MaxDataDepth);
+            world().Step(1.0f / 30.0f);
+            ASSERT_TRUE(world().LoadSceneNow("Start", LoadSceneMode::Single, &error)) << error;
+        } else {
+            EXPECT_FALSE(loaded);
+            EXPECT_NE(error.find("Inner.template.json: key \"root.children[0].children[0]"), std::string::npos)
+                << error;
+            EXPECT_NE(error.find("...\": objects nest deeper than 1024 levels"), std::string::npos) << error;
+            EXPECT_EQ(GameObject::Find("Deepest"), nullptr);
         }
     }
 }

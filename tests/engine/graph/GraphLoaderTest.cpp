@@ -197,15 +197,21 @@ TEST_F(GraphLoaderTest, PauseMenuGraphShowsThePanelOnMenuOnAndHidesItOnMenuOff) 
 namespace nh::test {
 namespace {
 
+// Past the tree's own limit the loader says so; thousands deep the document is past the limit every
+// data file shares and is refused before it is read as a tree.
 TEST(GraphLoaderDepth, ATreeNestedThousandsDeepIsAnErrorNotACrash) {
-    std::string root = R"({"node": "Wait", "params": {"seconds": 1}})";
-    for (int i = 0; i < 5000; ++i) root = R"({"node": "Inverter", "child": )" + root + "}";
-    const GraphLoadResult result =
-        LoadGraphText(R"({"version": 1, "type": "Tree", "root": )" + root + "}", "deep.json");
-    EXPECT_EQ(result.graph, nullptr);
-    ASSERT_FALSE(result.errors.empty());
-    EXPECT_NE(result.errors.front().ToString().find("nests more than 256 nodes deep"), std::string::npos)
-        << result.errors.front().ToString();
+    for (const auto& [inverters, expected] :
+         {std::pair<int, const char*>{300, "nests more than 256 nodes deep"}, {5000, "key \"root.child.child.child"}}) {
+        SCOPED_TRACE(inverters);
+        std::string root = R"({"node": "Wait", "params": {"seconds": 1}})";
+        for (int i = 0; i < inverters; ++i) root = R"({"node": "Inverter", "child": )" + root + "}";
+        const GraphLoadResult result =
+            LoadGraphText(R"({"version": 1, "type": "Tree", "root": )" + root + "}", "deep.json");
+        EXPECT_EQ(result.graph, nullptr);
+        ASSERT_FALSE(result.errors.empty());
+        EXPECT_NE(result.errors.front().ToString().find(expected), std::string::npos)
+            << result.errors.front().ToString();
+    }
 }
 
 } // namespace

@@ -5,16 +5,44 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/data/DataReader.h"
 #include "engine/store/KeyValueFile.h"
 #include "engine/store/StoreFormat.h"
 #include "tests/engine/store/StoreTestFolder.h"
 
 namespace nh {
+namespace {
+
+// A list holding a list ... `levels` deep, to save values of any depth.
+struct NestedLists {
+    int levels = 0;
+};
+
+} // namespace
+
+template <>
+struct StoreCodec<NestedLists> {
+    static std::string TypeName() { return "list<list>"; }
+    static void Write(StoreWriter w, const NestedLists& value) {
+        for (int i = 0; i < value.levels; ++i) w.BeginList();
+        for (int i = 0; i < value.levels; ++i) w.EndList();
+    }
+    static bool Read(const StoreReader& r, NestedLists& out) {
+        out.levels = 0;
+        for (StoreReader at = r; at.IsList(); at = at.At(0)) {
+            ++out.levels;
+            if (at.Size() == 0) break;
+        }
+        return true;
+    }
+};
+
 namespace {
 
 using test::FaultyFileSystem;
@@ -298,6 +326,95 @@ TEST_F(StoreFileFaults, TwoProcessesSyncingOneSlotNeverDamageIt) {
     ASSERT_EQ(positions.size(), 2000u);
     for (const Vector3& p : positions) ASSERT_EQ(p, (Vector3{float(writer), float(round), 0.5f}));
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"SaveFile"}) << "no temporary file is left";
+}
+
+// The file's document holds each value two levels down ({"key": {"t": type, "v": value}}).
+std::string DocumentWithValueLevels(int levels) {
+    return R"({"Deep":{"t":"list<list>","v":)" + std::string(size_t(levels), '[') + std::string(size_t(levels), ']') +
+           R"(},"Bullets":{"t":"int","v":6}})";
+}
+
+TEST_F(StoreFileFaults, AValueNestedPastTheDepthLimitIsNeitherReadNorSaved) {
+    // Read: at the limit the file opens and writes back; past it the file is damaged as a whole.
+    for (const int levels : {MaxDataDepth - 2, MaxDataDepth - 1, 100000}) {
+        SCOPED_TRACE(levels);
+        StoreTestFolder here;
+        const std::string written = Reencoded(DocumentWithValueLevels(levels));
+        StoreTestFolder::WriteBytes(here.File("Config"), written);
+        log.Clear();
+        KeyValueFile file(here.Settings("Config"));
+        if (levels == MaxDataDepth - 2) {
+            ASSERT_EQ(file.openResult(), StoreOpenResult::Opened);
+            EXPECT_EQ(file.Load("Deep", NestedLists{}).levels, levels);
+            file.Save("CurrentLanguage", 1);
+            EXPECT_TRUE(file.Sync()) << "what was read is written back";
+            EXPECT_EQ(KeyValueFile(here.Settings("Config")).Load("Deep", NestedLists{}).levels, levels);
+        } else {
+            EXPECT_EQ(file.openResult(), StoreOpenResult::Damaged);
+            EXPECT_EQ(file.KeyCount(), 0u);
+            EXPECT_TRUE(log.Contains(LogLevel::Error, "Key-value file 'Config'"));
+            EXPECT_TRUE(log.Contains(LogLevel::Error, R"(corrupt (key "Deep.v[0][0])"));
+            EXPECT_TRUE(log.Contains(LogLevel::Error, "nests deeper than 1024 levels"));
+            EXPECT_EQ(StoreTestFolder::ReadBytes(here.File("Config.bak")), written) << "kept byte for byte";
+            file.Save("CurrentLanguage", 1);
+            EXPECT_TRUE(file.Sync());
+        }
+    }
+
+    // Save: a value the file could not hold is refused and the key keeps what it held.
+    KeyValueFile file(folder.Settings("Config"));
+    ASSERT_TRUE(file.Save("Deep", NestedLists{MaxDataDepth - 2}));
+    log.Clear();
+    EXPECT_FALSE(file.Save("Deep", NestedLists{MaxDataDepth - 1}));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "key 'Deep': not saved: nests deeper than 1024 levels"));
+    EXPECT_FALSE(file.Save("Deep", NestedLists{100000}));
+    EXPECT_EQ(file.Load("Deep", NestedLists{}).levels, MaxDataDepth - 2);
+    ASSERT_TRUE(file.Sync());
+    EXPECT_EQ(KeyValueFile(folder.Settings("Config")).openResult(), StoreOpenResult::Opened);
+}
+
+// A sparse file costs nothing on disk: the limit is checked on the size alone, before any reading.
+TEST_F(StoreFileFaults, AFileLargerThanTheLimitIsNeitherReadNorWritten) {
+    for (const char* name : {"Config", "SaveFile1", "AchievementProgress"}) {
+        SCOPED_TRACE(name);
+        const std::string path = folder.File(name);
+        { std::ofstream(path, std::ios::binary) << "x"; }
+        std::filesystem::resize_file(path, MaxStoreFileBytes + 1);
+        log.Clear();
+        KeyValueFile file(std::string(name) == "AchievementProgress" ? folder.Encrypted(name) : folder.Settings(name));
+        EXPECT_EQ(file.openResult(), StoreOpenResult::Unreadable);
+        EXPECT_EQ(file.KeyCount(), 0u);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "Key-value file '" + std::string(name) + "' at " + path));
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "too large (67108865 bytes, at most 67108864)"));
+        file.Save("CurrentLanguage", 1);
+        EXPECT_FALSE(file.Sync()) << "a file the game could not read is never written over";
+        EXPECT_EQ(std::filesystem::file_size(path), MaxStoreFileBytes + 1) << "left in place, whole";
+        EXPECT_FALSE(std::filesystem::exists(path + ".bak")) << "never copied";
+        std::filesystem::remove(path);
+    }
+    // Nor is a file written that could not be read again: the one on disk stays.
+    {
+        KeyValueFile file(folder.Settings("SaveFile"));
+        file.Save("Bullets", 6);
+        ASSERT_TRUE(file.Sync());
+        file.Save("Notes", std::string(MaxStoreFileBytes, 'n'));
+        log.Clear();
+        EXPECT_FALSE(file.Sync());
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "Key-value file 'SaveFile' not written: it would be"));
+        KeyValueFile reread(folder.Settings("SaveFile"));
+        EXPECT_EQ(reread.openResult(), StoreOpenResult::Opened);
+        EXPECT_FALSE(reread.KeyExists("Notes"));
+        file.DeleteKey("Notes");
+        EXPECT_TRUE(file.Sync()) << "smaller again, it is written";
+        std::filesystem::remove(folder.File("SaveFile"));
+    }
+    // At the limit the file is read (and, not being a store file, kept aside as damaged).
+    const std::string path = folder.File("Config");
+    { std::ofstream(path, std::ios::binary) << "x"; }
+    std::filesystem::resize_file(path, MaxStoreFileBytes);
+    KeyValueFile file(folder.Settings("Config"));
+    EXPECT_EQ(file.openResult(), StoreOpenResult::Damaged);
+    EXPECT_EQ(std::filesystem::file_size(path + ".bak"), MaxStoreFileBytes);
 }
 
 } // namespace
