@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/AllocationCounter.h"
+#include "bench/KillerRig.h"
 #include "bench/NavStorey.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -148,8 +149,9 @@ struct StressHouse {
     std::string folder = (std::filesystem::temp_directory_path() / "nh-stress-house-bench").string();
     Transform* target = nullptr;
     std::vector<NavMeshAgent*> agents;
+    Humanoid::Agent::NavigationController* killer = nullptr;
 
-    StressHouse() {
+    explicit StressHouse(bool withKiller) {
         Log::SetEnabled(false);
         RandomGenerator random(7);
         // Static boxes over the whole 100 m square, the first ones drawn.
@@ -204,7 +206,15 @@ struct StressHouse {
             go.transform().SetPosition({random.Range(0.5f, 29.5f), 1, random.Range(0.5f, 19.5f)});
             go.AddComponent<InteractableRoutines>().player = target;
         }
+        if (withKiller) {
+            // The killer walks the storey's floor, which then has a physics box too.
+            GameObject& floor = world.CreateObject("Floor");
+            floor.transform().SetPosition({15, -0.25f, 10});
+            floor.AddComponent<BoxCollider>().SetSize({30, 0.5f, 20});
+            killer = &MakeKiller(world, {3, 0, 2.5f});
+        }
         world.Step(FrameDelta); // starts everything
+        if (killer) killer->StartFollow(*target, Humanoid::Agent::NavigationController::SpeedNav::Run, 1.0f);
     }
     ~StressHouse() {
         std::error_code ec;
@@ -224,8 +234,9 @@ struct StressHouse {
     }
 };
 
+// 0: the house alone; 1: with the killer chasing the target as well.
 void BM_StressHouseFrame(benchmark::State& state) {
-    StressHouse house;
+    StressHouse house(state.range(0) != 0);
     FrameParts parts;
     parts.Hook(house.world);
     int frame = 0;
@@ -234,7 +245,7 @@ void BM_StressHouseFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] = double(AllocationCount() - before) / double(state.iterations());
     parts.Report(state);
 }
-BENCHMARK(BM_StressHouseFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StressHouseFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace nh::bench
