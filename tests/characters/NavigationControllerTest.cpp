@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "core/modes/DifficultyManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/graph/GraphOwner.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/object/GameObject.h"
 #include "engine/physics/Collider.h"
@@ -208,6 +210,27 @@ TEST_F(NavigationControllerTest, ACrouchToggleByCodeCrouchesTheMotorAndShrinksIt
     controller->CrouchToggle(false);
     StepFrames(2);
     EXPECT_FALSE(motor->capsuleCrouched());
+}
+
+TEST_F(NavigationControllerTest, WithCanCrawlTheCharacterCrawlsWhereThePathAheadCrossesACrawlArea) {
+    NavBuildSource src = TwoRooms(true);
+    src.volumes.push_back({{0, 0, 0}, {3, 2, 2}, 0, NavMesh::GetAreaFromName("Crawl")});
+    Build(src);
+    controller->canCrawl = true;
+    controller->SetSpeed(SpeedNav::Run);
+    controller->NavTo(Vector3{5, 0, 0});
+    bool crawled = false, crawledInRoom = false, shrunk = false;
+    for (int i = 0; i < 200; ++i) {
+        Step(1.0f / 30);
+        const float x = walker->transform().position().x;
+        if (!controller->isCrawling) continue;
+        (std::abs(x) < 3 ? crawled : crawledInRoom) = true;
+        shrunk = shrunk || motor->capsuleCrouched();
+    }
+    EXPECT_TRUE(crawled) << "through the low corridor";
+    EXPECT_FALSE(crawledInRoom) << "and upright in the rooms";
+    EXPECT_TRUE(shrunk) << "the capsule crouched with it";
+    EXPECT_NEAR(walker->transform().position().x, 5, 0.6f);
 }
 
 TEST_F(NavigationControllerTest, WarpingParksTheCharacterOrPutsItBackOnTheMesh) {
