@@ -17,6 +17,7 @@
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
 #include "tests/scenarios/HouseScenario.h"
@@ -102,7 +103,15 @@ TEST_F(KillerInHouseTest, KnifeAndGunHitsOnItsOwnCollidersKillItAndASavedMeterBr
     Enter();
     auto* health = killer->GetComponent<Humanoid::Health>();
     ASSERT_NE(health, nullptr);
-    Collider* body = killer->GetComponent<Collider>();
+    // What the knife and the revolver cast against.
+    constexpr uint32_t WeaponLayers = 4294959051u;
+    const Vector3 chest = killer->transform().position() + Vector3{0, 1.3f, 0};
+    RaycastHit hit;
+    Physics::SyncTransforms();
+    ASSERT_TRUE(Physics::Raycast(chest + killer->transform().forward() * 2.5f, -killer->transform().forward(), hit, 5,
+                                 WeaponLayers));
+    ASSERT_TRUE(health->IsHealthCollider(hit.collider)) << hit.collider->gameObject().name();
+    Collider* body = hit.collider;
     Message::GunDamageEvent.Raise(body, 10, killer->transform().position());
     EXPECT_FLOAT_EQ(health->HealthMeter, 175) << "a knife hit counts 25";
     for (int shot = 0; shot < 3; ++shot) Message::GunDamageEvent.Raise(body, 100, killer->transform().position());
