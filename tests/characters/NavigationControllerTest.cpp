@@ -328,5 +328,34 @@ TEST_F(AgentMovementTasksTest, FollowTargetStopsTheEarlierFollowAndFollowStopEnd
     EXPECT_TRUE(agent->isStopped());
 }
 
+TEST_F(AgentMovementTasksTest, TheAgentHelpersSampleTheMeshSnapAPointAndResizeTheAgent) {
+    auto sample = Task<GraphTasks::SampleNavMeshPosition>();
+    GameObject& marker = Make("Marker");
+    sample->target.SetLiteral(&target->transform());
+    sample->marker.SetLiteral(&marker.transform());
+    target->transform().SetPosition({-4, 0.6f, 1.5f});
+    EXPECT_TRUE(sample->Check());
+    EXPECT_NEAR(marker.transform().position().y, 0, 0.1f) << "on the mesh below";
+    target->transform().SetPosition({0, 0, 20});
+    EXPECT_FALSE(sample->Check());
+    EXPECT_NEAR(marker.transform().position().z, 1.5f, 0.1f) << "the marker stays";
+
+    GameObject& parent = Make("Parent");
+    GameObject& thing = Make("Thing", &parent.transform());
+    thing.transform().SetRotation(Quaternion::Euler(0, 30, 0));
+    auto snap = Task<GraphTasks::SetPreciseTransformPosition>();
+    snap->obj.SetLiteral(&thing.transform());
+    snap->toPosition.SetLiteral(&target->transform());
+    EXPECT_EQ(snap->Tick(), Status::Success);
+    EXPECT_NEAR(Vector3::Distance(thing.transform().position(), target->transform().position()), 0, 1e-4f);
+    EXPECT_EQ(thing.transform().parent(), &parent.transform());
+    EXPECT_NEAR(thing.transform().rotation().eulerAngles().y, 30, 0.01f);
+
+    auto radius = Task<GraphTasks::SetNavMeshAgentRadius>();
+    radius->newRadiusSize.SetLiteral(0.4f);
+    EXPECT_EQ(radius->Tick(), Status::Success);
+    EXPECT_FLOAT_EQ(agent->radius, 0.4f);
+}
+
 } // namespace
 } // namespace nh::test

@@ -19,6 +19,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Light.h"
 #include "engine/render/Renderer.h"
 #include "tests/scenarios/HouseScenario.h"
 
@@ -121,6 +122,33 @@ TEST_F(KillerInHouseTest, KnifeAndGunHitsOnItsOwnCollidersKillItAndASavedMeterBr
     EXPECT_FALSE(body->enabled());
     health->LoadHealth(120);
     EXPECT_FLOAT_EQ(health->GetCurrentHealth(), 120);
+}
+
+} // namespace
+} // namespace nh::test
+
+namespace nh::test {
+namespace {
+
+// The extra lamp in the store room's closet keeps its light for a player near it and fades for one
+// elsewhere in the house, by the walking distances the house's distance records keep.
+class OccludedLampInHouseTest : public HouseScenario {};
+
+TEST_F(OccludedLampInHouseTest, TheClosetLampIsDarkFromTheHallAndLitInTheCloset) {
+    LoadHouse();
+    GameObject* lamp = GameObject::Find("OccludedLamp");
+    ASSERT_NE(lamp, nullptr);
+    auto* light = lamp->GetComponent<Light>();
+    auto* distances = lamp->GetComponent<NavDist::DistancePlayerMine>();
+    ASSERT_TRUE(light && distances);
+    Play(5);
+    EXPECT_GT(distances->DistanceVector3, 7) << "the player starts in the hall";
+    EXPECT_LT(light->intensity, 0.1f) << "the player is up in the hall";
+    GameObject* player = GameObject::Find("Player");
+    player->transform().SetPosition(lamp->transform().position() + Vector3{-0.8f, -2.8f, 0.3f});
+    Play(5);
+    EXPECT_LT(distances->DistanceNavMesh, 3) << distances->DistanceVector3;
+    EXPECT_NEAR(light->intensity, 1.2f, 0.05f);
 }
 
 } // namespace
