@@ -357,5 +357,26 @@ TEST_F(AgentMovementTasksTest, TheAgentHelpersSampleTheMeshSnapAPointAndResizeTh
     EXPECT_FLOAT_EQ(agent->radius, 0.4f);
 }
 
+TEST_F(AgentMovementTasksTest, MoveToAnimatorTurnsTheAgentTowardsItsWayAndWritesTheBlends) {
+    controller->NavTo(Vector3{5, 0, 0});
+    controller->SetEnabled(false); // no motor: the task alone turns the body and drives the animator
+    agent->SetIsStopped(false);
+    auto task = Task<GraphTasks::NavMeshAgentMoveToAnimator>();
+    task->ForwardAnimator.SetLiteral("Forward");
+    task->TurnAnimator.SetLiteral("Turn");
+    EXPECT_EQ(task->Tick(), Status::Running);
+    Step(1.0f / 30);
+    task->Tick();
+    auto* animator = walker->GetComponent<Animator>();
+    EXPECT_GT(animator->GetFloat("Turn"), 0) << "the way lies to the right";
+    for (int i = 0; i < 60; ++i) {
+        Step(1.0f / 30);
+        task->Tick();
+    }
+    EXPECT_NEAR(walker->transform().rotation().eulerAngles().y, 90, 5) << "facing the way";
+    EXPECT_GT(animator->GetFloat("Forward"), 0.2f);
+    EXPECT_EQ(task->status(), Status::Running) << "it does not end by itself";
+}
+
 } // namespace
 } // namespace nh::test
