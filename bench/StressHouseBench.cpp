@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/AllocationCounter.h"
+#include "bench/KillerRig.h"
 #include "bench/NavStorey.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -155,8 +156,9 @@ struct StressHouse {
     std::vector<Transform*> targets;
     std::vector<Vector3> rooms; // the centre of each target's room
     std::vector<NavMeshAgent*> agents;
+    Humanoid::Agent::NavigationController* killer = nullptr;
 
-    StressHouse(int scale, bool grown) {
+    StressHouse(int scale, bool grown, bool withKiller) {
         Log::SetEnabled(false);
         RandomGenerator random(7);
         const float side = grown ? std::sqrt(float(scale)) : 1.0f;
@@ -233,7 +235,15 @@ struct StressHouse {
                 {random.Range(0.5f, float(storeyWidth) - 0.5f), 1, random.Range(0.5f, float(storeyDepth) - 0.5f)});
             go.AddComponent<InteractableRoutines>().player = targets[size_t(i) % targets.size()];
         }
+        if (withKiller) {
+            // The killer walks the storey's floor, which then has a physics box too.
+            GameObject& floor = world.CreateObject("Floor");
+            floor.transform().SetPosition({15, -0.25f, 10});
+            floor.AddComponent<BoxCollider>().SetSize({30, 0.5f, 20});
+            killer = &MakeKiller(world, {3, 0, 2.5f});
+        }
         world.Step(FrameDelta); // starts everything
+        if (killer) killer->StartFollow(*targets.front(), Humanoid::Agent::NavigationController::SpeedNav::Run, 1.0f);
     }
     ~StressHouse() {
         std::error_code ec;
@@ -255,9 +265,10 @@ struct StressHouse {
     }
 };
 
-// scale: every count times 1, 2 or 4; grown: 0 keeps the area, 1 grows it with the counts.
+// scale: every count times 1, 2 or 4; grown: 0 keeps the area, 1 grows it with the counts; killer: 1 adds the
+// killer chasing the first target.
 void BM_StressHouseFrame(benchmark::State& state) {
-    StressHouse house(int(state.range(0)), state.range(1) != 0);
+    StressHouse house(int(state.range(0)), state.range(1) != 0, state.range(2) != 0);
     FrameParts parts;
     parts.Hook(house.world);
     int frame = 0;
@@ -267,12 +278,13 @@ void BM_StressHouseFrame(benchmark::State& state) {
     parts.Report(state);
 }
 BENCHMARK(BM_StressHouseFrame)
-    ->ArgNames({"scale", "grown"})
-    ->Args({1, 0})
-    ->Args({2, 0})
-    ->Args({4, 0})
-    ->Args({2, 1})
-    ->Args({4, 1})
+    ->ArgNames({"scale", "grown", "killer"})
+    ->Args({1, 0, 0})
+    ->Args({1, 0, 1})
+    ->Args({2, 0, 0})
+    ->Args({4, 0, 0})
+    ->Args({2, 1, 0})
+    ->Args({4, 1, 0})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
