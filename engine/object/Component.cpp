@@ -25,11 +25,12 @@ int ExecutionOrderOf(std::type_index type) {
 Component::~Component() = default;
 
 Transform& Component::transform() const { return gameObject_->transform(); }
+World& Component::world() const { return gameObject_->world(); }
 const std::string& Component::name() const { return gameObject_->name(); }
 const std::string& Component::tag() const { return gameObject_->tag(); }
 bool Component::CompareTag(std::string_view tag) const { return gameObject_->CompareTag(tag); }
 
-void Component::SetEnabled(bool enabled) { World::Current().SetComponentEnabled(*this, enabled); }
+void Component::SetEnabled(bool enabled) { world().SetComponentEnabled(*this, enabled); }
 
 bool Component::isActiveAndEnabled() const { return alive() && enabled_ && gameObject_->activeInHierarchy(); }
 
@@ -43,15 +44,19 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     RoutineRunner::StartOptions options;
     options.owner = handle();
     ++routineCount_;
-    return World::Current().routines().Start(std::move(routine), options);
+    return world().routines().Start(std::move(routine), options);
 }
 
-void Component::StopRoutine(RoutineHandle handle) { World::Current().routines().Kill(handle); }
+void Component::StopRoutine(RoutineHandle handle) {
+    // A component not yet attached has no world of its own; any handle it holds is the current one's.
+    World* owner = gameObject_ ? &world() : World::CurrentOrNull();
+    if (owner) owner->routines().Kill(handle);
+}
 
 void Component::StopAllRoutines() {
     if (routineCount_ == 0) return;
     routineCount_ = 0;
-    World::Current().routines().KillOwnedBy(handle());
+    world().routines().KillOwnedBy(handle());
 }
 
 } // namespace nh

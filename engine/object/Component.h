@@ -13,6 +13,7 @@ namespace nh {
 class GameObject;
 class Transform;
 class Routine;
+class World;
 
 // Base of every component. The world calls the lifecycle hooks (see World); a component only
 // overrides the ones it needs: a per-frame hook that is never overridden costs nothing after its
@@ -24,6 +25,8 @@ public:
 
     GameObject& gameObject() const { return *gameObject_; }
     Transform& transform() const;
+    // The world of this component's object (valid once attached, from Awake on).
+    World& world() const;
     const std::string& name() const;
     const std::string& tag() const;
     bool CompareTag(std::string_view tag) const;

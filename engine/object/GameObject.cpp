@@ -38,7 +38,7 @@ bool GameObject::activeInHierarchy() const {
     return true;
 }
 
-void GameObject::SetActive(bool active) { World::Current().SetActive(*this, active); }
+void GameObject::SetActive(bool active) { world_->SetActive(*this, active); }
 
 Scene* GameObject::scene() const {
     const GameObject* root = this;
@@ -62,7 +62,7 @@ Component& GameObject::AttachComponent(std::unique_ptr<Component> component) {
     ref.gameObject_ = this;
     components_.push_back(std::move(component));
     ++componentsVersion_;
-    World::Current().OnComponentAttached(ref);
+    world_->OnComponentAttached(ref);
     return ref;
 }
 

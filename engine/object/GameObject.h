@@ -48,6 +48,9 @@ public:
 
     Transform& transform() const { return *transform_; }
     Scene* scene() const;
+    // The world that made this object and runs its lifecycle: game code reaches systems as
+    // `X::Of(world())` rather than through the current world.
+    World& world() const { return *world_; }
 
     // Adds a component. On a live, active object its Awake and OnEnable run before this returns.
     template <class T, class... Args>
@@ -143,6 +146,7 @@ private:
     bool destroyQueued_ = false;
     bool persistent_ = false; // kept across scene loads
     Scene* scene_ = nullptr;  // meaningful on roots; children report their root's scene
+    World* world_ = nullptr;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     uint64_t sequence_ = 0;

@@ -160,6 +160,7 @@ void World::RunHooks(FramePhase phase) {
 GameObject& World::CreateObject(std::string name, Transform* parent, Scene* scene) {
     auto object = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
     GameObject& go = *object;
+    go.world_ = this;
     go.sequence_ = nextSequence_++;
     auto transform = std::make_unique<Transform>();
     transform->gameObject_ = &go;

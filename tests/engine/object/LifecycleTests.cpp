@@ -181,5 +181,24 @@ TEST_F(Lifecycle, ReparentingUnderAnInactiveParentDisablesAndKeepsTheWorldPose) 
     EXPECT_TRUE(child.transform().position() == Vector3(4, -2, -3));
 }
 
+TEST_F(Lifecycle, ObjectsAndComponentsKnowTheWorldThatMadeThemEvenWhenAnotherIsCurrent) {
+    GameObject& parent = Make("p");
+    GameObject& child = Make("c", &parent.transform());
+    auto& recorder = child.AddComponent<CallRecorder>();
+    EXPECT_EQ(&parent.world(), &world());
+    EXPECT_EQ(&child.world(), &world());
+    EXPECT_EQ(&recorder.world(), &world());
+    {
+        World other;
+        EXPECT_EQ(&World::Current(), &other);
+        EXPECT_EQ(&recorder.world(), &world());
+        EXPECT_EQ(&other.CreateObject("o").world(), &other);
+        // A component added while another world is current still joins its own object's world.
+        Take();
+        child.AddComponent<LateRecorder>();
+        EXPECT_EQ(Take(), (Calls{"c.Awake", "c.OnEnable"}));
+    }
+}
+
 } // namespace
 } // namespace nh::test
