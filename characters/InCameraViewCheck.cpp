@@ -16,8 +16,8 @@ NH_REGISTER(InCameraViewCheck, "InCameraViewCheck")
     .Field("testMe", &InCameraViewCheck::testMe)
     .Field("layers", &InCameraViewCheck::layers);
 
-bool ColliderInCameraView(const nh::Camera& camera, const nh::Collider& collider, nh::Vector3 position,
-                          uint32_t layers, bool log) {
+bool ColliderInCameraView(const nh::Camera& camera, const nh::Collider& collider, nh::Vector3 position, uint32_t layers,
+                          bool log) {
     if (!nh::GeometryUtility::TestPlanesAABB(camera.frustumPlanes(), collider.bounds())) return false;
     nh::RaycastHit hit;
     if (!nh::Physics::Linecast(camera.transform().position(), position, hit, layers)) return false;

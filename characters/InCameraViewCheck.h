@@ -28,7 +28,7 @@ protected:
 };
 
 // The shared test of the view check and the killer's on-screen condition.
-bool ColliderInCameraView(const nh::Camera& camera, const nh::Collider& collider, nh::Vector3 position,
-                          uint32_t layers, bool log = false);
+bool ColliderInCameraView(const nh::Camera& camera, const nh::Collider& collider, nh::Vector3 position, uint32_t layers,
+                          bool log = false);
 
 } // namespace GameCamera

@@ -15,8 +15,8 @@
 
 NH_REGISTER_ENUM_AS(LightSwithInViewMode, GraphTasks::LightSwithInView::Mode, "LightSwithInView.Mode",
                     {"NotDefault", GraphTasks::LightSwithInView::Mode::NotDefault},
-                 {"TurnOff", GraphTasks::LightSwithInView::Mode::TurnOff},
-                 {"TurnOn", GraphTasks::LightSwithInView::Mode::TurnOn});
+                    {"TurnOff", GraphTasks::LightSwithInView::Mode::TurnOff},
+                    {"TurnOn", GraphTasks::LightSwithInView::Mode::TurnOn});
 
 namespace GraphTasks {
 
@@ -223,9 +223,9 @@ bool LightSwithInView::Wanted(const ::LightSwitch& lightSwitch, Mode mode) {
 
 std::string LightSwithInView::OnInit() {
     alertOverlapSphereLayers_ = nh::LayerMask::GetMask({LayerNames::ScenarioCollision});
-    alertRaycastLayers_ = nh::LayerMask::GetMask({LayerNames::Wall, LayerNames::Ground, LayerNames::Ceiling,
-                                                  LayerNames::BlockSightCollider, LayerNames::Door,
-                                                  LayerNames::ScenarioCollision});
+    alertRaycastLayers_ =
+        nh::LayerMask::GetMask({LayerNames::Wall, LayerNames::Ground, LayerNames::Ceiling,
+                                LayerNames::BlockSightCollider, LayerNames::Door, LayerNames::ScenarioCollision});
     return {};
 }
 

@@ -13,15 +13,15 @@
 // graph's blackboard with these types.
 class KillerMonitorPlayer : public nh::Component {
 public:
-    static constexpr const char* InVentPlayer = "In Vent Player";                       // Bool
-    static constexpr const char* PoisonGasStatus = "Poison Gas Status";                 // Bool
-    static constexpr const char* AttackStoppingDist = "Attack Stopping Dist";           // Float
-    static constexpr const char* LighterStatus = "Lighter Status";                      // Bool
-    static constexpr const char* SightLayers = "SightLayers";                           // LayerMask
-    static constexpr const char* BedKillerStandPt = "Bed Killer Stand Pt";              // Transform
-    static constexpr const char* IsUnderBed = "Is Under Bed";                           // Bool
-    static constexpr const char* HidingPlayer = "Hiding Player";                        // Bool
-    static constexpr const char* BedPlayerHidingUnderVar = "Bed Player Hiding Under";   // Transform
+    static constexpr const char* InVentPlayer = "In Vent Player";                     // Bool
+    static constexpr const char* PoisonGasStatus = "Poison Gas Status";               // Bool
+    static constexpr const char* AttackStoppingDist = "Attack Stopping Dist";         // Float
+    static constexpr const char* LighterStatus = "Lighter Status";                    // Bool
+    static constexpr const char* SightLayers = "SightLayers";                         // LayerMask
+    static constexpr const char* BedKillerStandPt = "Bed Killer Stand Pt";            // Transform
+    static constexpr const char* IsUnderBed = "Is Under Bed";                         // Bool
+    static constexpr const char* HidingPlayer = "Hiding Player";                      // Bool
+    static constexpr const char* BedPlayerHidingUnderVar = "Bed Player Hiding Under"; // Transform
 
     nh::Ref<nh::Blackboard> blackboard; // the object's own blackboard when left empty
     bool gasStatus = false;

@@ -78,8 +78,8 @@ bool CanSeeSightDetectable::OnCheck() {
         if (!point || !SightPointVisible(*agent, *point, line)) continue;
         if (reversePoint) {
             nh::RaycastHit hit;
-            if (!nh::Physics::Linecast(point->position() + line.offsetTarget, agent->position() + line.offsetAgent,
-                                       hit, reverseLayers) ||
+            if (!nh::Physics::Linecast(point->position() + line.offsetTarget, agent->position() + line.offsetAgent, hit,
+                                       reverseLayers) ||
                 hit.transform() != reversePoint)
                 continue;
         }
@@ -105,8 +105,8 @@ bool CheckIlluminationSightDetectabke::Result(bool seen) {
     return seen;
 }
 
-OrsolinClone::FirstPersonController* CheckIlluminationSightDetectabke::PlayerController(
-    Detectable::SightDetectable& target) {
+OrsolinClone::FirstPersonController*
+CheckIlluminationSightDetectabke::PlayerController(Detectable::SightDetectable& target) {
     if (cachedFor_.Get() != &target) {
         cachedFor_ = &target;
         fpsController_ = target.gameObject().CompareTag(Tags::Player)
@@ -129,7 +129,8 @@ bool CheckIlluminationSightDetectabke::OnCheck() {
         const bool crouching = player->isCrouching;
         sightDelay_ = EvaluatePoints(SightDelayCurve.value(), light);
         if (!crouching && standingFactor.value() != 0) sightDelay_ /= standingFactor.value();
-        SightDelay.Set(std::clamp(sightDelay_, SightDelay_Min.value(), std::max(SightDelay_Min.value(), SightDelay_Max.value())));
+        SightDelay.Set(
+            std::clamp(sightDelay_, SightDelay_Min.value(), std::max(SightDelay_Min.value(), SightDelay_Max.value())));
         isHiddenDist_ = EvaluatePoints(crouching ? SightCurveCrouching.value() : SightCurve.value(), normalised);
     } else {
         sightDelay_ = EvaluatePoints(SightDelayCurve.value(), light);

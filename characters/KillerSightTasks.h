@@ -1,9 +1,9 @@
 #pragma once
 
+#include "characters/SightDetectable.h"
 #include "engine/base/Vector3.h"
 #include "engine/graph/Task.h"
 #include "engine/graph/Value.h"
-#include "characters/SightDetectable.h"
 #include "engine/object/Ref.h"
 #include "engine/object/Transform.h"
 #include "engine/physics/Collider.h"

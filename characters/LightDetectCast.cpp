@@ -22,7 +22,9 @@ NH_REGISTER(LightDetectCast, "LightDetectCast")
     .Field("IgnorePerformanceMode", &LightDetectCast::IgnorePerformanceMode)
     .Field("range", &LightDetectCast::range);
 
-void LightDetectCast::OnEnable() { Message::Detectable::IlluminationScanEvent.Add(this, &LightDetectCast::IlluminationScan); }
+void LightDetectCast::OnEnable() {
+    Message::Detectable::IlluminationScanEvent.Add(this, &LightDetectCast::IlluminationScan);
+}
 
 void LightDetectCast::OnDisable() {
     Message::Detectable::IlluminationScanEvent.Remove(this, &LightDetectCast::IlluminationScan);

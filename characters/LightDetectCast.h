@@ -28,7 +28,7 @@ public:
     bool testMe = false;
     nh::Ref<nh::Light> light; // the lamp on this object when left empty
     uint32_t layers = ~0u;
-    uint32_t lightLayers = ~0u;        // kept for scene data
+    uint32_t lightLayers = ~0u;         // kept for scene data
     bool IgnorePerformanceMode = false; // kept for scene data
     // The light's range at start, or 6 when that is below 5 (a small lamp still lights its corner).
     float range = 6;

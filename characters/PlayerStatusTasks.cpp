@@ -122,7 +122,8 @@ NH_REGISTER_TASKS(PlayerStatus) {
     using nh::VarType;
     const VarType transform{VarKind::Component, VarKind::None, "Transform"};
     const VarType flashlight{VarKind::Component, VarKind::None, "Flashlight"};
-    nh::TaskRegistry::Action<PlayerInVentCheck>("PlayerInVentCheck").Param("ventStatus", &PlayerInVentCheck::ventStatus);
+    nh::TaskRegistry::Action<PlayerInVentCheck>("PlayerInVentCheck")
+        .Param("ventStatus", &PlayerInVentCheck::ventStatus);
     nh::TaskRegistry::Action<PoisonGasStatusCheck>("PoisonGasStatusCheck")
         .Param("gasStatus", &PoisonGasStatusCheck::gasStatus);
     nh::TaskRegistry::Action<PlayerCrouchingCheck>("PlayerCrouchingCheck")

@@ -187,12 +187,9 @@ TEST_F(IlluminationConditionTest, TheLightNeededGrowsWithDistanceAndCrouchingAnd
         float delay; // -1: not written
     };
     const Case cases[] = {
-        {"within 2.5 m always", 2.5f, 0, false, true, -1},
-        {"from 30 m never", 30, 100, false, false, -1},
-        {"standing, lit enough", 10, 0.6f, false, true, 0.4f},
-        {"standing, too dark", 10, 0.4f, false, false, 0.6f},
-        {"crouched, same light", 10, 0.6f, true, false, 0.8f},
-        {"crouched, well lit", 10, 1.2f, true, true, 0.0f},
+        {"within 2.5 m always", 2.5f, 0, false, true, -1},     {"from 30 m never", 30, 100, false, false, -1},
+        {"standing, lit enough", 10, 0.6f, false, true, 0.4f}, {"standing, too dark", 10, 0.4f, false, false, 0.6f},
+        {"crouched, same light", 10, 0.6f, true, false, 0.8f}, {"crouched, well lit", 10, 1.2f, true, true, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

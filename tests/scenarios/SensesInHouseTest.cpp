@@ -87,7 +87,8 @@ TEST_F(SensesInHouseTest, TheHallLampLightsThePlayerItsSwitchDarkensAndTheFlashl
     hallSwitch->PlayerToggleLightSwitch(false);
     Play(0.2f);
     const float dark = sight->Illumination;
-    EXPECT_LT(dark, lit - 0.3f) << "the hall lamp's share is gone; the next room's lamp still shows through the doorway";
+    EXPECT_LT(dark, lit - 0.3f)
+        << "the hall lamp's share is gone; the next room's lamp still shows through the doorway";
     auto* flashlight = player->GetComponent<Flashlight>();
     flashlight->Load(false, true);
     Press("F");
