@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "characters/decl/DistancePlayerMine.h"
 #include "core/toolkit/TickUtil.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
@@ -13,6 +12,7 @@
 #include "engine/render/RenderTweens.h"
 #include "engine/time/Scheduler.h"
 #include "engine/time/Time.h"
+#include "interactables/PlayerDistanceReading.h"
 
 NH_REGISTER(LightOcclude2, "LightOcclude2")
     .Field("occludeDist", &LightOcclude2::occludeDist)
@@ -34,17 +34,24 @@ float LightOcclude2::Goal(float straight, float path, float occludeDistance, flo
     return wallBetween || straight > occludeDistance ? 0.0f : fullIntensity;
 }
 
+NavDist::PlayerDistanceReading* LightOcclude2::distances() const {
+    return dynamic_cast<NavDist::PlayerDistanceReading*>(distPlayer.Get());
+}
+
 void LightOcclude2::Awake() {
-    distPlayer = GetComponent<NavDist::DistancePlayerMine>();
+    if (auto* record = GetComponent<NavDist::PlayerDistanceReading>())
+        distPlayer = dynamic_cast<nh::Component*>(record);
     if (!autoSetup) return;
     // The distance is measured from the floor under the lamp, where the player walks.
     nh::GameObject& floor = nh::World::Current().CreateObject("FloorPt " + gameObject().name(), &transform());
     floor.transform().SetLocalPosition({0, -transform().localPosition().y, 0});
-    if (NavDist::DistancePlayerMine* distances = distPlayer.Get()) distances->TransformToMonitor = &floor.transform();
+    if (NavDist::PlayerDistanceReading* record = distances()) record->MonitorFrom(floor.transform());
 }
 
 void LightOcclude2::Start() {
-    if (!distPlayer) distPlayer = GetComponent<NavDist::DistancePlayerMine>();
+    if (!distPlayer)
+        if (auto* record = GetComponent<NavDist::PlayerDistanceReading>())
+            distPlayer = dynamic_cast<nh::Component*>(record);
     light = GetComponent<nh::Light>();
     if (nh::Light* lamp = light.Get()) fullIntensity = lamp->intensity;
     goal = fullIntensity;
@@ -56,9 +63,10 @@ void LightOcclude2::Start() {
 
 void LightOcclude2::Tick() {
     nh::Light* lamp = light.Get();
-    const NavDist::DistancePlayerMine* distances = distPlayer.Get();
-    if (!lamp || !distances) return;
-    goal = Goal(distances->DistanceVector3, distances->DistanceNavMesh, occludeDist, NavDistDifference, fullIntensity);
+    const NavDist::PlayerDistanceReading* record = distances();
+    if (!lamp || !record) return;
+    goal = Goal(record->StraightDistanceToPlayer(), record->PathDistanceToPlayer(), occludeDist, NavDistDifference,
+                fullIntensity);
     lamp->intensity += (goal - lamp->intensity) * std::clamp(nh::Time::deltaTime() * FadeRate, 0.0f, 1.0f);
 }
 

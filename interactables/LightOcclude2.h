@@ -7,13 +7,13 @@ namespace nh {
 class Light;
 }
 namespace NavDist {
-class DistancePlayerMine;
+class PlayerDistanceReading;
 }
 
 // Fades a lamp out while the player is far from it or on the other side of a wall (the way round is
 // clearly longer than the straight line), and back in as the player comes near; the change each frame
 // is three times the frame time of what remains, so it eases in a few seconds. The distances come from
-// the lamp's DistancePlayerMine; a lamp without one stays as it is.
+// the lamp's distance record to the player; a lamp without one stays as it is.
 class LightOcclude2 : public nh::Component {
 public:
     float occludeDist = 7;
@@ -21,7 +21,7 @@ public:
     bool autoSetup = false;
     bool toggle = false;
     nh::Ref<nh::Light> light;
-    nh::Ref<NavDist::DistancePlayerMine> distPlayer;
+    nh::Ref<nh::Component> distPlayer; // the component that reads as a PlayerDistanceReading
     float fullIntensity = 0;
     float goal = 0;
 
@@ -36,4 +36,5 @@ protected:
 
 private:
     void Tick();
+    NavDist::PlayerDistanceReading* distances() const;
 };

@@ -60,6 +60,7 @@ float Frac(float x) { return x - std::floor(x); }
 
 void Animator::Awake() {
     AnimationSystem::Of(World::Current()).Register(*this);
+    if (runtimeAnimatorController && runtimeAnimatorController != controller_) SetController(runtimeAnimatorController);
     if (controller_ && layers_.empty()) ResetState();
 }
 
@@ -70,6 +71,7 @@ void Animator::OnDestroy() {
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
     controller_ = std::move(controller);
+    runtimeAnimatorController = controller_;
     behaviours_.clear();
     warned_.clear();
     if (controller_) {
@@ -638,6 +640,7 @@ void Animator::ApplyRootMotion(float dt) {
     };
     Vector3 velocity;
     float turn = 0;
+    bool anyMotion = false;
     for (int l = 0; l < layerCount(); ++l) {
         const LayerRun& run = layers_[size_t(l)];
         Vector3 v;
@@ -651,6 +654,7 @@ void Animator::ApplyRootMotion(float dt) {
             v = Vector3::LerpUnclamped(v, nv, w);
             t = t + (nt - t) * w;
         }
+        anyMotion = anyMotion || has;
         if (l == 0) {
             velocity = v;
             turn = t;
@@ -659,6 +663,7 @@ void Animator::ApplyRootMotion(float dt) {
             turn = turn + (t - turn) * run.weight;
         }
     }
+    hasRootMotion_ = anyMotion;
     const Quaternion rotation = transform().rotation();
     velocity_ = rotation * (velocity * std::max(0.0f, speed));
     angularVelocity_ = turn * std::max(0.0f, speed);
@@ -734,6 +739,7 @@ bool Animator::AddStateBehaviour(std::string_view state, std::shared_ptr<StateMa
 }
 
 NH_REGISTER(Animator, "Animator")
+    .Field("controller", &Animator::runtimeAnimatorController)
     .Field("speed", &Animator::speed)
     .Field("applyRootMotion", &Animator::applyRootMotion)
     .Op("SetTrigger", static_cast<void (Animator::*)(std::string_view)>(&Animator::SetTrigger))

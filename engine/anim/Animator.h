@@ -76,6 +76,8 @@ public:
     static constexpr float KeepTime = -std::numeric_limits<float>::infinity();
 
     void SetController(std::shared_ptr<const AnimatorController> controller);
+    // Scene data: the controller played from the start (set before the object wakes).
+    std::shared_ptr<const AnimatorController> runtimeAnimatorController;
     const AnimatorController* controller() const { return controller_.get(); }
 
     // Parameters, by name or StringHash. Unknown names and wrong types log a warning once each.
@@ -139,6 +141,9 @@ public:
     Quaternion deltaRotation() const { return deltaRotation_; }
     Vector3 velocity() const { return velocity_; }
     float angularVelocity() const { return angularVelocity_; } // degrees/s about up
+    // Whether a playing state (or the one fading in) carries authored root motion this step; without
+    // it the deltas are zero and a character may move by other means.
+    bool hasRootMotion() const { return hasRootMotion_; }
 
     // Set by rendering: an unseen animator with a culling mode skips work.
     void SetVisible(bool visible) { visible_ = visible; }
@@ -245,6 +250,7 @@ private:
     Quaternion deltaRotation_;
     Vector3 velocity_;
     float angularVelocity_ = 0;
+    bool hasRootMotion_ = false;
     bool visible_ = true;
     int generation_ = 0;
 };

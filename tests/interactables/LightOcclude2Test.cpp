@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "characters/decl/DistancePlayerMine.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "engine/render/Light.h"
 #include "interactables/LightOcclude2.h"
+#include "interactables/PlayerDistanceReading.h"
 #include "tests/support/WorldFixture.h"
 
 namespace nh::test {
@@ -23,6 +23,16 @@ TEST(LightOcclude2Goal, ALampStaysLitOnlyForANearPlayerWithNoWallBetween) {
 }
 
 // A lamp 2.5 m above its room's floor, with distances to the player that the test writes.
+// A distance record held still by the test.
+class FixedDistances : public Component, public NavDist::PlayerDistanceReading {
+public:
+    float StraightDistanceToPlayer() const override { return DistanceVector3; }
+    float PathDistanceToPlayer() const override { return DistanceNavMesh; }
+    void MonitorFrom(Transform& point) override { TransformToMonitor = &point; }
+    Ref<Transform> TransformToMonitor;
+    float DistanceVector3 = 100, DistanceNavMesh = 100;
+};
+
 class LightOcclude2Test : public WorldFixture {
 protected:
     LightOcclude2& Lamp(bool autoSetup) {
@@ -32,7 +42,7 @@ protected:
         lamp->SetActive(false);
         light = &lamp->AddComponent<Light>();
         light->intensity = 1.2f;
-        distances = &lamp->AddComponent<NavDist::DistancePlayerMine>();
+        distances = &lamp->AddComponent<FixedDistances>();
         auto& occlude = lamp->AddComponent<LightOcclude2>();
         occlude.autoSetup = autoSetup;
         lamp->SetActive(true);
@@ -40,7 +50,7 @@ protected:
     }
     GameObject* lamp = nullptr;
     Light* light = nullptr;
-    NavDist::DistancePlayerMine* distances = nullptr;
+    FixedDistances* distances = nullptr;
 };
 
 TEST_F(LightOcclude2Test, AutoSetupMeasuresFromTheFloorBelowTheLamp) {

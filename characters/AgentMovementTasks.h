@@ -1,0 +1,115 @@
+#pragma once
+
+#include <string>
+
+#include "characters/NavigationController.h"
+#include "engine/graph/Param.h"
+#include "engine/graph/Task.h"
+#include "engine/object/Ref.h"
+#include "engine/object/Transform.h"
+#include "engine/time/RoutineHandle.h"
+
+namespace nh {
+class NavMeshAgent;
+}
+
+// The movement words of the characters' behaviour graphs: go to a target, stop, follow and stop
+// following, all through the agent's NavigationController, and a few agent and animator helpers.
+namespace GraphTasks {
+
+// Goes to the target at a speed preset. With waitTillComplete it ends on arrival (and, when asked,
+// after sliding and turning into the target's pose); stopping the task early also ends its watch, so
+// a stale watch never stops a later walk.
+class NavigateToTarget : public nh::ActionTaskOf<nh::Transform> {
+public:
+    nh::Param<nh::Ref<nh::Transform>> Target;
+    nh::Param<Humanoid::Agent::NavigationController::SpeedNav> Speed{
+        Humanoid::Agent::NavigationController::SpeedNav::Walk};
+    nh::Param<float> StoppingDistance{0.1f};
+    nh::Param<bool> matchPos;
+    nh::Param<bool> matchRot;
+    nh::Param<float> matchPosRotDuration{0.5f};
+    nh::Param<bool> waitTillComplete;
+
+    std::string Summary() const;
+
+protected:
+    std::string OnInit() override;
+    void OnExecute() override;
+    void OnStop(bool interrupted) override;
+
+private:
+    static nh::Routine ArrivalWatch(NavigateToTarget* task, nh::Ref<nh::NavMeshAgent> agent);
+    void Arrived();
+    void StopWatch();
+
+    nh::Ref<Humanoid::Agent::NavigationController> controller_;
+    nh::Ref<nh::NavMeshAgent> navAgent_;
+    nh::RoutineHandle watch_;
+    nh::RoutineHandle finish_;
+};
+
+class NavigationStop : public nh::ActionTaskOf<nh::Transform> {
+protected:
+    void OnExecute() override;
+};
+
+// Follows the target at a preset, replacing any follow the agent was on. With waitTillComplete the
+// task runs until the graph leaves it.
+class FollowTarget : public nh::ActionTaskOf<nh::Transform> {
+public:
+    nh::Param<nh::Ref<nh::Transform>> Target;
+    nh::Param<Humanoid::Agent::NavigationController::SpeedNav> Speed{
+        Humanoid::Agent::NavigationController::SpeedNav::Walk};
+    nh::Param<float> StoppingDistance;
+    nh::Param<bool> waitTillComplete;
+
+    std::string Summary() const;
+
+protected:
+    void OnExecute() override;
+};
+
+class FollowStop : public nh::ActionTaskOf<nh::Transform> {
+protected:
+    void OnExecute() override;
+};
+
+// True, with the marker moved there, when the mesh has a point within `range` of the target.
+class SampleNavMeshPosition : public nh::ConditionTask {
+public:
+    nh::Param<nh::Ref<nh::Transform>> target;
+    nh::Param<nh::Ref<nh::Transform>> marker;
+    nh::Param<float> range{1};
+
+protected:
+    bool OnCheck() override;
+};
+
+// Puts obj exactly at toPosition's position, keeping its own rotation and its parent.
+class SetPreciseTransformPosition : public nh::ActionTask {
+public:
+    nh::Param<nh::Ref<nh::Transform>> obj;
+    nh::Param<nh::Ref<nh::Transform>> toPosition;
+
+protected:
+    void OnExecute() override;
+};
+
+class SetNavMeshAgentRadius : public nh::ActionTask {
+public:
+    nh::Param<float> newRadiusSize;
+
+protected:
+    void OnExecute() override;
+};
+
+class AnimatorSetSpeed : public nh::ActionTask {
+public:
+    nh::Param<float> Speed{1};
+
+protected:
+    void OnExecute() override;
+};
+
+} // namespace GraphTasks

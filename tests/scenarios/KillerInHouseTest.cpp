@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "characters/CalculatePathLength.h"
+#include "characters/CharacterModel.h"
+#include "characters/DistancePlayerMine.h"
+#include "characters/Health.h"
+#include "characters/Motor2d.h"
+#include "characters/NavPt.h"
+#include "characters/NavPtDistSorter.h"
+#include "characters/NavigationController.h"
+#include "core/hub/Message.h"
+#include "engine/anim/Animator.h"
+#include "engine/graph/GraphOwner.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Renderer.h"
+#include "tests/scenarios/HouseScenario.h"
+
+namespace nh::test {
+namespace {
+
+using Humanoid::Agent::NavigationController;
+
+// The killer in the demo house: its rig of primitive parts on real bones, its search and hide points in
+// every room, and the patrol it walks until it has something better to do.
+class KillerInHouseTest : public HouseScenario {
+protected:
+    void Enter() {
+        LoadHouse();
+        killer = GameObject::Find("Killer");
+        ASSERT_NE(killer, nullptr);
+        controller = killer->GetComponent<NavigationController>();
+        ASSERT_NE(controller, nullptr);
+        PlayFrames(3);
+    }
+    std::vector<NavDist::NavPt*> Points() const {
+        std::vector<NavDist::NavPt*> points;
+        for (const char* tag : {"SearchPt", "HidePt"})
+            for (GameObject* o : GameObject::FindGameObjectsWithTag(tag))
+                if (auto* p = o->GetComponent<NavDist::NavPt>()) points.push_back(p);
+        return points;
+    }
+    GameObject* killer = nullptr;
+    NavigationController* controller = nullptr;
+};
+
+TEST_F(KillerInHouseTest, EverySearchAndHidePointStandsOnTheMeshWithinTheKillersReach) {
+    Enter();
+    const std::vector<NavDist::NavPt*> points = Points();
+    ASSERT_EQ(points.size(), 16u) << "a search and a hide point in each of eight rooms";
+    for (NavDist::NavPt* p : points) {
+        NavMeshHit hit;
+        EXPECT_TRUE(NavMesh::SamplePosition(p->transform().position(), hit, 0.5f, NavMesh::AllAreas))
+            << p->gameObject().name();
+        EXPECT_LT(NavDist::WalkingDistance(killer->transform().position(), p->transform().position(), 0),
+                  NavDist::CalculatePathLength::NoPath)
+            << p->gameObject().name() << " cannot be walked to";
+    }
+}
+
+TEST_F(KillerInHouseTest, TheRigMapsEveryBoneAndItsPartsHangFromThem) {
+    Enter();
+    auto* model = killer->GetComponent<Humanoid::CharacterModel>();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->Armature.size(), 20u);
+    Transform* head = model->Bone(Humanoid::BoneName::head);
+    ASSERT_NE(head, nullptr);
+    std::vector<Renderer*> parts = head->gameObject().GetComponentsInChildren<Renderer>();
+    EXPECT_GE(parts.size(), 3u) << "skull, hood and mask";
+    head->gameObject().SetActive(false);
+    for (Renderer* r : parts) EXPECT_FALSE(r->gameObject().activeInHierarchy());
+    EXPECT_NE(model->Bone(Humanoid::BoneName::hand_r)->gameObject().GetComponentInChildren<Renderer>(), nullptr)
+        << "the cleaver and the hand hang from the right hand";
+}
+
+TEST_F(KillerInHouseTest, TheKillerWalksItsPatrolFromRoomToRoom) {
+    Enter();
+    const Vector3 start = killer->transform().position();
+    std::set<std::string> reached;
+    for (int second = 0; second < 60; ++second) {
+        Play(1);
+        for (NavDist::NavPt* p : Points())
+            if (Vector3::Distance(p->transform().position(), killer->transform().position()) < 0.8f)
+                reached.insert(p->gameObject().name());
+    }
+    EXPECT_GT(Vector3::Distance(start, killer->transform().position()), 1.0f);
+    EXPECT_TRUE(reached.count("BedroomSearchPt")) << "its first point";
+    EXPECT_TRUE(reached.count("LocksRoomSearchPt")) << "its second point";
+    EXPECT_GE(reached.size(), 3u);
+    const Vector3 v = controller->body()->velocity();
+    EXPECT_LT((Vector3{v.x, 0, v.z}).magnitude(), 2.0f) << "a walk, not a run";
+    EXPECT_LT(Vector3::Distance(controller->agent()->nextPosition(), killer->transform().position()), 0.6f)
+        << "the agent stays with the body";
+}
+
+TEST_F(KillerInHouseTest, KnifeAndGunHitsOnItsOwnCollidersKillItAndASavedMeterBringsItBack) {
+    Enter();
+    auto* health = killer->GetComponent<Humanoid::Health>();
+    ASSERT_NE(health, nullptr);
+    Collider* body = killer->GetComponent<Collider>();
+    Message::GunDamageEvent.Raise(body, 10, killer->transform().position());
+    EXPECT_FLOAT_EQ(health->HealthMeter, 175) << "a knife hit counts 25";
+    for (int shot = 0; shot < 3; ++shot) Message::GunDamageEvent.Raise(body, 100, killer->transform().position());
+    EXPECT_LE(health->HealthMeter, 0);
+    auto* graph = killer->GetComponent<GraphOwner>();
+    EXPECT_EQ(graph->currentStateName(), "Dead");
+    EXPECT_FALSE(body->enabled());
+    health->LoadHealth(120);
+    EXPECT_FLOAT_EQ(health->GetCurrentHealth(), 120);
+}
+
+} // namespace
+} // namespace nh::test
