@@ -32,6 +32,7 @@ using Humanoid::Agent::NavigationController;
 class KillerInHouseTest : public HouseScenario {
 protected:
     void Enter() {
+        withKiller = true;
         LoadHouse();
         killer = GameObject::Find("Killer");
         ASSERT_NE(killer, nullptr);

@@ -35,6 +35,7 @@ class KillerSensesInHouseTest : public HouseScenario {
 protected:
     ~KillerSensesInHouseTest() override { Tessoral::Tools::Language::LanguageController::Reset(); }
     void Enter() {
+        withKiller = true;
         Connect();
         LoadInputMaps();
         UiSystem::Of(world()).SetScreenSize({1280, 720});
