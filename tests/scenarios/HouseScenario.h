@@ -58,9 +58,13 @@ protected:
         ASSERT_TRUE(InputConfig::LoadDirectory((GameData::AssetsRoot() / "input").string(), maps, error)) << error;
         InputSystem::Of(world()).SetConfig(std::move(maps));
     }
+    // Scenarios of the killer set withKiller; the others play the house with the killer taken out, so
+    // that its hunt neither hurts nor blocks the player they drive.
     void LoadScene(std::string_view scene) {
         std::string error;
         ASSERT_TRUE(world().LoadSceneNow(std::string(scene), LoadSceneMode::Single, &error)) << error;
+        if (!withKiller)
+            if (GameObject* killer = GameObject::Find("Killer")) killer->SetActive(false);
     }
     // The house as a new game enters it, without the start-up scene before it.
     void LoadHouse() {
@@ -89,6 +93,7 @@ protected:
     }
 
     std::filesystem::path data;
+    bool withKiller = false;
 };
 
 } // namespace nh::test

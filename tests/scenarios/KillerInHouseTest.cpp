@@ -11,6 +11,7 @@
 #include "characters/NavPt.h"
 #include "characters/NavPtDistSorter.h"
 #include "characters/NavigationController.h"
+#include "characters/SightDetectable.h"
 #include "core/hub/Message.h"
 #include "engine/anim/Animator.h"
 #include "engine/graph/GraphOwner.h"
@@ -33,6 +34,7 @@ using Humanoid::Agent::NavigationController;
 class KillerInHouseTest : public HouseScenario {
 protected:
     void Enter() {
+        withKiller = true;
         LoadHouse();
         killer = GameObject::Find("Killer");
         ASSERT_NE(killer, nullptr);
@@ -82,6 +84,8 @@ TEST_F(KillerInHouseTest, TheRigMapsEveryBoneAndItsPartsHangFromThem) {
 
 TEST_F(KillerInHouseTest, TheKillerWalksItsPatrolFromRoomToRoom) {
     Enter();
+    // No lamp lights the player, so the killer never spots it from afar and keeps to its round.
+    GameObject::Find("Player")->GetComponent<Detectable::SightDetectable>()->canScanIllumination = false;
     const Vector3 start = killer->transform().position();
     std::set<std::string> reached;
     for (int second = 0; second < 60; ++second) {

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "characters/NavigationController.h"
+#include "characters/SightDetectable.h"
+#include "core/hub/Message.h"
+#include "core/language/LanguageController.h"
+#include "engine/base/Quaternion.h"
+#include "engine/graph/GraphOwner.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/ui/UiSystem.h"
+#include "interactables/LightSwitch.h"
+#include "interactables/decl/ItemInteractable.h"
+#include "player/FirstPersonController.h"
+#include "player/Flashlight.h"
+#include "player/Inventory.h"
+#include "player/fpsHealth.h"
+#include "tests/scenarios/HouseScenario.h"
+
+namespace nh::test {
+namespace {
+
+using Humanoid::Agent::NavigationController;
+using OrsolinClone::FirstPersonController;
+
+// The killer of the shipped house hunting by its graph: it is set down on its first patrol point in the
+// bedroom, facing east along the room, with its wait there stretched so that it stands still while the
+// player is placed in front of it, lit or in the dark.
+class KillerSensesInHouseTest : public HouseScenario {
+protected:
+    ~KillerSensesInHouseTest() override { Tessoral::Tools::Language::LanguageController::Reset(); }
+    void Enter() {
+        withKiller = true;
+        Connect();
+        LoadInputMaps();
+        UiSystem::Of(world()).SetScreenSize({1280, 720});
+        Tessoral::Tools::Language::LanguageTranslation english;
+        english.TranslationIdx = 0;
+        Tessoral::Tools::Language::LanguageController::SetActiveLanguage(english);
+        LoadScene("House");
+        player = GameObject::Find("Player");
+        killer = GameObject::Find("Killer");
+        ASSERT_TRUE(player && killer);
+        body = player->GetComponent<FirstPersonController>();
+        health = player->GetComponent<OrsolinClone::fpsHealth>();
+        sight = player->GetComponent<Detectable::SightDetectable>();
+        graph = killer->GetComponent<GraphOwner>();
+        controller = killer->GetComponent<NavigationController>();
+        ASSERT_TRUE(body && health && sight && graph && controller);
+        Play(0.3f);
+    }
+    // The killer set down at `feet` looking along `yaw`, its round starting there with a long wait.
+    void KillerAt(Vector3 feet, float yaw, float wait = 30) {
+        Transform& pose = world().CreateObject("KillerPose").transform();
+        pose.SetPositionAndRotation(feet, Quaternion::Euler({0, yaw, 0}));
+        Blackboard& board = *graph->activeBlackboard();
+        board.Set("PatrolPt0", Ref<Transform>(&pose));
+        board.Set("PatrolWait", wait);
+        controller->WarpTo(pose, true);
+        graph->RestartGraph();
+        Play(0.5f);
+    }
+    // Every wall switch off, quietly.
+    void AllLightsOff() {
+        for (LightSwitch* s : FindObjectsOfType<LightSwitch>()) s->ToggleLightSwitch(false);
+        Step(Frame);
+    }
+    // The player set down facing the killer.
+    void PlayerAt(Vector3 feet) {
+        player->transform().SetPosition(feet);
+        const Vector3 to = killer->transform().position() - feet;
+        player->transform().SetRotation(
+            Quaternion::Euler({0, std::atan2(to.x, to.z) * 180 / std::numbers::pi_v<float>, 0}));
+        Step(Frame);
+    }
+    // The innermost state: the round's own states are "Patrol0", "Patrol1"...; they read as "Patrol".
+    std::string State() const {
+        const std::string name = graph->currentStateName();
+        return name.rfind("Patrol", 0) == 0 ? "Patrol" : name;
+    }
+    // Plays until the killer's graph enters `state` (true) or the time runs out (false).
+    bool PlayUntilState(const std::string& state, float seconds) {
+        for (float t = 0; t < seconds; t += Frame) {
+            Step(Frame);
+            if (State() == state) return true;
+        }
+        return false;
+    }
+    // Plays `seconds`, noting every state the killer's graph passes through.
+    std::vector<std::string> StatesOver(float seconds) {
+        std::vector<std::string> seen;
+        for (float t = 0; t < seconds; t += Frame) {
+            Step(Frame);
+            if (seen.empty() || seen.back() != State()) seen.push_back(State());
+        }
+        return seen;
+    }
+    LightSwitch& BedroomSwitch() { return *GameObject::Find("BedroomLightSwitch")->GetComponent<LightSwitch>(); }
+
+    GameObject* player = nullptr;
+    GameObject* killer = nullptr;
+    FirstPersonController* body = nullptr;
+    OrsolinClone::fpsHealth* health = nullptr;
+    Detectable::SightDetectable* sight = nullptr;
+    GraphOwner* graph = nullptr;
+    NavigationController* controller = nullptr;
+};
+
+TEST_F(KillerSensesInHouseTest, InALitRoomTheKillerSeesThePlayerChasesAtARunAndStrikes) {
+    Enter();
+    KillerAt({-1.2f, 0, 6.6f}, 90);
+    PlayerAt({2.4f, 0, 6.6f});
+    ASSERT_TRUE(PlayUntilState("Chase", 3)) << "the lit bedroom, 3.6 m ahead; light " << sight->Illumination;
+    Play(0.6f);
+    const Vector3 v = controller->body()->velocity();
+    EXPECT_GT((Vector3{v.x, 0, v.z}).magnitude(), 1.5f) << "at a run";
+    ASSERT_TRUE(PlayUntilState("Attack", 6));
+    Play(1.5f);
+    EXPECT_LT(health->healthMeter, 100.0f) << "the blow lands through the damage event";
+}
+
+TEST_F(KillerSensesInHouseTest, InTheDarkACrouchedPlayerAtADistanceIsNotSeenUntilTheFlashlightComesOn) {
+    Enter();
+    AllLightsOff(); // silently: the killer is not told
+    KillerAt({-1.5f, 0, 1.5f}, 135);
+    PlayerAt({1.5f, 0, -1.5f});
+    body->Crouch();
+    Play(3);
+    EXPECT_LT(sight->Illumination, 0.3f) << "the bedroom dark";
+    EXPECT_EQ(State(), "Patrol");
+    auto* flashlight = player->GetComponent<Flashlight>();
+    flashlight->Load(false, true);
+    Press("F");
+    EXPECT_TRUE(PlayUntilState("Chase", 3)) << "the beam lights the player; light " << sight->Illumination;
+}
+
+TEST_F(KillerSensesInHouseTest, UnseenLongEnoughTheKillerLosesThePlayerSearchesAndGoesBackToItsPatrol) {
+    Enter();
+    KillerAt({-1.2f, 0, 6.6f}, 90);
+    PlayerAt({2.4f, 0, 6.6f});
+    ASSERT_TRUE(PlayUntilState("Chase", 3));
+    // Out of the house at once, off its floor and unlit: nowhere the killer can see or walk to.
+    sight->canScanIllumination = false;
+    player->transform().SetPosition({40, 0, 40});
+    Step(Frame);
+    const std::vector<std::string> states = StatesOver(25);
+    const auto at = [&](const std::string& s) { return std::find(states.begin(), states.end(), s); };
+    ASSERT_NE(at("Search"), states.end()) << "lost after being unseen for a while";
+    ASSERT_NE(at("Patrol"), states.end()) << "back to the round";
+    EXPECT_LT(at("Search"), at("Patrol"));
+}
+
+TEST_F(KillerSensesInHouseTest, AThrownBottleSixMetresAwayBringsTheKillerToTheSpot) {
+    Enter();
+    sight->canScanIllumination = false; // the player is not what it comes for
+    auto* bottle = GameObject::Find("Bottle")->GetComponent<OrsolinClone::ItemInteractable>();
+    player->transform().SetPosition({7.6f, 0, 2.2f});
+    Step(Frame);
+    const Vector3 to = bottle->transform().position() - body->head()->position();
+    player->transform().SetRotation(
+        Quaternion::Euler({0, std::atan2(to.x, to.z) * 180 / std::numbers::pi_v<float>, 0}));
+    body->mouseLook.cameraTargetRot = Quaternion::Euler(
+        {-std::atan2(to.y, std::sqrt(to.x * to.x + to.z * to.z)) * 180 / std::numbers::pi_v<float>, 0, 0});
+    Play(0.3f);
+    Press("E");
+    Play(1.0f);
+    ASSERT_EQ(player->GetComponent<OrsolinClone::Inventory>()->EquippedItem.Get(), bottle);
+    player->transform().SetRotation(Quaternion::Euler({0, 270, 0}));
+    Play(0.3f);
+    KillerAt({1.6f, 0, 1.8f}, 180); // 5.8 m from where the bottle strikes the counter
+    Press("G");
+    ASSERT_TRUE(PlayUntilState("Investigate", 2.5f)) << "the bottle's strike is heard";
+    const Transform* spot =
+        GameObject::Find("KillerAlertTarget") ? &GameObject::Find("KillerAlertTarget")->transform() : nullptr;
+    ASSERT_NE(spot, nullptr);
+    const float from = Vector3::Distance(spot->position(), killer->transform().position());
+    EXPECT_GT(from, 3.0f);
+    EXPECT_LE(from, 6.5f);
+    float nearest = from;
+    for (float t = 0; t < 10; t += Frame) {
+        Step(Frame);
+        nearest = std::min(nearest, Vector3::Distance(spot->position(), killer->transform().position()));
+    }
+    EXPECT_LT(nearest, 1.0f) << "it walks to where the noise was";
+}
+
+TEST_F(KillerSensesInHouseTest, ALightSwitchThePlayerTurnsOffInItsViewBringsTheKillerToPutItBack) {
+    Enter();
+    sight->canScanIllumination = false;
+    KillerAt({-1.2f, 0, 6.6f}, 90);
+    BedroomSwitch().PlayerToggleLightSwitch(false);
+    ASSERT_TRUE(PlayUntilState("CheckSwitch", 1)) << "the killer saw its lamp go out";
+    Play(12);
+    EXPECT_TRUE(BedroomSwitch().Toggle) << "switched back on";
+}
+
+} // namespace
+} // namespace nh::test
