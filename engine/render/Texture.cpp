@@ -71,7 +71,12 @@ std::shared_ptr<Texture2D> Texture2D::Load(const std::string& name, std::string*
         message = "Texture name '" + name + "' is not a plain relative name";
     } else {
         texture = LoadPng(Resources::Root() + "/textures/" + name + ".png", message);
-        if (texture) texture->name = name;
+        // Pictures from files do not change: they are filtered across mip levels, so surfaces far
+        // off or at a slant do not shimmer.
+        if (texture) {
+            texture->name = name;
+            texture->filterMode = FilterMode::Trilinear;
+        }
     }
     if (!texture) {
         if (error)
