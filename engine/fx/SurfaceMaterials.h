@@ -21,7 +21,8 @@ struct SurfaceMaterialRule {
 // Dresses a built level: when it starts, every mesh renderer under its object (inactive ones
 // included) that has no material of its own gets the material of the first rule its object matches,
 // so floors, walls and furniture authored as bare boxes read as wood, plaster or tile. A renderer
-// given a material in data, or by code before this starts, keeps it.
+// given a material in data, or by code before this starts, keeps it. Dressings nest: the rules of
+// one nearer the renderer (on a room inside the house) are tried before those further up.
 class SurfaceMaterials : public Component {
 public:
     std::vector<SurfaceMaterialRule> rules;

@@ -4,6 +4,7 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -63,7 +64,7 @@ uniform vec3 uAmbient; uniform vec3 uCameraPos; uniform float uExposure;
 uniform int uPlainCount; uniform int uPointCount; uniform int uSpotCount;
 uniform int uLightType[8]; uniform vec3 uLightPos[8]; uniform vec3 uLightDir[8]; uniform vec3 uLightColor[8];
 uniform float uLightRange[8]; uniform float uLightCos[8];
-uniform int uLightShadow[8]; uniform float uLightSoft[8]; uniform float uLightShadowScale[8]; uniform float uLightTexel[8];
+uniform int uLightShadow[8]; uniform int uLightSoft[8]; uniform float uLightShadowScale[8]; uniform float uLightTexel[8];
 uniform float uLightCookie[8]; uniform mat4 uLightMatrix[8];
 uniform mat4 uShadowMatrix[36]; uniform sampler2DArrayShadow uShadowMaps; uniform float uShadowMapSize;
 uniform float uReceiveShadows;
@@ -95,20 +96,23 @@ vec3 Reflected(int i, out vec3 l, out float dist) {
 }
 
 // 1 lit, 0 in shadow, from one layer of the shadow maps; the light's map fills `part` of the layer.
-float ShadowTap(int layer, vec3 world, float part, float soft) {
+float ShadowTap(int layer, vec3 world, float part, int soft) {
     vec4 p = uShadowMatrix[layer] * vec4(world, 1.0);
     vec3 q = p.xyz / max(p.w, 1e-6) * 0.5 + 0.5;
     float texel = 1.0 / uShadowMapSize;
     vec2 lo = vec2(texel * 0.5), hi = vec2(part - texel * 0.5);
     vec2 uv = q.xy * part;
-    // Four filtered taps: a 4 x 4 texel footprint for soft shadows, one spot for hard ones.
+    // Soft: four filtered taps, a 4 x 4 texel footprint; hard: one filtered tap. A loop of a count
+    // the draw sets, so a hard shadow costs one tap even where branches cost both sides.
+    int taps = soft == 1 ? 4 : 1;
+    float spread = soft == 1 ? 1.5 : 0.0;
     float sum = 0.0;
-    for (int t = 0; t < 4; ++t) {
-        vec2 o = vec2(t == 0 || t == 2 ? -1.0 : 1.0, t < 2 ? -1.0 : 1.0) * texel * soft;
+    for (int t = 0; t < taps; ++t) {
+        vec2 o = vec2(t == 0 || t == 2 ? -1.0 : 1.0, t < 2 ? -1.0 : 1.0) * texel * spread;
         sum += texture(uShadowMaps, vec4(clamp(uv + o, lo, hi), float(layer), q.z));
     }
     float outside = step(p.w, 0.0) + step(1.0, q.z) + step(q.x, 0.0) + step(q.y, 0.0) + step(1.0, q.x) + step(1.0, q.y);
-    return outside > 0.0 ? 1.0 : mix(1.0, sum * 0.25, uReceiveShadows);
+    return outside > 0.0 ? 1.0 : mix(1.0, sum / float(taps), uReceiveShadows);
 }
 
 // The surface pushed off by about a texel of the light's map where it lands, against shadow acne.
@@ -457,7 +461,8 @@ struct GlRenderBackend::State {
     struct ViewLights {
         GLint types[8], shadowLayer[8];
         Vector3 pos[8], dir[8], col[8];
-        float range[8], cosines[8], part[8], texel[8], soft[8], cookie[8];
+        GLint soft[8];
+        float range[8], cosines[8], part[8], texel[8], cookie[8];
         Matrix4x4 matrices[8];
     } viewLights;
 
@@ -481,7 +486,7 @@ struct GlRenderBackend::State {
         glUniform1fv(program.L("uLightRange"), used, to.range);
         glUniform1fv(program.L("uLightCos"), used, to.cosines);
         glUniform1iv(program.L("uLightShadow"), used, to.shadowLayer);
-        glUniform1fv(program.L("uLightSoft"), used, to.soft);
+        glUniform1iv(program.L("uLightSoft"), used, to.soft);
         glUniform1fv(program.L("uLightShadowScale"), used, to.part);
         glUniform1fv(program.L("uLightTexel"), used, to.texel);
         glUniform1fv(program.L("uLightCookie"), used, to.cookie);
@@ -489,38 +494,24 @@ struct GlRenderBackend::State {
     }
     std::vector<const FilterPass*> framePasses;
 
-    // Pass timings: a timestamp after each stretch of work, summed by kind at the end of the frame.
-    std::vector<GLuint> timestampQueries;
-    std::vector<PassTimes::Kind> timestampKinds;
-    size_t timestampsUsed = 0;
+    // Pass timings: the clock read after each stretch of work has finished (a software renderer
+    // draws late, at its next flush, so the GL's own timestamps would credit the wrong pass).
     bool timing = false;
+    std::chrono::steady_clock::time_point lastMark;
+    PassTimes timed;
     void BeginTimings(bool on) {
         timing = on;
-        timestampsUsed = 0;
-        timestampKinds.clear();
-        if (on) Mark(PassTimes::Shadows);
+        timed = {};
+        if (!on) return;
+        glFinish();
+        lastMark = std::chrono::steady_clock::now();
     }
     void Mark(PassTimes::Kind kind) {
         if (!timing) return;
-        if (timestampsUsed == timestampQueries.size()) {
-            GLuint query = 0;
-            glGenQueries(1, &query);
-            timestampQueries.push_back(query);
-        }
-        glQueryCounter(timestampQueries[timestampsUsed++], GL_TIMESTAMP);
-        timestampKinds.push_back(kind);
-    }
-    // Waits for the frame's work to finish (only while timing).
-    PassTimes EndTimings() {
-        PassTimes times;
-        GLuint64 previous = 0;
-        for (size_t i = 0; i < timestampsUsed; ++i) {
-            GLuint64 at = 0;
-            glGetQueryObjectui64v(timestampQueries[i], GL_QUERY_RESULT, &at);
-            if (i > 0) times.ms[timestampKinds[i]] += static_cast<double>(at - previous) / 1e6;
-            previous = at;
-        }
-        return times;
+        glFinish();
+        const auto now = std::chrono::steady_clock::now();
+        timed.ms[kind] += std::chrono::duration<double, std::milli>(now - lastMark).count();
+        lastMark = now;
     }
 
     // The order opaque draws go in, nearest first, so hidden pixels fail the depth test before shading.
@@ -538,12 +529,16 @@ struct GlRenderBackend::State {
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t2d->width(), t2d->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                          t2d->rgba().data());
-            if (t2d->filterMode == FilterMode::Trilinear) glGenerateMipmap(GL_TEXTURE_2D);
+            if (t2d->filterMode == FilterMode::Trilinear || t2d->mipMaps) glGenerateMipmap(GL_TEXTURE_2D);
             gpu.version = t2d->version();
             gpu.source = std::shared_ptr<const void>(texture, texture.get());
         }
         const GLint mag = t2d->filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
-        const GLint min = t2d->filterMode == FilterMode::Trilinear ? GL_LINEAR_MIPMAP_LINEAR : mag;
+        // Bilinear with mip levels reads one level (half the texels of trilinear, on a software
+        // renderer a fair share of a textured frame).
+        const GLint min = t2d->filterMode == FilterMode::Trilinear ? GL_LINEAR_MIPMAP_LINEAR
+                          : t2d->mipMaps ? (mag == GL_NEAREST ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_NEAREST)
+                                         : mag;
         const GLint wrap = t2d->wrapMode == TextureWrapMode::Clamp    ? GL_CLAMP_TO_EDGE
                            : t2d->wrapMode == TextureWrapMode::Mirror ? GL_MIRRORED_REPEAT
                                                                       : GL_REPEAT;
@@ -762,7 +757,7 @@ struct GlRenderBackend::State {
             lights.shadowLayer[count] = shadowOf.firstLayer;
             lights.part[count] = shadowOf.part;
             lights.texel[count] = shadowOf.texel;
-            lights.soft[count] = l.softShadows ? 1.5f : 0.0f;
+            lights.soft[count] = l.softShadows ? 1 : 0;
             lights.cookie[count] = 0.0f;
             lights.matrices[count] = Matrix4x4::identity();
             // One cookie a frame: the first spot light's that has one (the flashlight's).
@@ -1204,8 +1199,6 @@ GlRenderBackend::~GlRenderBackend() {
     for (auto& program : s.litPrograms) glDeleteProgram(program.id);
     glDeleteProgram(s.points), glDeleteProgram(s.overlay), glDeleteProgram(s.text);
     glDeleteProgram(s.shadow);
-    if (!s.timestampQueries.empty())
-        glDeleteQueries(static_cast<GLsizei>(s.timestampQueries.size()), s.timestampQueries.data());
     glDeleteTextures(1, &s.whiteTexture);
     glDeleteTextures(1, &s.emptyShadowMaps);
     if (s.shadowMaps) glDeleteTextures(1, &s.shadowMaps);
@@ -1305,7 +1298,7 @@ void GlRenderBackend::Render(const RenderFrame& frame) {
     glViewport(0, 0, width, height);
     if (afterOverlay) afterOverlay();
     s.Mark(PassTimes::Overlay);
-    if (measurePasses) lastPassTimes = s.EndTimings();
+    if (measurePasses) lastPassTimes = s.timed;
     if (s.present) s.present();
     s.Collect();
 }

@@ -27,9 +27,9 @@ public:
     // Drawn after the overlay, before the frame is shown (the developer overlay).
     std::function<void()> afterOverlay;
 
-    // Where the last frame's drawing time went, in milliseconds of the GL's own clock: shadow maps,
-    // the cameras' scenes, their filters and copies, and the overlay with the final blit. Measured
-    // only while `measurePasses` is set (the frame then waits for its drawing to finish).
+    // Where the last frame's drawing time went, in milliseconds: shadow maps, the cameras' scenes,
+    // their filters and copies, and the overlay with the final blit. Measured only while
+    // `measurePasses` is set (each stretch then waits for its drawing to finish).
     struct PassTimes {
         enum Kind { Shadows, Scene, Filters, Overlay, Kinds };
         double ms[Kinds] = {};

@@ -71,11 +71,10 @@ std::shared_ptr<Texture2D> Texture2D::Load(const std::string& name, std::string*
         message = "Texture name '" + name + "' is not a plain relative name";
     } else {
         texture = LoadPng(Resources::Root() + "/textures/" + name + ".png", message);
-        // Pictures from files do not change: they are filtered across mip levels, so surfaces far
-        // off or at a slant do not shimmer.
+        // Pictures from files do not change: their mip levels are made once.
         if (texture) {
             texture->name = name;
-            texture->filterMode = FilterMode::Trilinear;
+            texture->mipMaps = true;
         }
     }
     if (!texture) {

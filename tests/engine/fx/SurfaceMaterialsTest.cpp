@@ -59,5 +59,19 @@ TEST_F(SurfaceMaterialsTest, BareRenderersTakeTheFirstRuleTheirTagOrLayerMatches
     EXPECT_EQ(dress.Apply(), 0) << "once dressed, a renderer has a material";
 }
 
+TEST_F(SurfaceMaterialsTest, ARoomsOwnRulesComeBeforeTheHousesWhicheverStartsFirst) {
+    GameObject& house = Make("House");
+    house.AddComponent<SurfaceMaterials>().rules = {{"", "Wall", paper}, {"", "Ground", wood}};
+    GameObject& kitchen = Make("Kitchen", &house.transform());
+    kitchen.AddComponent<SurfaceMaterials>().rules = {{"", "Wall", tile}};
+    MeshRenderer& kitchenWall = Box("KitchenWall", kitchen.transform(), "Untagged", 6);
+    MeshRenderer& kitchenFloor = Box("KitchenFloor", kitchen.transform(), "Untagged", 7);
+    MeshRenderer& hallWall = Box("HallWall", house.transform(), "Untagged", 6);
+    Step();
+    EXPECT_EQ(kitchenWall.sharedMaterial(), tile);
+    EXPECT_EQ(kitchenFloor.sharedMaterial(), wood) << "what the room has no rule for, the house dresses";
+    EXPECT_EQ(hallWall.sharedMaterial(), paper);
+}
+
 } // namespace
 } // namespace nh
