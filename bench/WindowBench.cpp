@@ -10,6 +10,7 @@
 
 #include "app/GameData.h"
 #include "app/Window.h"
+#include "core/hub/Message.h"
 #include "engine/base/Clock.h"
 #include "engine/object/World.h"
 #include "engine/render/Camera.h"
@@ -23,7 +24,7 @@ namespace nh::bench {
 namespace {
 
 constexpr int Width = 1280, Height = 720;
-constexpr int Frames = 100;
+constexpr int Frames = 40;
 
 using test::Xvfb;
 
@@ -40,7 +41,11 @@ size_t DrawsOfLastFrame() {
     return draws;
 }
 
+// Arguments: how many F6 presses of the retro filters (0 none, 1 CRT, 2 dithered, 3 fewer colours,
+// 4 VHS) and whether shadows are on (the High quality level) or off (Low).
 void BM_HouseFrameInXvfbWindow(benchmark::State& state) {
+    const int filterSteps = static_cast<int>(state.range(0));
+    const bool shadows = state.range(1) != 0;
     Xvfb xvfb;
     std::string why;
     if (!xvfb.Start(why, Width, Height)) {
@@ -69,25 +74,48 @@ void BM_HouseFrameInXvfbWindow(benchmark::State& state) {
             state.SkipWithError(("No OpenGL back end: " + why).c_str());
             return;
         }
+        GlRenderBackend* gl = backend.get();
         RenderSystem::Of(World::Current()).SetBackend(std::move(backend));
         RenderSystem::Of(World::Current()).SetScreenSize(Width, Height);
+        RenderSystem::Of(World::Current()).SetQualityLevel(shadows ? 3 : 1);
         constexpr float Dt = 1.0f / 60.0f;
         world.Step(Dt); // first frame: shaders, meshes and textures go to the GPU
+        for (int i = 0; i < filterSteps; ++i) Message::Config::CrtToggleEvent.Raise();
+        for (int i = 0; i < 20; ++i) world.Step(Dt); // the lamps settle, the filter is in place
+        gl->measurePasses = true;
         double totalMs = 0;
+        GlRenderBackend::PassTimes passes;
         for (auto _ : state) {
             const auto start = std::chrono::steady_clock::now();
             world.Step(Dt);
             const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
             totalMs += took.count();
             state.SetIterationTime(took.count() / 1000.0);
+            for (int k = 0; k < GlRenderBackend::PassTimes::Kinds; ++k) passes.ms[k] += gl->lastPassTimes.ms[k];
         }
-        state.counters["ms_per_frame"] = totalMs / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+        const double frames = static_cast<double>(std::max<int64_t>(1, state.iterations()));
+        state.counters["ms_per_frame"] = totalMs / frames;
+        // Where the drawing went (the GL's clock); the rest of a frame is the game's update.
+        state.counters["shadow_ms"] = passes.ms[GlRenderBackend::PassTimes::Shadows] / frames;
+        state.counters["scene_ms"] = passes.ms[GlRenderBackend::PassTimes::Scene] / frames;
+        state.counters["filter_ms"] = passes.ms[GlRenderBackend::PassTimes::Filters] / frames;
+        state.counters["overlay_ms"] = passes.ms[GlRenderBackend::PassTimes::Overlay] / frames;
         state.counters["renderers_drawn"] = static_cast<double>(DrawsOfLastFrame());
         RenderSystem::Of(World::Current()).SetBackend(nullptr);
     }
 }
 
-BENCHMARK(BM_HouseFrameInXvfbWindow)->Iterations(Frames)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HouseFrameInXvfbWindow)
+    ->ArgNames({"filter", "shadows"})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Args({3, 1})
+    ->Args({4, 1})
+    ->Iterations(Frames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The game's own window paced as the start-up sets it (30 frames a second, sync every second refresh),
 // on a display that accepts the sync and never waits: frames_per_second is what a player would get.

@@ -20,12 +20,14 @@ NH_REGISTER(FlashlightAdjustBeamRange, "FlashlightAdjustBeamRange")
 namespace {
 
 constexpr float RayLength = 50;
-constexpr float ShortOfHit = 1;
+// The beam reaches a metre past what it hits: a light fades to nothing at its range, so a beam cut
+// short of the surface ahead would light nothing the player can see.
+constexpr float PastHit = 1;
 constexpr float EaseRate = 5;
 
 } // namespace
 
-float FlashlightAdjustBeamRange::RangeForHit(float distance) { return std::max(0.0f, distance - ShortOfHit); }
+float FlashlightAdjustBeamRange::RangeForHit(float distance) { return std::max(0.0f, distance) + PastHit; }
 
 void FlashlightAdjustBeamRange::Start() {
     transform_ = &transform();

@@ -48,12 +48,15 @@ void Gamma::UpdateParameters() {
     if (!rgbChannelTex) rgbChannelTex = MakeTable(256, 4);
     if (!rgbDepthChannelTex) rgbDepthChannelTex = MakeTable(256, 4);
     if (!zCurveTex) zCurveTex = MakeTable(256, 1);
+    identity_ = true;
     for (int i = 0; i <= 255; ++i) {
         const float t = static_cast<float>(i) / 255.0f;
         const float a = nh::Mathf::Clamp01(EvaluateChannels(t));
         const int x = static_cast<int>(std::floor(t * 255.0f + 1e-4f));
         // The tables hold 8 bits a channel, so gamma x a above 1 is stored as white.
         const nh::Color value{gamma * a, gamma * a, gamma * a, gamma};
+        // Within half a step of the 8-bit table, the entry gives back what it was given.
+        identity_ = identity_ && std::abs(std::min(1.0f, gamma * a) - t) < 0.5f / 255.0f;
         for (int row = 0; row < 3; ++row) {
             rgbChannelTex->SetPixel(x, row, value);
             rgbDepthChannelTex->SetPixel(x, row, value);

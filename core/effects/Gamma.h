@@ -36,6 +36,8 @@ public:
     int buildCount() const { return builds_; }
 
     const char* shaderName() const override { return "Filters/Gamma"; }
+    // A table that maps every value to itself changes nothing: the frame skips the pass.
+    bool passesThrough() const override { return identity_; }
 
 protected:
     void Start() override;
@@ -44,4 +46,5 @@ protected:
 
 private:
     int builds_ = 0;
+    bool identity_ = false;
 };

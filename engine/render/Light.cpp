@@ -2,6 +2,7 @@
 
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
 
 namespace nh {
 
@@ -17,6 +18,8 @@ NH_REGISTER(Light, "Light")
     .Field("range", &Light::range)
     .Field("spotAngle", &Light::spotAngle)
     .Field("shadows", &Light::shadows)
+    .Field("shadowResolution", &Light::shadowResolution)
+    .Field("cookie", &Light::cookie)
     .Field("cullingMask", &Light::cullingMask);
 
 void Light::OnEnable() { RenderSystem::Of(World::Current()).RegisterLight(*this); }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Bounds.h"
 #include "engine/base/Color.h"
 #include "engine/base/Matrix4x4.h"
 #include "engine/base/Vector4.h"
@@ -20,6 +21,10 @@ class Mesh;
 class Texture;
 struct OverlayDrawList;
 
+// Shadow maps a frame may hold: lights given maps, and the largest map side a light may ask for.
+constexpr int MaxShadowedLights = 6;
+constexpr int MaxShadowResolution = 2048;
+
 struct DrawLight {
     LightType type = LightType::Point;
     Vector3 position;
@@ -28,8 +33,20 @@ struct DrawLight {
     float intensity = 1.0f;
     float range = 10.0f;
     float spotAngle = 30.0f;
-    bool shadows = false;
+    bool shadows = false;     // it asks for shadows and the quality level has them
+    bool softShadows = false; // filtered edges
+    int shadowResolution = 0; // pixels a side of each of its maps
+    std::shared_ptr<Texture> cookie;
     int cullingMask = -1;
+};
+
+// A mesh that may throw a shadow this frame: every active one that casts, seen by a camera or not,
+// whose box reaches a light of RenderFrame::shadowedLights. Bit n of `lights`: that list's nth light.
+struct ShadowCaster {
+    std::shared_ptr<const Mesh> mesh;
+    Matrix4x4 model = Matrix4x4::identity();
+    Bounds bounds;
+    uint32_t lights = 0;
 };
 
 enum class DrawKind { Mesh, Sprite, Text, Particles, Decal };
@@ -115,7 +132,11 @@ struct RenderFrame {
     float renderScale = 1.0f;
     Color ambient{0.2f, 0.2f, 0.2f, 1.0f};
     std::vector<DrawLight> lights;
-    float shadowDistance = 0;                 // 0 when the quality level casts no shadows
+    float shadowDistance = 0; // 0 when the quality level casts no shadows
+    // The lights given shadow maps this frame (indices into `lights`), the most important to the
+    // screen's cameras first, no more than the quality level's budget.
+    std::vector<int> shadowedLights;
+    std::vector<ShadowCaster> shadowCasters;
     std::vector<CameraView> cameras;          // in drawing order
     const OverlayDrawList* overlay = nullptr; // drawn last, over everything
 };

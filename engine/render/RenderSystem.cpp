@@ -343,9 +343,21 @@ const RenderFrame& RenderSystem::BuildFrame() {
         Light* light = r.Get();
         if (!ActiveAndEnabled(light)) continue;
         const Transform& t = light->transform();
-        f.lights.push_back({light->type, t.position(), t.forward(), light->color, light->intensity, light->range,
-                            light->spotAngle, quality().shadows && light->shadows != LightShadows::None,
-                            light->cullingMask});
+        DrawLight& drawn = f.lights.emplace_back();
+        drawn.type = light->type;
+        drawn.position = t.position();
+        drawn.direction = t.forward();
+        drawn.color = light->color;
+        drawn.intensity = light->intensity;
+        drawn.range = light->range;
+        drawn.spotAngle = light->spotAngle;
+        drawn.shadows = quality().shadows && light->shadows != LightShadows::None;
+        drawn.softShadows = light->shadows == LightShadows::Soft;
+        drawn.shadowResolution =
+            std::clamp(light->shadowResolution > 0 ? light->shadowResolution : quality().shadowResolution, 16,
+                       MaxShadowResolution);
+        drawn.cookie = light->type == LightType::Spot ? light->cookie : nullptr;
+        drawn.cullingMask = light->cullingMask;
     }
     GatherRenderers();
     orderedCameras_.clear();
@@ -401,8 +413,62 @@ const RenderFrame& RenderSystem::BuildFrame() {
         }
         view.filters.resize(passes);
     }
+    ChooseShadowedLights();
+    CollectShadowCasters();
     f.overlay = overlayProvider_ ? overlayProvider_() : overlay_;
     return f;
+}
+
+void RenderSystem::ChooseShadowedLights() {
+    RenderFrame& f = frame_;
+    f.shadowedLights.clear();
+    const int budget = std::min(quality().shadows ? quality().shadowedLights : 0, MaxShadowedLights);
+    // The screen's cameras in drawing order, each one's lights most important first: the lights that
+    // matter to the picture the player sees. Cameras drawing into textures get no shadows.
+    for (const CameraView& view : f.cameras) {
+        if (view.target) continue;
+        for (int index : view.lights) {
+            if (static_cast<int>(f.shadowedLights.size()) >= budget) return;
+            const DrawLight& light = f.lights[static_cast<size_t>(index)];
+            if (!light.shadows || light.type == LightType::Directional || light.range <= 0) continue;
+            if ((light.position - view.position).magnitude() - light.range > f.shadowDistance) continue;
+            if (std::find(f.shadowedLights.begin(), f.shadowedLights.end(), index) == f.shadowedLights.end())
+                f.shadowedLights.push_back(index);
+        }
+    }
+}
+
+void RenderSystem::CollectShadowCasters() {
+    RenderFrame& f = frame_;
+    size_t used = 0;
+    if (!f.shadowedLights.empty())
+        for (const FrameRenderer& entry : frameRenderers_) {
+            Renderer* renderer = entry.renderer;
+            if (renderer->kind() != RendererKind::Mesh || renderer->shadowCastingMode == ShadowCastingMode::Off)
+                continue;
+            const std::shared_ptr<const Mesh>& mesh = static_cast<MeshRenderer*>(renderer)->drawnMesh();
+            if (!mesh) continue;
+            const Bounds bounds = renderer->bounds();
+            uint32_t reached = 0;
+            for (size_t i = 0; i < f.shadowedLights.size(); ++i) {
+                const DrawLight& light = f.lights[static_cast<size_t>(f.shadowedLights[i])];
+                if (!(light.cullingMask & entry.layerBit)) continue;
+                // The box's nearest point to the light, inside the light's reach.
+                const Vector3 lo = bounds.center - bounds.extents, hi = bounds.center + bounds.extents;
+                const Vector3 nearest{std::clamp(light.position.x, lo.x, hi.x),
+                                      std::clamp(light.position.y, lo.y, hi.y),
+                                      std::clamp(light.position.z, lo.z, hi.z)};
+                if ((nearest - light.position).sqrMagnitude() <= light.range * light.range) reached |= 1u << i;
+            }
+            if (!reached) continue;
+            if (used == f.shadowCasters.size()) f.shadowCasters.emplace_back();
+            ShadowCaster& caster = f.shadowCasters[used++];
+            caster.mesh = mesh;
+            caster.model = renderer->transform().localToWorldMatrix();
+            caster.bounds = bounds;
+            caster.lights = reached;
+        }
+    f.shadowCasters.resize(used);
 }
 
 void RenderSystem::Render() {

@@ -31,6 +31,8 @@ struct QualityLevel {
     bool shadows = true;
     float shadowDistance = 40.0f; // metres
     int pixelLightCount = 8;      // lights per camera, the most important first
+    int shadowedLights = 0;       // lights given shadow maps a frame, the most important first
+    int shadowResolution = 512;   // pixels a side of a light's shadow map, unless the light sets its own
 };
 
 // Draws the world's cameras once a frame (FramePhase::Render) and then works out which renderers the
@@ -141,6 +143,8 @@ private:
     void CollectDraws(const Camera& camera, CameraView& view);
     void LayOutWorldText(TextMesh& text);
     void ChooseLights(CameraView& view);
+    void ChooseShadowedLights();
+    void CollectShadowCasters();
     void StepTemporaries();
     template <class T>
     static void Prune(std::vector<Ref<T>>& list);
@@ -149,9 +153,10 @@ private:
     std::unique_ptr<RenderBackend> backend_;
     int width_ = 1280, height_ = 720;
     float renderScale_ = 1.0f;
-    std::vector<QualityLevel> qualityLevels_{{"Very Low", false, 0.0f, 2},  {"Low", false, 0.0f, 4},
-                                             {"Medium", true, 20.0f, 6},    {"High", true, 40.0f, 8},
-                                             {"Very High", true, 70.0f, 8}, {"Ultra", true, 150.0f, 8}};
+    std::vector<QualityLevel> qualityLevels_{
+        {"Very Low", false, 0.0f, 2, 0, 0},     {"Low", false, 0.0f, 4, 0, 0},
+        {"Medium", true, 20.0f, 6, 1, 512},     {"High", true, 40.0f, 8, 3, 512},
+        {"Very High", true, 70.0f, 8, 4, 1024}, {"Ultra", true, 150.0f, 8, 6, 2048}};
     std::vector<std::string> qualityNames_;
     int qualityLevel_ = 3;
     float shadowDistance_ = 40.0f;

@@ -19,7 +19,13 @@ NH_REGISTER_ENUM(TextAnchor, {"UpperLeft", TextAnchor::UpperLeft}, {"UpperCenter
                  {"LowerLeft", TextAnchor::LowerLeft}, {"LowerCenter", TextAnchor::LowerCenter},
                  {"LowerRight", TextAnchor::LowerRight});
 
+// The registry names the private material list; the accessors keep its ownership flags in step.
+struct RendererFields {
+    static constexpr auto materials = &Renderer::materials_;
+};
+
 NH_REGISTER(Renderer, "Renderer")
+    .Field("materials", RendererFields::materials)
     .Field("shadowCastingMode", &Renderer::shadowCastingMode)
     .Field("receiveShadows", &Renderer::receiveShadows)
     .Field("sortingOrder", &Renderer::sortingOrder);
@@ -59,6 +65,7 @@ const std::shared_ptr<Material>& Renderer::sharedMaterial() const {
 }
 
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> material) {
+    owned_.resize(materials_.size(), false);
     if (materials_.empty()) {
         materials_.push_back(std::move(material));
         owned_.push_back(false);
@@ -74,6 +81,7 @@ void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materia
 }
 
 Material& Renderer::material() {
+    owned_.resize(materials_.size(), false);
     if (materials_.empty()) SetSharedMaterial(nullptr);
     if (!owned_[0]) {
         materials_[0] = materials_[0] ? std::make_shared<Material>(*materials_[0]) : std::make_shared<Material>();
@@ -83,6 +91,7 @@ Material& Renderer::material() {
 }
 
 const std::vector<std::shared_ptr<Material>>& Renderer::materials() {
+    owned_.resize(materials_.size(), false);
     for (size_t i = 0; i < materials_.size(); ++i)
         if (!owned_[i]) {
             materials_[i] = materials_[i] ? std::make_shared<Material>(*materials_[i]) : std::make_shared<Material>();

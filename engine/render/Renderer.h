@@ -51,7 +51,9 @@ protected:
 
 private:
     friend class RenderSystem;
+    friend struct RendererFields;
     RendererKind kind_;
+    // Scene data names them ("materials"); a copy made by instantiating shares them until written.
     std::vector<std::shared_ptr<Material>> materials_;
     std::vector<bool> owned_;
     bool visible_ = false;

@@ -22,7 +22,8 @@ struct Catalogue {
             shader->builtIn = true;
             shaders.emplace(std::move(name), std::move(shader));
         };
-        add("Standard", {"_Color", "_MainTex", "_EmissionColor", "_Glossiness"});
+        add("Standard", {"_Color", "_MainTex", "_EmissionColor", "_Glossiness", "_Roughness", "_Metallic", "_BumpMap",
+                         "_BumpScale", "_TileSize"});
         add("Unlit/Color", {"_Color"});
         add("Unlit/Texture", {"_Color", "_MainTex"});
         add("Sprites/Default", {"_Color", "_MainTex"});

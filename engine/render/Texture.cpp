@@ -71,7 +71,11 @@ std::shared_ptr<Texture2D> Texture2D::Load(const std::string& name, std::string*
         message = "Texture name '" + name + "' is not a plain relative name";
     } else {
         texture = LoadPng(Resources::Root() + "/textures/" + name + ".png", message);
-        if (texture) texture->name = name;
+        // Pictures from files do not change: their mip levels are made once.
+        if (texture) {
+            texture->name = name;
+            texture->mipMaps = true;
+        }
     }
     if (!texture) {
         if (error)

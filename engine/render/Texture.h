@@ -20,6 +20,9 @@ public:
     std::string name;
     FilterMode filterMode = FilterMode::Bilinear;
     TextureWrapMode wrapMode = TextureWrapMode::Repeat;
+    // Drawn from a chain of halved copies, the one nearest the size on screen (trilinear filtering
+    // always uses them): far and slanted surfaces do not shimmer. Textures from files have them.
+    bool mipMaps = false;
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -185,7 +185,7 @@ protected:
     Light* beam = nullptr;
 };
 
-TEST_F(BeamRangeTest, AWallAheadBringsTheBeamToAMetreShortOfItWithinAFractionOfASecond) {
+TEST_F(BeamRangeTest, AWallAheadBringsTheBeamToAMetrePastItWithinAFractionOfASecond) {
     FlashlightAdjustBeamRange& adjust = Aim(4);
     GameObject& volume = Make("TriggerVolume");
     volume.transform().SetPosition({0, 0, 2});
@@ -194,16 +194,15 @@ TEST_F(BeamRangeTest, AWallAheadBringsTheBeamToAMetreShortOfItWithinAFractionOfA
     trigger.SetIsTrigger(true);
     StepSeconds(1.0f);
     EXPECT_FLOAT_EQ(adjust.maxRange, 12);
-    EXPECT_NEAR(adjust.currentRange, 3, 1e-3f) << "the trigger volume on the way is not a surface";
-    EXPECT_NEAR(beam->range, 3, 0.05f);
+    EXPECT_NEAR(adjust.currentRange, 5, 1e-3f) << "the trigger volume on the way is not a surface";
+    EXPECT_NEAR(beam->range, 5, 0.05f);
 }
 
-TEST_F(BeamRangeTest, AWallCloserThanAMetreShrinksTheBeamToNothingNotBelow) {
+TEST_F(BeamRangeTest, AWallCloseAheadStillGetsTheBeam) {
     FlashlightAdjustBeamRange& adjust = Aim(0.4f);
     StepSeconds(2.0f);
-    EXPECT_EQ(adjust.currentRange, 0);
-    EXPECT_GE(beam->range, 0);
-    EXPECT_LT(beam->range, 0.01f);
+    EXPECT_NEAR(adjust.currentRange, 1.4f, 1e-3f) << "the beam reaches past the wall, so the wall is lit";
+    EXPECT_NEAR(beam->range, 1.4f, 0.05f);
 }
 
 } // namespace

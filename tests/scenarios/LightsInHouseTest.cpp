@@ -86,26 +86,34 @@ protected:
 TEST_F(LightsInHouseTest, EveryRoomsSwitchPutsItsOwnLampOutAndLightsItAgain) {
     Enter();
     EXPECT_LT(RenderSystem::Of(world()).ambientLight.r, 0.1f) << "the house is dark at night";
-    for (const char* name :
-         {"HallLightSwitch", "KitchenLightSwitch", "BedroomLightSwitch", "StairwellLightSwitch", "VentRoomLightSwitch",
-          "UtilityRoomLightSwitch", "StoreRoomLightSwitch", "StudyLightSwitch"}) {
-        SCOPED_TRACE(name);
-        LightSwitch* lightSwitch = FaceSwitch(name);
+    // At night only the hall and the kitchen have their lamps on; the switch flips either way.
+    struct Room {
+        const char* lightSwitch;
+        bool startsOn;
+    };
+    for (const Room& room : {Room{"HallLightSwitch", true}, Room{"KitchenLightSwitch", true},
+                             Room{"BedroomLightSwitch", false}, Room{"StairwellLightSwitch", false},
+                             Room{"VentRoomLightSwitch", false}, Room{"UtilityRoomLightSwitch", false},
+                             Room{"StoreRoomLightSwitch", false}, Room{"StudyLightSwitch", false}}) {
+        SCOPED_TRACE(room.lightSwitch);
+        LightSwitch* lightSwitch = FaceSwitch(room.lightSwitch);
         ASSERT_NE(lightSwitch, nullptr);
         ASSERT_EQ(lightSwitch->turnedOn.size(), 1u);
         GameObject* lamp = lightSwitch->turnedOn[0].Get();
         ASSERT_NE(lamp, nullptr);
         ASSERT_NE(lightSwitch->light.Get(), nullptr) << "the lamp's light bounds the alert";
-        EXPECT_TRUE(lamp->activeSelf());
-        EXPECT_EQ(prompt->text, "Turn the light off");
+        const char* offPrompt = "Turn the light off";
+        const char* onPrompt = "Turn the light on";
+        EXPECT_EQ(lamp->activeSelf(), room.startsOn);
+        EXPECT_EQ(prompt->text, room.startsOn ? offPrompt : onPrompt);
 
         Press("E");
-        EXPECT_FALSE(lamp->activeSelf());
-        EXPECT_FALSE(lightSwitch->Toggle);
+        EXPECT_EQ(lamp->activeSelf(), !room.startsOn);
+        EXPECT_EQ(lightSwitch->Toggle, !room.startsOn);
         Play(0.2f);
-        EXPECT_EQ(prompt->text, "Turn the light on");
+        EXPECT_EQ(prompt->text, room.startsOn ? onPrompt : offPrompt);
         Press("E");
-        EXPECT_TRUE(lamp->activeSelf());
+        EXPECT_EQ(lamp->activeSelf(), room.startsOn);
         EXPECT_TRUE(lightSwitch->IsDefault());
     }
     EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines().back().text);

@@ -30,6 +30,7 @@ TEST_F(GammaTest, GammaOneWithTheStraightCurveLeavesEveryChannelAsItIs) {
     EXPECT_EQ(gamma.zCurveTex->height(), 1);
     EXPECT_EQ(gamma.filterMaterial().GetTexture("_RgbTex"), gamma.rgbChannelTex);
     EXPECT_FLOAT_EQ(gamma.filterMaterial().GetFloat("_Saturation"), 1.0f);
+    EXPECT_TRUE(gamma.passesThrough()) << "a table that changes nothing costs no pass";
 }
 
 TEST_F(GammaTest, GammaScalesTheTableAndSaturatesAtWhite) {
@@ -38,12 +39,15 @@ TEST_F(GammaTest, GammaScalesTheTableAndSaturatesAtWhite) {
     Step();
     EXPECT_EQ(Red(gamma, 64), 128);
     EXPECT_EQ(Red(gamma, 200), 255);
+    EXPECT_FALSE(gamma.passesThrough());
     gamma.gamma = 0.5f;
     Step();
     EXPECT_EQ(Red(gamma, 200), 100);
+    EXPECT_FALSE(gamma.passesThrough());
     gamma.SetMenuGamma();
     Step();
     EXPECT_EQ(Red(gamma, 200), 200);
+    EXPECT_TRUE(gamma.passesThrough());
 }
 
 TEST_F(GammaTest, TheTablesAreRebuiltOnlyOnTheFrameAfterGammaChanges) {
