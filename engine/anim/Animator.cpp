@@ -60,6 +60,7 @@ float Frac(float x) { return x - std::floor(x); }
 
 void Animator::Awake() {
     AnimationSystem::Of(World::Current()).Register(*this);
+    if (controllerAsset && !controller_) SetController(controllerAsset);
     if (controller_ && layers_.empty()) ResetState();
 }
 
@@ -734,6 +735,7 @@ bool Animator::AddStateBehaviour(std::string_view state, std::shared_ptr<StateMa
 }
 
 NH_REGISTER(Animator, "Animator")
+    .Field("controller", &Animator::controllerAsset)
     .Field("speed", &Animator::speed)
     .Field("applyRootMotion", &Animator::applyRootMotion)
     .Op("SetTrigger", static_cast<void (Animator::*)(std::string_view)>(&Animator::SetTrigger))

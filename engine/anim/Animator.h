@@ -76,6 +76,8 @@ public:
     static constexpr float KeepTime = -std::numeric_limits<float>::infinity();
 
     void SetController(std::shared_ptr<const AnimatorController> controller);
+    // The controller scene data names ("controller"); played from when the animator wakes.
+    std::shared_ptr<const AnimatorController> controllerAsset;
     const AnimatorController* controller() const { return controller_.get(); }
 
     // Parameters, by name or StringHash. Unknown names and wrong types log a warning once each.
