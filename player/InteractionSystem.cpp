@@ -18,6 +18,7 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTweens.h"
+#include "engine/render/Renderer.h"
 #include "engine/time/Routine.h"
 #include "engine/time/Scheduler.h"
 #include "engine/tween/TransformTweens.h"
@@ -65,6 +66,7 @@ NH_REGISTER(InteractionSystem, "InteractionSystem")
     .Field("documentCanvas", &InteractionSystem::documentCanvas)
     .Field("documentImageUi", &InteractionSystem::documentImageUi)
     .Field("crtEffect", &InteractionSystem::crtEffect)
+    .Field("DefaultCrosshair", &InteractionSystem::DefaultCrosshair)
     .Field("testMe", &InteractionSystem::testMe)
     .Field("turnPageAudio", &InteractionSystem::turnPageAudio)
     .Op("UiCanvasToggle", &InteractionSystem::UiCanvasToggle)

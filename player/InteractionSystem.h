@@ -66,7 +66,7 @@ public:
     nh::Ref<nh::RectTransform> crosshair;
     nh::Ref<nh::RectTransform> crosshairVhs, crosshairPsx;
     std::vector<nh::Ref<nh::Image>> crosshairImages;
-    std::shared_ptr<nh::Sprite> DefaultCrosshair; // set by code until sprites are a scene resource
+    std::shared_ptr<nh::Sprite> DefaultCrosshair;
     nh::Ref<nh::Text> interactionTextVhs, interactionTextPsx;
     nh::Ref<nh::Text> examineTextVHS, examineTextPsx;
     nh::Ref<nh::Slider> sliderUiVhs, sliderUiPsx;
