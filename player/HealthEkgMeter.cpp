@@ -5,11 +5,13 @@
 #include "engine/base/Color.h"
 #include "engine/object/World.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
 
 namespace OrsolinClone {
 
 NH_REGISTER(ImageAnimation, "ImageAnimation")
+    .Field("sprites", &ImageAnimation::sprites)
     .Field("spritePerFrame", &ImageAnimation::spritePerFrame)
     .Field("loop", &ImageAnimation::loop)
     .Field("destroyOnEnd", &ImageAnimation::destroyOnEnd)

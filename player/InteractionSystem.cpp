@@ -1,5 +1,6 @@
 #include "player/InteractionSystem.h"
 
+#include "core/effects/CRT.h"
 #include "core/hub/Message.h"
 #include "core/input/MobileController.h"
 #include "core/language/LanguageController.h"
@@ -17,6 +18,7 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTweens.h"
+#include "engine/render/Renderer.h"
 #include "engine/time/Routine.h"
 #include "engine/time/Scheduler.h"
 #include "engine/tween/TransformTweens.h"
@@ -63,6 +65,8 @@ NH_REGISTER(InteractionSystem, "InteractionSystem")
     .Field("sliderUiPsx", &InteractionSystem::sliderUiPsx)
     .Field("documentCanvas", &InteractionSystem::documentCanvas)
     .Field("documentImageUi", &InteractionSystem::documentImageUi)
+    .Field("crtEffect", &InteractionSystem::crtEffect)
+    .Field("DefaultCrosshair", &InteractionSystem::DefaultCrosshair)
     .Field("testMe", &InteractionSystem::testMe)
     .Field("turnPageAudio", &InteractionSystem::turnPageAudio)
     .Op("UiCanvasToggle", &InteractionSystem::UiCanvasToggle)
@@ -200,9 +204,9 @@ void InteractionSystem::ReadDocument_Enter() {
         nh::Log::Info("State is now ", int(modes->StateCheck()));
     }
     UiCanvasToggle(false);
-    // The picture goes into documentImageUi once documents hand over a shared sprite; the hub passes a
-    // plain one today.
     SetActive(documentCanvas, true);
+    if (nh::Image* picture = documentImageUi.Get()) picture->sprite = document;
+    if (CRT* crt = crtEffect.Get()) crt->LumaSharpen = CRT::ReadingLumaSharpen;
     if (nh::AudioSource* page = turnPageAudio.Get()) page->Play();
     menuHandler_ = Attach(InputNames::MenuOn.data(), nh::InputActionEventType::ButtonJustReleased,
                           [](InteractionSystem& s, const nh::InputActionEventData&) { s.ExitDocumentRead(); });
@@ -220,6 +224,7 @@ void InteractionSystem::ReadDocument_Exit() {
         menuHandler_ = 0;
     }
     UiCanvasToggle(true);
+    if (CRT* crt = crtEffect.Get()) crt->LumaSharpen = CRT::RestingLumaSharpen;
     SetActive(documentCanvas, false);
 }
 
@@ -596,8 +601,8 @@ void InteractionSystem::ForceInteractionString(std::string text) {
     SetInteractionText(text);
 }
 
-void InteractionSystem::ReadDocument(nh::Sprite* sprite) {
-    document = sprite;
+void InteractionSystem::ReadDocument(std::shared_ptr<nh::Sprite> sprite) {
+    document = std::move(sprite);
     ChangeState(States::ReadDocument);
     nh::Log::Info("Read document event received");
 }

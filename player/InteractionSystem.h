@@ -26,6 +26,8 @@ class Text;
 class Transform;
 } // namespace nh
 
+class CRT;
+
 namespace OrsolinClone {
 
 class DragRigidbody;
@@ -64,7 +66,7 @@ public:
     nh::Ref<nh::RectTransform> crosshair;
     nh::Ref<nh::RectTransform> crosshairVhs, crosshairPsx;
     std::vector<nh::Ref<nh::Image>> crosshairImages;
-    std::shared_ptr<nh::Sprite> DefaultCrosshair; // set by code until sprites are a scene resource
+    std::shared_ptr<nh::Sprite> DefaultCrosshair;
     nh::Ref<nh::Text> interactionTextVhs, interactionTextPsx;
     nh::Ref<nh::Text> examineTextVHS, examineTextPsx;
     nh::Ref<nh::Slider> sliderUiVhs, sliderUiPsx;
@@ -74,13 +76,14 @@ public:
     bool overrideUseableItem = false;
     bool testMe = false;
     nh::Ref<nh::AudioSource> turnPageAudio;
+    nh::Ref<CRT> crtEffect; // its luma sharpening is raised while the document view is open
     bool restoreCanvas = false;
     bool canInteract = true;
     nh::Ref<DragRigidbody> dragRigidbody;
     std::string interactionLastText;
     bool forcedString = false;
     bool actionPressedCheck = false;
-    nh::Sprite* document = nullptr;
+    std::shared_ptr<nh::Sprite> document;
 
     static constexpr const char* InventoryFullGUID = "f51f97e7-4f6f-4977-93d1-e36f50aa6e85";
     static constexpr const char* CantCarryText = "You can't carry any more items";
@@ -108,7 +111,7 @@ public:
 
     void PickupItem(ItemInteractable* item);
     void CollectItem(nh::Transform* collected);
-    void ReadDocument(nh::Sprite* sprite);
+    void ReadDocument(std::shared_ptr<nh::Sprite> sprite);
     void ExitDocument() { ExitDocumentRead(); }
     void ExitDocumentRead();
 

@@ -18,7 +18,8 @@ NH_REGISTER(CRT, "CRT")
     .Field("DotWeight", &CRT::DotWeight)
     .Field("scanSize", &CRT::scanSize)
     .Field("rgb1", &CRT::rgb1)
-    .Field("rgb2", &CRT::rgb2);
+    .Field("rgb2", &CRT::rgb2)
+    .Field("LumaSharpen", &CRT::LumaSharpen);
 
 void CRT::Prepare(nh::Material& material, int, int) {
     material.SetFloat("_Distortion", Distortion);
@@ -27,6 +28,7 @@ void CRT::Prepare(nh::Material& material, int, int) {
     material.SetFloat("_curvatureSet1", CurvatureSet1);
     material.SetFloat("_curvatureSet2", CurvatureSet2);
     material.SetFloat("_dotWeight", DotWeight);
+    material.SetFloat("_LumaSharpen", LumaSharpen);
     const auto size = static_cast<float>(scanSize);
     material.SetVector("_TextureSize", {size, size, 0, 0});
     material.SetFloat("_rgb1R", rgb1.r);

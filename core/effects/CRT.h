@@ -21,6 +21,10 @@ public:
     CRTScanLinesSizes scanSize = CRTScanLinesSizes::S512;
     nh::Color rgb1 = nh::Color::white();
     nh::Color rgb2 = nh::Color::white();
+    // Sharpens the picture's brightness against its neighbours: 1 leaves it as it is.
+    float LumaSharpen = RestingLumaSharpen;
+    static constexpr float RestingLumaSharpen = 1.05f;
+    static constexpr float ReadingLumaSharpen = 2.5f; // while a document is read, so its lines stay crisp
 
     const char* shaderName() const override { return curShader.c_str(); }
     bool passesThrough() const override { return curShader.empty(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -135,7 +136,8 @@ struct Message {
     // nobody listening the callback is never called.
     static inline Event<std::function<void(OrsolinClone::ItemInteractable*)>> ItemPlayerIsHoldingCallbackEvent;
     static inline Event<bool> InteractionUiToggleEvent;
-    static inline Event<nh::Sprite*> DocumentInteractionEvent;
+    // The picture shared with the document view, which keeps it while the view is open.
+    static inline Event<std::shared_ptr<nh::Sprite>> DocumentInteractionEvent;
     // A localization GUID; the empty string clears the prompt.
     static inline Event<std::string> InteractionTextUiSetEvent;
     static inline Event<bool> SliderUiToggleEvent;

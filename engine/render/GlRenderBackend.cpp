@@ -269,10 +269,13 @@ void main() { float dy = abs(uv.y - _yScanline); float dx = abs(uv.x - _xScanlin
         {"Filters/CRT",
          R"(uniform float _Distortion; uniform float _Gamma; uniform float _YExtra; uniform float _curvatureSet1;
 uniform float _curvatureSet2; uniform float _dotWeight; uniform vec4 _TextureSize;
-uniform float _rgb1R, _rgb1G, _rgb1B, _rgb2R, _rgb2G, _rgb2B;
+uniform float _rgb1R, _rgb1G, _rgb1B, _rgb2R, _rgb2G, _rgb2B; uniform float _LumaSharpen;
 void main() { vec2 cc = uv - 0.5; float d = dot(cc, cc) * _Distortion; vec2 p = uv + cc * (_curvatureSet1 + d) * d * _curvatureSet2;
   if (p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0) { outColor = vec4(0.0, 0.0, 0.0, 1.0); return; }
   vec3 c = pow(texture(_MainTex, p).rgb, vec3(_Gamma));
+  vec2 px = 1.0 / _ScreenSize; vec3 around = 0.25 * (texture(_MainTex, p + vec2(px.x, 0.0)).rgb + texture(_MainTex, p - vec2(px.x, 0.0)).rgb
+    + texture(_MainTex, p + vec2(0.0, px.y)).rgb + texture(_MainTex, p - vec2(0.0, px.y)).rgb);
+  c += dot(c - pow(around, vec3(_Gamma)), vec3(0.299, 0.587, 0.114)) * (_LumaSharpen - 1.0);
   float line = 0.5 + 0.5 * sin(p.y * _TextureSize.y * 3.14159 * 2.0);
   float dotMask = mod(floor(p.x * _TextureSize.x), 2.0);
   vec3 tint = mix(vec3(_rgb1R, _rgb1G, _rgb1B), vec3(_rgb2R, _rgb2G, _rgb2B), dotMask);

@@ -3,6 +3,7 @@
 #include "engine/data/ResourceCache.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
 // Loaders of the render resources that scene data names (see docs/scene-format.md, "Resources").
@@ -25,6 +26,11 @@ std::shared_ptr<Texture2D> LoadTexture2D(std::string_view name, std::string& err
 
 std::shared_ptr<Texture> LoadTexture(std::string_view name, std::string& error) {
     return ResourceCache<Texture2D>::Shared().TryGet(name, error);
+}
+
+std::shared_ptr<Sprite> LoadSprite(std::string_view name, std::string& error) {
+    auto texture = ResourceCache<Texture2D>::Shared().TryGet(name, error);
+    return texture ? Sprite::Create(std::move(texture)) : nullptr;
 }
 
 // {"version": 1, "shader": "Standard", "renderQueue": 2000, "keywords": [...],
@@ -70,6 +76,7 @@ std::shared_ptr<Material> LoadMaterial(std::string_view name, std::string& error
     ResourceCache<const Mesh>::Shared().SetLoader(LoadMesh);
     ResourceCache<Texture2D>::Shared().SetLoader(LoadTexture2D);
     ResourceCache<Texture>::Shared().SetLoader(LoadTexture);
+    ResourceCache<Sprite>::Shared().SetLoader(LoadSprite);
     ResourceCache<Material>::Shared().SetLoader(LoadMaterial);
     return true;
 }();

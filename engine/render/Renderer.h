@@ -8,6 +8,7 @@
 #include "engine/base/Bounds.h"
 #include "engine/base/Color.h"
 #include "engine/object/Component.h"
+#include "engine/reflect/ResourceKind.h"
 #include "engine/render/Mesh.h"
 
 namespace nh {
@@ -101,6 +102,8 @@ struct Sprite {
     float rectWidth() const;
     float rectHeight() const;
 };
+// Data names a sprite by its texture's name: the whole texture at 100 pixels a unit.
+NH_RESOURCE_KIND(Sprite, "sprite");
 
 class SpriteRenderer : public Renderer {
 public:

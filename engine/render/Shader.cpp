@@ -36,8 +36,9 @@ struct Catalogue {
         add("Filters/PixelDither", {"bitsPerChannel", "orderedBayer", "levels", "screenSize", "ascii", "_Dither"});
         add("Filters/ColorPrecision", {"_Colors", "_usePalette", "_Palette"});
         add("Filters/VHS", {"_VHSTex", "_yScanline", "_xScanline", "_Color"});
-        add("Filters/CRT", {"_Distortion", "_Gamma", "_YExtra", "_curvatureSet1", "_curvatureSet2", "_dotWeight",
-                            "_TextureSize", "_rgb1R", "_rgb1G", "_rgb1B", "_rgb2R", "_rgb2G", "_rgb2B"});
+        add("Filters/CRT",
+            {"_Distortion", "_Gamma", "_YExtra", "_curvatureSet1", "_curvatureSet2", "_dotWeight", "_TextureSize",
+             "_rgb1R", "_rgb1G", "_rgb1B", "_rgb2R", "_rgb2G", "_rgb2B", "_LumaSharpen"});
         add("Filters/Grain", {"_Intensity", "_Size"});
         add("Filters/ColorLookup", {"_LutTex", "_Amount"});
     }

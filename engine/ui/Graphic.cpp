@@ -281,6 +281,7 @@ NH_REGISTER(Graphic, "Graphic")
 
 NH_REGISTER(Image, "Image")
     .Base<Graphic>()
+    .Field("sprite", &Image::sprite)
     .Field("type", &Image::type)
     .Field("fillMethod", &Image::fillMethod)
     .Field("fillOrigin", &Image::fillOrigin)

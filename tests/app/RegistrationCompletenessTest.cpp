@@ -18,46 +18,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/app/SourceRegistrations.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Registered {
-    std::set<std::string> gameComponents; // registered in the game's folders
-    std::set<std::string> all;            // "component X" / "task X" as the program lists them, minus the kind
-    std::set<std::string> tasks;
-};
-
-bool IsGameFolder(const std::string& top) {
-    return top == "core" || top == "player" || top == "interactables" || top == "characters" || top == "world" ||
-           top == "flow";
-}
-
-// What the sources register: NH_REGISTER(Type, "Name") and TaskRegistry::Action<...>("Name") or Condition.
-Registered ScanSources() {
-    static const std::regex typeRegistration(R"(NH_REGISTER\(\s*[A-Za-z_:][A-Za-z0-9_:<>]*\s*,\s*"([^"]+)\")");
-    static const std::regex taskRegistration(R"(TaskRegistry::(?:Action|Condition)<.*?>\(\s*"([^"]+)\")");
-    Registered found;
-    for (const char* top : {"engine", "core", "player", "interactables", "characters", "world", "flow"}) {
-        if (!fs::exists(top)) continue;
-        for (const auto& entry : fs::recursive_directory_iterator(top)) {
-            if (entry.path().extension() != ".cpp") continue;
-            std::ifstream in(entry.path());
-            std::stringstream text;
-            text << in.rdbuf();
-            const std::string source = text.str();
-            for (std::sregex_iterator it(source.begin(), source.end(), typeRegistration), end; it != end; ++it) {
-                found.all.insert((*it)[1]);
-                if (IsGameFolder(top)) found.gameComponents.insert((*it)[1]);
-            }
-            for (std::sregex_iterator it(source.begin(), source.end(), taskRegistration), end; it != end; ++it) {
-                found.all.insert((*it)[1]);
-                found.tasks.insert((*it)[1]);
-            }
-        }
-    }
-    return found;
-}
+using nh::test::Registered;
+using nh::test::ScanSources;
 
 struct ProgramRun {
     int exitCode = -1;

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/data/ResourceCache.h"
@@ -19,6 +20,7 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Font.h"
 #include "tests/support/WorldFixture.h"
@@ -31,6 +33,7 @@ public:
     std::shared_ptr<AudioClip> clip;
     std::shared_ptr<Material> material;
     std::shared_ptr<Texture> texture;
+    std::shared_ptr<Sprite> sprite;
     std::shared_ptr<const Mesh> mesh;
     std::shared_ptr<Font> font;
     std::shared_ptr<const AnimatorController> controller;
@@ -41,6 +44,7 @@ NH_REGISTER(Wardrobe, "Wardrobe")
     .Field("clip", &Wardrobe::clip)
     .Field("material", &Wardrobe::material)
     .Field("texture", &Wardrobe::texture)
+    .Field("sprite", &Wardrobe::sprite)
     .Field("mesh", &Wardrobe::mesh)
     .Field("font", &Wardrobe::font)
     .Field("controller", &Wardrobe::controller)
@@ -99,15 +103,17 @@ protected:
 };
 
 TEST_F(ResourceKinds, EveryKindLoadsByNameAndWritesItsNameBack) {
-    const std::string fields = R"("clip": "Beep", "material": "Red", "texture": "Checker", "mesh": "Box",
+    const std::string fields = R"("clip": "Beep", "material": "Red", "texture": "Checker", "sprite": "Checker",
+        "mesh": "Box",
         "font": "DejaVuSans", "controller": "Door", "graph": "Idle.json")";
     std::string error;
     Wardrobe* w = Load(fields, error);
     ASSERT_NE(w, nullptr) << error;
-    ASSERT_TRUE(w->clip && w->material && w->texture && w->mesh && w->font && w->controller && w->graph);
+    ASSERT_TRUE(w->clip && w->material && w->texture && w->sprite && w->mesh && w->font && w->controller && w->graph);
     EXPECT_NEAR(w->clip->length(), 0.1f, 0.001f);
     EXPECT_EQ(w->material->color(), Color(1, 0, 0, 1));
     EXPECT_EQ(w->material->mainTexture().get(), w->texture.get());
+    EXPECT_EQ(w->sprite->texture.get(), w->texture.get()); // the whole texture, loaded once
     EXPECT_EQ(w->mesh.get(), Mesh::Primitive(PrimitiveType::Box).get());
     EXPECT_EQ(w->font->family(), "DejaVuSans");
     EXPECT_EQ(w->controller->layers.size(), 1u);
@@ -115,11 +121,28 @@ TEST_F(ResourceKinds, EveryKindLoadsByNameAndWritesItsNameBack) {
     EXPECT_EQ(WriteComponentFields(*w), json::parse("{" + fields + "}"));
 }
 
+TEST_F(ResourceKinds, AnAnimatorPlaysTheControllerItsSceneDataNamesFromTheStart) {
+    Write("animators/Clock.json", R"({"layers": [{"name": "Base", "states": [{"name": "Swing", "loop": true,
+        "bones": [{"bone": "Pendulum", "keys": [{"time": 0, "rotation": [0, 0, -10]}, {"time": 1, "rotation": [0, 0, 10]}]}]}]}]})");
+    Write("scenes/Clock.scene.json", R"({"version": 1, "objects": [{"id": "clock",
+        "components": [{"type": "Animator", "controller": "Clock"}], "children": [{"id": "pendulum", "name": "Pendulum"}]}]})");
+    std::string error;
+    ASSERT_TRUE(world().LoadSceneNow("Clock", LoadSceneMode::Single, &error)) << error;
+    auto* animator = GameObject::Find("clock")->GetComponent<Animator>();
+    ASSERT_NE(animator, nullptr);
+    ASSERT_NE(animator->controller(), nullptr);
+    StepFrames(3, 0.1f);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Swing"));
+    EXPECT_NE(GameObject::Find("Pendulum")->transform().localEulerAngles().z, 0.0f) << "the child bone was bound";
+    EXPECT_EQ(WriteComponentFields(*animator)["controller"], "Clock");
+}
+
 TEST_F(ResourceKinds, AMissingResourceOfAnyKindNamesTheObjectAndTheKey) {
     const std::pair<const char*, const char*> cases[] = {
         {R"("clip": "Buzz")", R"(key "Wardrobe.clip": no clip named "Buzz" (no sound file (audio/Buzz.sound.json)"},
         {R"("material": "Blue")", R"(key "Wardrobe.material": no material named "Blue" ()"},
         {R"("texture": "Wood")", R"(key "Wardrobe.texture": no texture named "Wood" ()"},
+        {R"("sprite": "Wood")", R"(key "Wardrobe.sprite": no sprite named "Wood" ()"},
         {R"("mesh": "Teapot")", R"(key "Wardrobe.mesh": no mesh named "Teapot" (the meshes are Box, Sphere)"},
         {R"("font": "NoSuchFamily")", R"(key "Wardrobe.font": no font named "NoSuchFamily" ()"},
         {R"("controller": "Window")", R"(key "Wardrobe.controller": no animator controller named "Window" ()"},

@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "core/effects/CRT.h"
 #include "core/hub/Message.h"
 #include "core/save/SaveFile.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
 #include "interactables/DragRigidbody.h"
 #include "interactables/StateInteractable.h"
@@ -399,6 +401,27 @@ TEST_F(InteractionHudTest, ADocumentTakesTheScreenAsACutSceneAndTheMenuButtonGiv
     EXPECT_EQ(interaction->state(), InteractionSystem::States::CanInteract);
     EXPECT_FALSE(documentView.activeSelf());
     EXPECT_TRUE(interaction->IsUICanvasActive());
+}
+
+TEST_F(InteractionHudTest, TheDocumentViewShowsThePictureAndSharpensTheCrtWhileOpen) {
+    GameObject& documentView = Make("DocumentView");
+    documentView.SetActive(false);
+    GameObject& picture = Make("DocumentPicture");
+    auto& image = picture.AddComponent<Image>();
+    GameObject& screen = Make("Screen");
+    auto& crt = screen.AddComponent<CRT>();
+    interaction->documentCanvas = &documentView;
+    interaction->documentImageUi = &image;
+    interaction->crtEffect = &crt;
+    Begin();
+    EXPECT_FLOAT_EQ(crt.LumaSharpen, 1.05f);
+    auto letter = std::make_shared<Sprite>();
+    Message::DocumentInteractionEvent.Raise(letter);
+    EXPECT_EQ(image.sprite, letter);
+    EXPECT_FLOAT_EQ(crt.LumaSharpen, 2.5f);
+    interaction->ExitDocument();
+    EXPECT_FLOAT_EQ(crt.LumaSharpen, 1.05f);
+    EXPECT_EQ(image.sprite, letter) << "the view keeps its picture; the next document replaces it";
 }
 
 } // namespace

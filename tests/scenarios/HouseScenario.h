@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -14,12 +15,15 @@
 #include "core/platform/PlatformSceneController.h"
 #include "core/platform/PlatformStartUp.h"
 #include "core/save/SaveFile.h"
+#include "engine/base/Mathf.h"
 #include "engine/input/InjectedInputBackend.h"
 #include "engine/input/InputConfig.h"
 #include "engine/input/InputSystem.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
+#include "engine/render/Camera.h"
 #include "engine/store/DataFolder.h"
+#include "player/FirstPersonController.h"
 #include "tests/support/WorldFixture.h"
 
 namespace nh::test {
@@ -82,6 +86,26 @@ protected:
         Step(Frame);
         keys().KeyUp(key);
         Step(Frame);
+    }
+
+    // Stands the player `distance` metres in front of `target` (on the floor, on the side of `from`) and turns
+    // the view onto it, as someone walking up to it would.
+    void StandFacing(GameObject& player, OrsolinClone::FirstPersonController& body, const Vector3& target,
+                     const Vector3& from, float distance = 1.1f) {
+        Vector3 flat = from - target;
+        flat.y = 0;
+        flat = flat.magnitude() > 0.01f ? flat.normalized() : Vector3{0, 0, -1};
+        Vector3 stand = target + flat * distance;
+        stand.y = 0;
+        player.transform().SetPosition(stand);
+        Play(0.2f);
+        const Vector3 to = target - Camera::main()->transform().position();
+        const float yaw = std::atan2(to.x, to.z) * Mathf::Rad2Deg;
+        const float pitch = -std::atan2(to.y, std::sqrt(to.x * to.x + to.z * to.z)) * Mathf::Rad2Deg;
+        body.mouseLook.characterTargetRot = Quaternion::Euler(0, yaw, 0);
+        body.mouseLook.cameraTargetRot = Quaternion::Euler(pitch, 0, 0);
+        player.transform().SetRotation(Quaternion::Euler(0, yaw, 0));
+        Play(0.3f);
     }
 
     // Panels start hidden, and hidden objects are not found by name: look under their owner.

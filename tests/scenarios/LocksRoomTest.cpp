@@ -40,23 +40,7 @@ protected:
     }
     // Stands the player `distance` metres in front of `target` (on the floor, on the side of `from`) and
     // turns the view onto it.
-    void Face(const Vector3& target, const Vector3& from) {
-        Vector3 flat = from - target;
-        flat.y = 0;
-        flat = flat.normalized();
-        Vector3 stand = target + flat * 1.1f;
-        stand.y = 0;
-        player->transform().SetPosition(stand);
-        Play(0.2f);
-        const Vector3 eye = Camera::main()->transform().position();
-        const Vector3 to = target - eye;
-        const float yaw = std::atan2(to.x, to.z) * Mathf::Rad2Deg;
-        const float pitch = -std::atan2(to.y, std::sqrt(to.x * to.x + to.z * to.z)) * Mathf::Rad2Deg;
-        body->mouseLook.characterTargetRot = Quaternion::Euler(0, yaw, 0);
-        body->mouseLook.cameraTargetRot = Quaternion::Euler(pitch, 0, 0);
-        player->transform().SetRotation(Quaternion::Euler(0, yaw, 0));
-        Play(0.3f);
-    }
+    void Face(const Vector3& target, const Vector3& from) { StandFacing(*player, *body, target, from); }
     void FaceObject(const char* name) {
         GameObject* target = GameObject::Find(name);
         ASSERT_NE(target, nullptr) << name;

@@ -109,6 +109,24 @@ protected:
         Step(Frame);
     }
 
+    // The same onto a piece of the view: the gun still settles from its last shot's sway while the pointer
+    // moves, so the pointer follows where the piece is drawn now, and stays on it until the release.
+    void DragOnto(Vector2 from, const Transform& to, int frames, float holdSeconds) {
+        keys().MouseMove(from);
+        keys().MouseButton(0, true);
+        Step(Frame);
+        for (int i = 1; i <= frames; ++i) {
+            keys().MouseMove(from + (ScreenOf(to) - from) * (float(i) / float(frames)));
+            Step(Frame);
+        }
+        for (float held = 0; held < holdSeconds; held += Frame) {
+            keys().MouseMove(ScreenOf(to));
+            Step(Frame);
+        }
+        keys().MouseButton(0, false);
+        Step(Frame);
+    }
+
     void Tap(int finger, Vector2 at) {
         keys().TouchDown(finger, at);
         PlayFrames(2);
@@ -232,7 +250,7 @@ TEST_F(RevolverInHouseTest, TwoRoundsAreLoadedByHandInTheReloadView) {
     }
 
     for (int i : {0, 1}) {
-        Drag(ScreenOf(Spare(0).transform()), ScreenOf(Chamber(i).transform()), 8, 0.3f);
+        DragOnto(ScreenOf(Spare(0).transform()), Chamber(i).transform(), 8, 0.3f);
         Play(0.2f);
         EXPECT_EQ(Chamber(i).state, bulletState::Full) << i;
         EXPECT_EQ(RevolverInteractable::Bullets, 1 - i);

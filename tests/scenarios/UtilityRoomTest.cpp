@@ -222,6 +222,9 @@ TEST_F(UtilityRoomTest, ReadingTheLetterPagesThroughItAndRemembersIt) {
     EXPECT_NE(reader->DocumentTextDisplay->text.find("Press E under the bed"), std::string::npos)
         << reader->DocumentTextDisplay->text;
     EXPECT_FALSE(reader->NextButton->activeSelf());
+    ASSERT_NE(reader->RawImageDisplay.Get(), nullptr);
+    EXPECT_TRUE(reader->RawImageDisplay->gameObject().activeSelf()) << "the last page shows the photograph";
+    EXPECT_NE(reader->RawImageDisplay->texture, nullptr);
     reader->ExitButtonClick();
     Play(0.2f);
     EXPECT_FALSE(reader->isOpen());

@@ -208,16 +208,28 @@ TEST_F(LanguageControllerTest, ShippedDataLoadsCleanlyWithTheFilesTheCodeNames) 
     EXPECT_NE(LanguageController::CharDialogCat(), nullptr);
     EXPECT_EQ(log.Count(nh::LogLevel::Error), 0);
     EXPECT_EQ(log.Count(nh::LogLevel::Warning), 0);
-    // Every text has both languages and GUIDs are unique across files.
+    // Every text, sprite and font has both languages and GUIDs are unique across files.
     std::set<std::string> guids;
+    const LanguageTranslation* english = LanguageController::getTranslationById(0);
+    const LanguageTranslation* spanish = LanguageController::getTranslationById(1);
     for (const auto& file : LanguageController::LoadedLibraries)
         for (const auto& entry : file->dialogList.entries) {
             EXPECT_TRUE(guids.insert(entry->entryGuid).second) << entry->entryGuid;
+            if (const auto* sprite = dynamic_cast<const LanguageSpriteEntry*>(entry.get())) {
+                EXPECT_FALSE(sprite->GetSprite(english).empty()) << entry->entryGuid;
+                EXPECT_FALSE(sprite->GetSprite(spanish).empty()) << entry->entryGuid;
+                continue;
+            }
+            if (const auto* font = dynamic_cast<const LanguageFontEntry*>(entry.get())) {
+                EXPECT_FALSE(font->GetFont(english).empty()) << entry->entryGuid;
+                EXPECT_FALSE(font->GetFont(spanish).empty()) << entry->entryGuid;
+                continue;
+            }
             const auto* text = dynamic_cast<const LanguageTextEntry*>(entry.get());
             ASSERT_NE(text, nullptr);
             ASSERT_TRUE(text->displayText);
-            EXPECT_FALSE(text->GetString(LanguageController::getTranslationById(0)).empty()) << entry->entryGuid;
-            EXPECT_FALSE(text->GetString(LanguageController::getTranslationById(1)).empty()) << entry->entryGuid;
+            EXPECT_FALSE(text->GetString(english).empty()) << entry->entryGuid;
+            EXPECT_FALSE(text->GetString(spanish).empty()) << entry->entryGuid;
         }
 }
 
