@@ -6,7 +6,7 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/time/Routine.h"
 #include "engine/time/Scheduler.h"
-#include "interactables/decl/ItemInteractable.h"
+#include "interactables/ItemInteractable.h"
 #include "player/Inventory.h"
 #include "player/PlayerStates.h"
 

@@ -7,7 +7,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "flow/DocumentReader.h"
-#include "interactables/decl/RevolverInteractable.h"
+#include "interactables/RevolverInteractable.h"
 #include "player/FirstPersonController.h"
 #include "player/PlayerStates.h"
 #include "tests/scenarios/HouseScenario.h"
