@@ -540,6 +540,8 @@ void InteractionSystem::SetUiExamineText(std::string text) {
     examineFallback_ = std::move(text);
 }
 
+bool InteractionSystem::HasLookTarget() const { return static_cast<bool>(currentlyLookingAt); }
+
 bool InteractionSystem::LookTargetMovable() const {
     Interactable* target = currentlyLookingAt.Get();
     return target && target->isMoveInteractable;

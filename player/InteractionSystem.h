@@ -129,7 +129,7 @@ public:
     static bool HasInteractiveTag(const nh::GameObject& object);
 
     // What the touch overlay asks: whether something is aimed at, and whether it is a movable to drag.
-    bool HasLookTarget() const override { return static_cast<bool>(currentlyLookingAt); }
+    bool HasLookTarget() const override;
     bool LookTargetMovable() const override;
 
     nh::StateMachine<States, InteractionSystem> Fsm;
