@@ -43,7 +43,6 @@ public:
 
 protected:
     InventoryCarouselTest() {
-        LanguageController::Reset();
         Tessoral::Tools::Language::LanguageTranslation english;
         english.TranslationIdx = 0;
         LanguageController::SetActiveLanguage(english);
@@ -77,7 +76,6 @@ protected:
         menuButton = &Make("MenuBtn", &canvas->transform()).AddComponent<UIHighlightCheck>();
         carousel->MenuBtn = menuButton;
     }
-    ~InventoryCarouselTest() override { LanguageController::Reset(); }
 
     RingItem& Item(const std::string& objectName, const char* nameGuid) {
         RingItem& item = Make(objectName).AddComponent<RingItem>();

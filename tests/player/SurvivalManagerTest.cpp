@@ -330,11 +330,7 @@ protected:
         survival->energy.fps = body;
         survival->HardModeCheck();
     }
-    ~SurvivalModesTest() override {
-        DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium;
-        GlobalData::DefaultTimeScale = 1;
-        Time::SetTimeScale(1);
-    }
+    ~SurvivalModesTest() override { Time::SetTimeScale(1); }
 };
 
 TEST_F(SurvivalModesTest, CutscenesPauseTheTickingAndNormalAndTheInventoryResumeIt) {
