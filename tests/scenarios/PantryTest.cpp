@@ -160,8 +160,26 @@ TEST_F(PantryTest, TheJarAndTheTinOnTheShelfOpenTheHatchAndTheHatchLetsThePlayer
 
     UseOn("PantryHatch");
     Play(0.3f);
-    EXPECT_TRUE(log.Contains("Unlock achievement called"));
+    EXPECT_TRUE(log.Contains("Unlock achievement, try to get Data Medium")) << "getting out completes Medium";
+    EXPECT_TRUE(log.Contains("Unlock achievement, try to get Data Shortcut"));
     EXPECT_TRUE(Child(hatch, "HatchNote")->activeSelf());
+}
+
+TEST_F(PantryTest, TheTinClanksWhenThrownOntoTheFloor) {
+    Enter();
+    Take("Tin");
+    AudioSource* clank = Sound(Named("Tin"));
+    ASSERT_NE(clank->clip, nullptr);
+    EXPECT_FALSE(clank->isPlaying());
+    Press("G");
+    bool clanked = false;
+    for (int frame = 0; frame < 60 && !clanked; ++frame) {
+        Step(Frame);
+        clanked = clank->isPlaying();
+    }
+    EXPECT_TRUE(clanked);
+    EXPECT_GE(clank->pitch, 0.5f);
+    EXPECT_LE(clank->pitch, 1.3f);
 }
 
 TEST_F(PantryTest, TheWasherTakesTheDetergentSpinsAndShakesThePad) {
