@@ -6,6 +6,7 @@
 #include "core/language/LanguageController.h"
 #include "core/language/LanguageSettingController.h"
 #include "core/save/SaveFile.h"
+#include "engine/base/StaticResets.h"
 #include "engine/object/SceneManager.h"
 #include "tests/scenarios/HouseScenario.h"
 
@@ -40,7 +41,7 @@ protected:
     // What a new run of the program knows: nothing but the data folder.
     void Quit() {
         ResetWorld();
-        ResetStatics();
+        StaticResets::ResetAll();
         SetLanguage(0);
     }
 };
