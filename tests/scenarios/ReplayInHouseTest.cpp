@@ -7,6 +7,7 @@
 
 #include "engine/base/Format.h"
 #include "engine/base/Random.h"
+#include "engine/base/StaticResets.h"
 #include "engine/input/ReplayInputBackend.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
@@ -81,7 +82,7 @@ TEST_F(ReplayInHouseTest, AReplayedRunPlaysFrameForFrameAsItWasRecorded) {
     EXPECT_TRUE(visited(PlayerStates::States::Menu)) << "the quick Escape opened the pause menu";
 
     ResetWorld();
-    ResetStatics();
+    StaticResets::ResetAll();
     auto replay = std::make_unique<ReplayInputBackend>();
     ASSERT_TRUE(replay->Load(recording, error)) << error;
     ReplayInputBackend& playing = *replay;
