@@ -12,6 +12,14 @@ if(NH_SANITIZE)
   target_link_options(nh_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# The test build makes each module a shared library: two dozen test and benchmark programs each linking
+# the whole game statically took 15 GB of disk a build folder and most of the build's link time. A program
+# with no symbol of a module still loads it (its registrations are the reason to link it).
+option(NH_SHARED_MODULES "Build each module as a shared library (test builds)" OFF)
+if(NH_SHARED_MODULES)
+  target_link_options(nh_options INTERFACE -Wl,--no-as-needed)
+endif()
+
 # nh_module(<name> <folders> DEPS <targets...>)
 # Builds every .cpp under the given folders into the static library nh_<name>_lib, and offers it as nh_<name>:
 # an interface that links the archive whole, so every type and graph task registered from a static initialiser
@@ -25,7 +33,12 @@ function(nh_module name folders)
     list(APPEND sources ${found})
   endforeach()
   add_library(nh_${name} INTERFACE)
-  if(sources)
+  if(sources AND NH_SHARED_MODULES)
+    # A shared library is loaded whole, so its registrations reach every program without an archive flag.
+    add_library(nh_${name}_lib SHARED ${sources})
+    target_link_libraries(nh_${name}_lib PUBLIC nh_options ${ARG_DEPS})
+    target_link_libraries(nh_${name} INTERFACE nh_${name}_lib)
+  elseif(sources)
     add_library(nh_${name}_lib STATIC ${sources})
     target_link_libraries(nh_${name}_lib PUBLIC nh_options ${ARG_DEPS})
     target_link_libraries(nh_${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,nh_${name}_lib>")

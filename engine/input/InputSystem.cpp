@@ -76,7 +76,8 @@ void InputSystem::Update(double realtime, float frameSeconds) {
         }
     }
 
-    InputFrame events;
+    InputFrame& events = polled_; // kept from frame to frame, so polling allocates nothing
+    events.clear();
     backend_->Poll(events);
     if (recorder_) recorder_->WriteFrame(events, delta);
 

@@ -142,6 +142,7 @@ private:
 
     InputConfig config_;
     std::unique_ptr<InputBackend> backend_;
+    InputFrame polled_;
     std::unique_ptr<InputPlayer> player_;
     std::unique_ptr<InputRecorder> recorder_;
 
