@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -39,8 +40,9 @@ namespace nh {
 namespace {
 
 int64_t HeadlessFrameLimit(const AppOptions& options, const ReplayInputBackend* replay) {
-    // A replay ends with its recording; --frames and --seconds may end it sooner.
-    if (replay && !options.frames && !options.seconds) return static_cast<int64_t>(replay->frameCount());
+    // A replay ends with its recording; --frames may end it sooner, and --seconds counts its recorded frame
+    // times (RunHeadless).
+    if (replay) return options.frames.value_or(static_cast<int64_t>(replay->frameCount()));
     if (!options.frames && !options.seconds) return HeadlessDefaultFrames;
     int64_t limit = options.frames.value_or(std::numeric_limits<int64_t>::max());
     if (options.seconds) {
@@ -62,9 +64,11 @@ struct LoadFailures {
 
 // A headless run has no one to show a failure to: it stops at the first one. A replay steps each frame
 // by the time its recorded frame took, so the run plays as the recorded one did.
-void RunHeadless(World& world, int64_t frames, const LoadFailures& failures, const ReplayInputBackend* replay) {
+void RunHeadless(World& world, int64_t frames, const LoadFailures& failures, const ReplayInputBackend* replay,
+                 std::optional<double> seconds) {
     for (int64_t i = 0; i < frames && !failures.any() && !QuitSignals::Received(); ++i) {
         if (replay && replay->finished()) return;
+        if (replay && seconds && world.clocks().unscaledTime >= *seconds - 1e-6) return;
         world.Step(replay ? replay->NextDelta(HeadlessDeltaSeconds) : HeadlessDeltaSeconds);
     }
 }
@@ -272,7 +276,7 @@ int Run(const AppOptions& options) {
               headless ? ", headless" : "", replaying ? ", replaying " + options.replay : std::string(),
               options.record.empty() ? std::string() : ", recording to " + options.record);
     if (headless) {
-        RunHeadless(world, HeadlessFrameLimit(options, replaying), failures, replaying);
+        RunHeadless(world, HeadlessFrameLimit(options, replaying), failures, replaying, options.seconds);
     } else {
         RunRealTime(world, options, *window, dataDir, failures, replaying);
         if (window->measuredFrameRate() > 0) {

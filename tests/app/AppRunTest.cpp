@@ -118,6 +118,16 @@ TEST_F(AppRun, AReplayPlaysItsRecordingToItsEndWithItsSeedAndScene) {
     EXPECT_NE(ReadFile(root / "again.jsonl").find("\"scene\":\"House\""), std::string::npos);
 }
 
+TEST_F(AppRun, SecondsEndAReplayByItsRecordedFrameTimes) {
+    // Sixty frames of a sixtieth of a second: one second of play.
+    std::ofstream(root / "fast.jsonl") << "{\"format\":\"nighthouse-input\",\"version\":1,\"seed\":3}\n"
+                                          "{\"frame\":1,\"dt\":0.0166666675}\n{\"frames\":60}\n";
+    options.replay = (root / "fast.jsonl").string();
+    options.seconds = 0.5;
+    EXPECT_EQ(RunApp(options), ExitOk);
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "30 frames, 0.50 s played"));
+}
+
 TEST_F(AppRun, AnUnreadableRecordingIsALoadErrorNamingTheFileAndKey) {
     std::ofstream(root / "bad.jsonl") << "{\"format\":\"nighthouse-input\",\"version\":1}\n{\"frame\":0}\n";
     options.replay = (root / "bad.jsonl").string();
@@ -158,6 +168,14 @@ TEST_F(AppRun, ASecondGameInOneProcessStartsExactlyLikeTheFirst) {
     MobileController::isTouchControls = true;
     SavingManager::CheckPoint = 2;
     EXPECT_EQ(run("second"), first);
+}
+
+TEST_F(AppRun, ARecordingThatCannotBeWrittenStopsTheRunBeforePlay) {
+    options.record = (root / "no-such-folder" / "run.jsonl").string();
+    options.frames = 5;
+    EXPECT_EQ(RunApp(options), ExitLoadError);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "no-such-folder/run.jsonl: cannot be written"));
+    EXPECT_FALSE(log.Contains(LogLevel::Info, "5 frames"));
 }
 
 TEST_F(AppRun, SecondsBecomeFramesOfAThirtiethOfASecond) {
