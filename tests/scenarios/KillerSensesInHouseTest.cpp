@@ -100,7 +100,7 @@ protected:
         }
         return seen;
     }
-    LightSwitch& BedroomSwitch() { return *GameObject::Find("BedroomLightSwitch")->GetComponent<LightSwitch>(); }
+    LightSwitch& BedroomSwitch() { return *GameObject::Find("Bedroom Light Switch")->GetComponent<LightSwitch>(); }
 
     GameObject* player = nullptr;
     GameObject* killer = nullptr;
@@ -197,6 +197,17 @@ TEST_F(KillerSensesInHouseTest, ALightSwitchThePlayerTurnsOffInItsViewBringsTheK
     ASSERT_TRUE(PlayUntilState("CheckSwitch", 1)) << "the killer saw its lamp go out";
     Play(12);
     EXPECT_TRUE(BedroomSwitch().Toggle) << "switched back on";
+}
+
+TEST_F(KillerSensesInHouseTest, AfterLookingAroundTheKillerPutsBackASwitchItSeesOutOfPlace) {
+    Enter();
+    sight->canScanIllumination = false;
+    KillerAt({-1.2f, 0, 6.6f}, 90);
+    BedroomSwitch().ToggleLightSwitch(false); // quietly: only its position tells
+    Message::Detectable::NoiseMadeEvent.Raise({0, 0.5f, 5}, 8);
+    ASSERT_TRUE(PlayUntilState("Investigate", 0.5f));
+    Play(20);
+    EXPECT_TRUE(BedroomSwitch().Toggle) << "found in sight and switched back on";
 }
 
 } // namespace

@@ -87,8 +87,8 @@ TEST_F(LightsInHouseTest, EveryRoomsSwitchPutsItsOwnLampOutAndLightsItAgain) {
     Enter();
     EXPECT_LT(RenderSystem::Of(world()).ambientLight.r, 0.1f) << "the house is dark at night";
     for (const char* name :
-         {"HallLightSwitch", "KitchenLightSwitch", "BedroomLightSwitch", "StairwellLightSwitch", "VentRoomLightSwitch",
-          "UtilityRoomLightSwitch", "StoreRoomLightSwitch", "StudyLightSwitch"}) {
+         {"Hall Light Switch", "Kitchen Light Switch", "Bedroom Light Switch", "Stairwell Light Switch",
+          "Vent Room Light Switch", "Utility Room Light Switch", "Store Room Light Switch", "Study Light Switch"}) {
         SCOPED_TRACE(name);
         LightSwitch* lightSwitch = FaceSwitch(name);
         ASSERT_NE(lightSwitch, nullptr);
