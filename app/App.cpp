@@ -26,6 +26,7 @@
 #include "engine/input/InputBackend.h"
 #include "engine/input/InputConfig.h"
 #include "engine/input/InputSystem.h"
+#include "engine/input/ReplayInputBackend.h"
 #include "engine/object/World.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/RenderSystem.h"
@@ -35,7 +36,9 @@ namespace nh {
 
 namespace {
 
-int64_t HeadlessFrameLimit(const AppOptions& options) {
+int64_t HeadlessFrameLimit(const AppOptions& options, const ReplayInputBackend* replay) {
+    // A replay ends with its recording; --frames and --seconds may end it sooner.
+    if (replay && !options.frames && !options.seconds) return static_cast<int64_t>(replay->frameCount());
     if (!options.frames && !options.seconds) return HeadlessDefaultFrames;
     int64_t limit = options.frames.value_or(std::numeric_limits<int64_t>::max());
     if (options.seconds) {
@@ -46,9 +49,13 @@ int64_t HeadlessFrameLimit(const AppOptions& options) {
     return limit;
 }
 
-// A headless run has no one to show a failure to: it stops at the first one.
-void RunHeadless(World& world, int64_t frames, const std::string& sceneFailure) {
-    for (int64_t i = 0; i < frames && sceneFailure.empty(); ++i) world.Step(HeadlessDeltaSeconds);
+// A headless run has no one to show a failure to: it stops at the first one. A replay steps each frame
+// by the time its recorded frame took, so the run plays as the recorded one did.
+void RunHeadless(World& world, int64_t frames, const std::string& sceneFailure, const ReplayInputBackend* replay) {
+    for (int64_t i = 0; i < frames && sceneFailure.empty(); ++i) {
+        if (replay && replay->finished()) return;
+        world.Step(replay ? replay->NextDelta(HeadlessDeltaSeconds) : HeadlessDeltaSeconds);
+    }
 }
 
 void SaveScreenshot(const std::string& path) {
@@ -73,7 +80,7 @@ std::string NextScreenshotPath(const std::string& dataDir) {
 }
 
 void RunRealTime(World& world, const AppOptions& options, AppWindow& window, const std::string& dataDir,
-                 const std::string& sceneFailure) {
+                 const std::string& sceneFailure, const ReplayInputBackend* replay) {
     const double start = RealClock::Seconds();
     double last = start;
     bool failureShown = false;
@@ -81,7 +88,9 @@ void RunRealTime(World& world, const AppOptions& options, AppWindow& window, con
         if (options.frames && frame >= *options.frames) return;
         const double now = RealClock::Seconds();
         if (options.seconds && now - start >= *options.seconds) return;
-        world.Step(static_cast<float>(now - last));
+        if (replay && replay->finished()) return;
+        // A replay keeps the recorded frame times; the pacing below holds it near the recorded speed.
+        world.Step(replay ? replay->NextDelta(static_cast<float>(now - last)) : static_cast<float>(now - last));
         last = now;
         // The player sees why the game cannot go on, rather than an empty scene.
         if (!sceneFailure.empty() && !failureShown) {
@@ -166,11 +175,28 @@ int Run(const AppOptions& options) {
         return ExitLoadError;
     }
 
-    const uint32_t seed =
-        options.seed.value_or(headless ? HeadlessDefaultSeed : static_cast<uint32_t>(WallClock::NowMilliseconds()));
+    std::unique_ptr<ReplayInputBackend> replay;
+    if (!options.replay.empty()) {
+        replay = std::make_unique<ReplayInputBackend>();
+        if (!replay->Load(options.replay, error)) {
+            Log::Error("The input recording could not be read: ", error);
+            return ExitLoadError;
+        }
+        if (replay->seed() > std::numeric_limits<uint32_t>::max()) {
+            Log::Error("The input recording could not be read: ", options.replay, ": seed: ", replay->seed(),
+                       " is larger than 4294967295");
+            return ExitLoadError;
+        }
+    }
+    const uint32_t seed = options.seed.value_or(replay     ? static_cast<uint32_t>(replay->seed())
+                                                : headless ? HeadlessDefaultSeed
+                                                           : static_cast<uint32_t>(WallClock::NowMilliseconds()));
     Random::InitState(seed);
 
-    World world(World::Options{.realClockFromSystem = !headless});
+    // A recorded or replayed run keeps its real-time clock as the sum of its frame steps, so that the
+    // real-time waits of one run fall on the same frames in the other.
+    const bool recordedClock = !options.record.empty() || replay;
+    World world(World::Options{.realClockFromSystem = !headless && !recordedClock});
     // The scene the game moves to that fails to load ends the run as a load error.
     std::string sceneFailure;
     world.OnSceneLoadFailed([&sceneFailure](std::string_view, LoadSceneMode mode, const std::string& failure) {
@@ -201,17 +227,34 @@ int Run(const AppOptions& options) {
     }
     InputSystem& input = InputSystem::Of(world);
     input.SetConfig(std::move(inputConfig));
-    if (window) input.SetBackend(window->CreateInputBackend((assets / "input" / "gamecontrollerdb.txt").string()));
+    if (window) {
+        auto device = window->CreateInputBackend((assets / "input" / "gamecontrollerdb.txt").string());
+        // Under a replay the window's own events (closing it, resizing) still arrive; its input does not.
+        if (replay)
+            replay->SetDevice(std::move(device));
+        else
+            input.SetBackend(std::move(device));
+    }
+    ReplayInputBackend* replaying = replay.get();
+    if (replay) input.SetBackend(std::move(replay));
     InputUserDataStore::Load(world);
 
-    const std::string scene = options.scene.empty() ? startScene : options.scene;
+    const std::string scene = !options.scene.empty()                     ? options.scene
+                              : replaying && !replaying->scene().empty() ? replaying->scene()
+                                                                         : startScene;
+    if (!options.record.empty() && !input.StartRecording(options.record, seed, error, scene)) {
+        Log::Error("The input recording could not be started: ", error);
+        return ExitLoadError;
+    }
     if (!scene.empty() && !world.LoadSceneNow(scene, LoadSceneMode::Single, &error)) return ExitLoadError;
 
-    Log::Info("nighthouse: data folder ", dataDir, ", seed ", seed, headless ? ", headless" : "");
+    Log::Info("nighthouse: data folder ", dataDir, ", game data ", assets.string(), ", seed ", seed,
+              headless ? ", headless" : "", replaying ? ", replaying " + options.replay : std::string(),
+              options.record.empty() ? std::string() : ", recording to " + options.record);
     if (headless) {
-        RunHeadless(world, HeadlessFrameLimit(options), sceneFailure);
+        RunHeadless(world, HeadlessFrameLimit(options, replaying), sceneFailure, replaying);
     } else {
-        RunRealTime(world, options, *window, dataDir, sceneFailure);
+        RunRealTime(world, options, *window, dataDir, sceneFailure, replaying);
         if (window->measuredFrameRate() > 0) {
             char rate[32];
             std::snprintf(rate, sizeof rate, "%.1f", window->measuredFrameRate());
@@ -219,6 +262,7 @@ int Run(const AppOptions& options) {
         }
         if (!options.screenshot.empty()) SaveScreenshot(options.screenshot);
     }
+    input.StopRecording();
     // The player's maps (invert flags, assignments) outlive the run.
     InputUserDataStore::Save(world);
     char played[32];

@@ -59,7 +59,7 @@ AppOptionsResult ParseAppOptions(std::span<const std::string_view> args) {
 
         const bool takesValue = name == "--frames" || name == "--seconds" || name == "--scene" ||
                                 name == "--data-dir" || name == "--seed" || name == "--check-graph" ||
-                                name == "--screenshot";
+                                name == "--screenshot" || name == "--record" || name == "--replay";
         if (!takesValue) {
             if (name != "--headless" && name != "--help" && name != "--keep-log" && name != "--list-types")
                 return fail("unknown option " + Quoted(name));
@@ -103,10 +103,16 @@ AppOptionsResult ParseAppOptions(std::span<const std::string_view> args) {
             o.checkGraph = value;
         } else if (name == "--screenshot") {
             o.screenshot = value;
+        } else if (name == "--record") {
+            o.record = value;
+        } else if (name == "--replay") {
+            o.replay = value;
         } else {
             o.dataDir = value;
         }
     }
+    if (!o.record.empty() && o.record == o.replay)
+        return fail("--record and --replay name the same file " + Quoted(o.record) + ": the recording would be lost");
     return result;
 }
 
@@ -121,6 +127,10 @@ std::string AppUsage() {
            "                    else $XDG_DATA_HOME/nighthouse, else ~/.local/share/nighthouse)\n"
            "  --seed N          seed the random generator with N (0 to 4294967295)\n"
            "  --check-graph F   check the graph file F, print every error, exit 1 if there are any\n"
+           "  --record F        write the input of every frame (and the seed and scene) to the file F\n"
+           "  --replay F        play the input recorded in F instead of the keyboard, mouse and pads,\n"
+           "                    with its seed (unless --seed) and scene (unless --scene), and stop at\n"
+           "                    its end; in the window or headless, the run plays as it was recorded\n"
            "  --keep-log        keep the engine log on in gameplay scenes (they switch it off)\n"
            "  --list-types      print every component, record and graph task type that data can name\n"
            "  --screenshot F    write the last frame played (frame N with --frames N) to the PNG file F;\n"

@@ -18,6 +18,8 @@ struct AppOptions {
     std::optional<uint32_t> seed;
     std::string checkGraph; // non-empty: only check this graph file and report its errors
     std::string screenshot; // non-empty: write the last frame played to this PNG file (needs a window)
+    std::string record;     // non-empty: write every frame's input to this file, for --replay
+    std::string replay;     // non-empty: play this recorded input instead of the devices'
     bool keepLog = false;   // keep the engine log on in gameplay scenes (developers)
     bool listTypes = false; // only print every type and graph task that data can name
     bool help = false;

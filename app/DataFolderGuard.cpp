@@ -46,7 +46,10 @@ bool IsLeftoverTemporary(const std::string& name) {
 } // namespace
 
 void RemoveLeftoverTemporaries(const std::string& folder) {
-    for (const auto& inside : {std::filesystem::path(folder), std::filesystem::path(folder) / "navcache"}) {
+    // The navigation cache sits in the data folder's own cache (or, from older runs, beside the saves). A cache
+    // folder outside the data folder is shared by every game running, so nothing there counts as left over.
+    for (const auto& inside : {std::filesystem::path(folder), std::filesystem::path(folder) / "navcache",
+                               std::filesystem::path(folder) / "cache" / "navcache"}) {
         std::error_code code;
         for (const auto& entry : std::filesystem::directory_iterator(inside, code)) {
             if (!IsLeftoverTemporary(entry.path().filename().string())) continue;

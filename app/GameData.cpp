@@ -17,7 +17,19 @@
 
 namespace nh {
 
+std::filesystem::path GameData::InstalledDataBeside(const std::filesystem::path& program) {
+    std::error_code code;
+    const std::filesystem::path data = (program.parent_path() / NH_INSTALLED_DATA_FROM_PROGRAM).lexically_normal();
+    // The build list marks a data folder; a folder of that name that lacks it is not ours.
+    if (std::filesystem::is_regular_file(data / "build.json", code)) return data;
+    return {};
+}
+
 std::filesystem::path GameData::AssetsRoot() {
+    std::error_code code;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", code);
+    if (!code)
+        if (std::filesystem::path installed = InstalledDataBeside(program); !installed.empty()) return installed;
     if (const char* root = std::getenv("NH_ASSETS"); root && *root) return std::filesystem::path(root);
     return std::filesystem::path(NH_SOURCE_ASSETS);
 }
@@ -30,7 +42,8 @@ bool GameData::Connect(World& world, const std::filesystem::path& assetsRoot, st
     if (!LoadLayerNames(root, layers, error)) return false;
     LayerMask::SetNames(layers);
     if (!Physics::LoadSettings((assetsRoot / "physics.json").string(), &error)) return false;
-    NavigationSystem::SetDefaultCacheFolder((std::filesystem::path(DataFolder::Path()) / "navcache").string());
+    // Made again when missing: the user's cache folder, never the install folder.
+    NavigationSystem::SetDefaultCacheFolder((std::filesystem::path(DataFolder::CachePath()) / "navcache").string());
     // World text meshes are laid out by the UI system: make sure every world has one.
     UiSystem::Of(World::Current());
     // Pointers that miss every UI reach the scene's colliders (triggers too) through the main camera:

@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "app/GameData.h"
 #include "bench/AllocationCounter.h"
@@ -11,6 +12,8 @@
 #include "engine/input/InputSystem.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/World.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UiSystem.h"
 
 namespace nh::bench {
 namespace {
@@ -57,6 +60,38 @@ void HouseFrame(::benchmark::State& state) {
         ::benchmark::Counter(double(AllocationCount() - allocations) / double(state.iterations()));
 }
 BENCHMARK(HouseFrame)->ArgName("player")->Arg(0)->Arg(1)->Arg(2)->Unit(::benchmark::kMicrosecond);
+
+// The house's user interface when nothing in it changes: the draw list rebuilt, and with pointer:1
+// the pointer cast at the screen's centre as each frame does (reaching the scene's colliders when no
+// graphic is hit). Nothing is laid out again.
+void HouseStillUi(::benchmark::State& state) {
+    const bool cast = state.range(0) != 0;
+    Log::SetEnabled(false);
+    World world;
+    std::string error;
+    if (!LoadShippedScene(world, "House", error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (int i = 0; i < 60; ++i) world.Step(FrameDelta);
+    UiSystem& ui = UiSystem::Of(world);
+    EventSystem& events = EventSystem::Of(world);
+    PointerEventData pointer;
+    pointer.position = ui.screenSize() * 0.5f;
+    std::vector<RaycastResult> hits;
+    ui.Rebuild();
+    events.RaycastAll(pointer, hits);
+    const uint64_t allocations = AllocationCount();
+    for (auto _ : state) {
+        ui.Rebuild();
+        if (cast) events.RaycastAll(pointer, hits);
+        ::benchmark::DoNotOptimize(hits.data());
+    }
+    state.counters["allocs/frame"] =
+        ::benchmark::Counter(double(AllocationCount() - allocations) / double(state.iterations()));
+    state.counters["quads"] = double(ui.drawList().vertices.size() / 4);
+}
+BENCHMARK(HouseStillUi)->ArgName("pointer")->Arg(0)->Arg(1)->Unit(::benchmark::kMicrosecond);
 
 } // namespace
 } // namespace nh::bench

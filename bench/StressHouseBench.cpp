@@ -4,10 +4,12 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
 #include "bench/AllocationCounter.h"
+#include "bench/KillerRig.h"
 #include "bench/NavStorey.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -52,11 +54,12 @@ public:
 class Wanderer : public Component {
 public:
     float speed = 3.0f;
+    float reach = 40.0f; // walks x from -reach to reach
 
 protected:
     void Update() override {
         Vector3 p = transform().position();
-        p.x = std::fmod(p.x + 40.0f + speed * FrameDelta, 80.0f) - 40.0f;
+        p.x = std::fmod(p.x + reach + speed * FrameDelta, 2 * reach) - reach;
         transform().SetPosition(p);
     }
 };
@@ -143,38 +146,56 @@ struct FrameParts {
     }
 };
 
+// The house at `scale` times every count. In the same area the objects crowd one 100 m square and one
+// storey; in a grown area the square, the storey and the trigger grid grow with the counts, so the
+// density stays that of the x1 house. Each 20 agents chase their own target around a room of their own.
 struct StressHouse {
     World world;
-    std::string folder = (std::filesystem::temp_directory_path() / "nh-stress-house-bench").string();
-    Transform* target = nullptr;
+    std::string folder =
+        (std::filesystem::temp_directory_path() / ("nh-stress-house-bench-" + std::to_string(::getpid()))).string();
+    std::vector<Transform*> targets;
+    std::vector<Vector3> rooms; // the centre of each target's room
     std::vector<NavMeshAgent*> agents;
+    Humanoid::Agent::NavigationController* killer = nullptr;
 
-    StressHouse() {
+    StressHouse(int scale, bool grown, bool withKiller) {
         Log::SetEnabled(false);
         RandomGenerator random(7);
-        // Static boxes over the whole 100 m square, the first ones drawn.
-        for (int i = 0; i < StaticColliders; ++i) {
+        const float side = grown ? std::sqrt(float(scale)) : 1.0f;
+        const float half = 50.0f * side;
+        // Whole rooms of 6 x 5 m.
+        const int storeyWidth = grown ? int(std::lround(30.0f * side / 6.0f)) * 6 : 30;
+        const int storeyDepth = grown ? int(std::lround(20.0f * side / 5.0f)) * 5 : 20;
+        // Static boxes over the whole square, the first ones drawn.
+        for (int i = 0; i < StaticColliders * scale; ++i) {
             GameObject& go = world.CreateObject("Box");
             go.transform().SetPosition(
-                {random.Range(-50.0f, 50.0f), random.Range(0.0f, 5.0f), random.Range(-50.0f, 50.0f)});
+                {random.Range(-half, half), random.Range(0.0f, 5.0f), random.Range(-half, half)});
             go.AddComponent<BoxCollider>().SetSize(
                 {random.Range(0.2f, 2.0f), random.Range(0.2f, 2.0f), random.Range(0.2f, 2.0f)});
-            if (i < Renderers) go.AddComponent<MeshRenderer>();
+            if (i < Renderers * scale) go.AddComponent<MeshRenderer>();
         }
-        for (int i = 0; i < TriggerVolumes; ++i) {
+        // A 20-wide grid 4 m apart; grown, the grid keeps its spacing and gains rows and columns.
+        const int columns = grown ? int(std::lround(20.0f * side)) : 20;
+        const float spacing = grown ? 4.0f : 4.0f / std::sqrt(float(scale));
+        for (int i = 0; i < TriggerVolumes * scale; ++i) {
             GameObject& go = world.CreateObject("Volume");
-            go.transform().SetPosition({float(i % 20) * 4.0f - 40.0f, 1, float(i / 20) * 4.0f - 40.0f});
+            go.transform().SetPosition(
+                {float(i % columns) * spacing - 40.0f * side, 1, float(i / columns) * spacing - 40.0f * side});
             auto& box = go.AddComponent<BoxCollider>();
             box.SetSize({2, 2, 2});
             box.SetIsTrigger(true);
             go.AddComponent<VolumeListener>();
         }
-        for (int i = 0; i < MovingBodies; ++i) {
+        for (int i = 0; i < MovingBodies * scale; ++i) {
             GameObject& go = world.CreateObject("Mover");
             go.AddComponent<SphereCollider>().SetRadius(0.4f);
             go.AddComponent<Rigidbody>().SetIsKinematic(true);
-            go.AddComponent<Wanderer>().speed = 2.0f + float(i % 3);
-            go.transform().SetPosition({random.Range(-40.0f, 40.0f), 1, random.Range(-40.0f, 20.0f)});
+            auto& wanderer = go.AddComponent<Wanderer>();
+            wanderer.speed = 2.0f + float(i % 3);
+            wanderer.reach = 40.0f * side;
+            go.transform().SetPosition(
+                {random.Range(-40.0f * side, 40.0f * side), 1, random.Range(-40.0f * side, 20.0f * side)});
         }
         for (float yaw : {0.0f, 120.0f, 240.0f}) {
             GameObject& go = world.CreateObject("Camera");
@@ -186,25 +207,43 @@ struct StressHouse {
 
         NavigationSettings settings = NavigationSettings::Defaults();
         settings.build.cacheFolder = folder;
+        settings.build.maxAgents = std::max(settings.build.maxAgents, CrowdAgents * scale);
         NavigationSystem::Of(world).ApplySettings(settings);
-        NavigationSystem::Of(world).Build(NavStorey(), NavCache::Off);
-        GameObject& player = world.CreateObject("Player");
-        player.transform().SetPosition({15, 0, 10});
-        target = &player.transform();
-        for (int i = 0; i < CrowdAgents; ++i) {
+        NavigationSystem::Of(world).Build(NavStorey(storeyWidth, storeyDepth), NavCache::Off);
+        // The targets circle the ring of doorways on an inner wall: the middle one first, then others
+        // spread over the storey.
+        const int roomsX = storeyWidth / 6, roomsZ = storeyDepth / 5;
+        for (int t = 0; t < scale; ++t) {
+            const int rx = (roomsX / 2 + t * 2) % roomsX, rz = 1 + (roomsZ / 2 - 1 + t) % (roomsZ - 1);
+            rooms.push_back({float(rx) * 6 + 3, 0, float(rz) * 5});
+            GameObject& player = world.CreateObject("Player");
+            player.transform().SetPosition(rooms.back());
+            targets.push_back(&player.transform());
+        }
+        for (int i = 0; i < CrowdAgents * scale; ++i) {
             GameObject& go = world.CreateObject("Agent");
-            go.transform().SetPosition({random.Range(0.5f, 29.5f), 0, random.Range(0.5f, 19.5f)});
+            go.transform().SetPosition(
+                {random.Range(0.5f, float(storeyWidth) - 0.5f), 0, random.Range(0.5f, float(storeyDepth) - 0.5f)});
             auto& agent = go.AddComponent<NavMeshAgent>();
             agent.radius = 0.26f;
             agent.stoppingDistance = 0.5f;
             agents.push_back(&agent);
         }
-        for (int i = 0; i < Interactables; ++i) {
+        for (int i = 0; i < Interactables * scale; ++i) {
             GameObject& go = world.CreateObject("Interactable");
-            go.transform().SetPosition({random.Range(0.5f, 29.5f), 1, random.Range(0.5f, 19.5f)});
-            go.AddComponent<InteractableRoutines>().player = target;
+            go.transform().SetPosition(
+                {random.Range(0.5f, float(storeyWidth) - 0.5f), 1, random.Range(0.5f, float(storeyDepth) - 0.5f)});
+            go.AddComponent<InteractableRoutines>().player = targets[size_t(i) % targets.size()];
+        }
+        if (withKiller) {
+            // The killer walks the storey's floor, which then has a physics box too.
+            GameObject& floor = world.CreateObject("Floor");
+            floor.transform().SetPosition({15, -0.25f, 10});
+            floor.AddComponent<BoxCollider>().SetSize({30, 0.5f, 20});
+            killer = &MakeKiller(world, {3, 0, 2.5f});
         }
         world.Step(FrameDelta); // starts everything
+        if (killer) killer->StartFollow(*targets.front(), Humanoid::Agent::NavigationController::SpeedNav::Run, 1.0f);
     }
     ~StressHouse() {
         std::error_code ec;
@@ -212,11 +251,13 @@ struct StressHouse {
         Log::SetEnabled(true);
     }
 
-    // The target walks around the middle room's ring of doorways; the agents chase it.
+    // Each target walks around its room's ring of doorways; its agents chase it.
     void Frame(int frame) {
         const float a = float(frame) * 0.02f;
-        target->SetPosition({15 + std::cos(a) * 3.5f, 0, 10 + std::sin(a) * 2.5f});
-        for (NavMeshAgent* agent : agents) agent->SetDestination(target->position());
+        for (size_t t = 0; t < targets.size(); ++t)
+            targets[t]->SetPosition(rooms[t] + Vector3{std::cos(a) * 3.5f, 0, std::sin(a) * 2.5f});
+        for (size_t i = 0; i < agents.size(); ++i)
+            agents[i]->SetDestination(targets[(i / CrowdAgents) % targets.size()]->position());
         world.Step(FrameDelta);
         float remaining = 0;
         for (NavMeshAgent* agent : agents) remaining += agent->remainingDistance();
@@ -224,8 +265,10 @@ struct StressHouse {
     }
 };
 
+// scale: every count times 1, 2 or 4; grown: 0 keeps the area, 1 grows it with the counts; killer: 1 adds the
+// killer chasing the first target.
 void BM_StressHouseFrame(benchmark::State& state) {
-    StressHouse house;
+    StressHouse house(int(state.range(0)), state.range(1) != 0, state.range(2) != 0);
     FrameParts parts;
     parts.Hook(house.world);
     int frame = 0;
@@ -234,7 +277,15 @@ void BM_StressHouseFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] = double(AllocationCount() - before) / double(state.iterations());
     parts.Report(state);
 }
-BENCHMARK(BM_StressHouseFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StressHouseFrame)
+    ->ArgNames({"scale", "grown", "killer"})
+    ->Args({1, 0, 0})
+    ->Args({1, 0, 1})
+    ->Args({2, 0, 0})
+    ->Args({4, 0, 0})
+    ->Args({2, 1, 0})
+    ->Args({4, 1, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace nh::bench

@@ -1,7 +1,9 @@
 #include "characters/AgentMovementTasks.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "characters/Motor2d.h"
 #include "core/util/TransformExtentions.h"
 #include "engine/anim/Animator.h"
 #include "engine/base/Format.h"
@@ -13,6 +15,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/time/Routine.h"
 #include "engine/time/Scheduler.h"
+#include "engine/time/Time.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tween.h"
 
@@ -142,6 +145,30 @@ void FollowStop::OnExecute() {
     EndAction(true);
 }
 
+void NavMeshAgentMoveToAnimator::OnExecute() {
+    nh::GameObject* object = agentObject();
+    navAgent_ = object ? object->GetComponent<nh::NavMeshAgent>() : nullptr;
+    animator_ = object ? object->GetComponentInChildren<nh::Animator>() : nullptr;
+}
+
+void NavMeshAgentMoveToAnimator::OnUpdate() {
+    nh::NavMeshAgent* a = navAgent_.Get();
+    nh::Transform* self = agent();
+    if (!a || !self) return;
+    const Humanoid::LocomotionStep step =
+        Humanoid::StepFromMove(a->desiredVelocity(), self->rotation(), nh::Vector3::up());
+    const float forward = std::clamp(step.forwardAmount, -1.0f, 1.0f) * currentSpeed.value();
+    const float dt = nh::Time::deltaTime();
+    self->Rotate(
+        {0,
+         step.turnAmount * Humanoid::TurnSpeed(forward, m_MovingTurnSpeed.value(), m_StationaryTurnSpeed.value()) * dt,
+         0});
+    if (nh::Animator* anim = animator_.Get()) {
+        anim->SetFloat(ForwardAnimator.value(), forward, 0.1f, dt);
+        anim->SetFloat(TurnAnimator.value(), step.turnAmount, 0.1f, dt);
+    }
+}
+
 bool SampleNavMeshPosition::OnCheck() {
     nh::Transform* t = target.value().Get();
     nh::Transform* m = marker.value().Get();
@@ -190,6 +217,12 @@ NH_REGISTER_TASKS(AgentMovement) {
         .Param("StoppingDistance", &FollowTarget::StoppingDistance)
         .Param("waitTillComplete", &FollowTarget::waitTillComplete);
     nh::TaskRegistry::Action<FollowStop>("FollowStop");
+    nh::TaskRegistry::Action<NavMeshAgentMoveToAnimator>("NavMeshAgentMoveToAnimator")
+        .Param("ForwardAnimator", &NavMeshAgentMoveToAnimator::ForwardAnimator)
+        .Param("TurnAnimator", &NavMeshAgentMoveToAnimator::TurnAnimator)
+        .Param("currentSpeed", &NavMeshAgentMoveToAnimator::currentSpeed)
+        .Param("m_MovingTurnSpeed", &NavMeshAgentMoveToAnimator::m_MovingTurnSpeed)
+        .Param("m_StationaryTurnSpeed", &NavMeshAgentMoveToAnimator::m_StationaryTurnSpeed);
     nh::TaskRegistry::Condition<SampleNavMeshPosition>("SampleNavMeshPosition")
         .Param("target", &SampleNavMeshPosition::target)
         .Param("marker", &SampleNavMeshPosition::marker)

@@ -10,8 +10,9 @@
 #include "engine/time/RoutineHandle.h"
 
 namespace nh {
+class Animator;
 class NavMeshAgent;
-}
+} // namespace nh
 
 // The movement words of the characters' behaviour graphs: go to a target, stop, follow and stop
 // following, all through the agent's NavigationController, and a few agent and animator helpers.
@@ -73,6 +74,26 @@ protected:
 class FollowStop : public nh::ActionTaskOf<nh::Transform> {
 protected:
     void OnExecute() override;
+};
+
+// Drives an animator and the heading straight from the navigation agent, for a character without a
+// motor: turns towards the agent's desired velocity and writes the forward and turn blends. Runs until
+// the graph leaves it.
+class NavMeshAgentMoveToAnimator : public nh::ActionTaskOf<nh::Transform> {
+public:
+    nh::Param<std::string> ForwardAnimator{std::string("Vert")};
+    nh::Param<std::string> TurnAnimator{std::string("Hor")};
+    nh::Param<float> currentSpeed{1};
+    nh::Param<float> m_MovingTurnSpeed{360};
+    nh::Param<float> m_StationaryTurnSpeed{180};
+
+protected:
+    void OnExecute() override;
+    void OnUpdate() override;
+
+private:
+    nh::Ref<nh::NavMeshAgent> navAgent_;
+    nh::Ref<nh::Animator> animator_;
 };
 
 // True, with the marker moved there, when the mesh has a point within `range` of the target.

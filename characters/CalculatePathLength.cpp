@@ -29,7 +29,8 @@ float WalkingDistance(nh::Vector3 start, nh::Vector3 target, float offMeshRange)
     nh::NavMeshHit seat;
     if (!nh::NavMesh::SamplePosition(start, seat, StartSampleRange, nh::NavMesh::AllAreas))
         return CalculatePathLength::NoPath;
-    nh::NavMeshPath path;
+    // One path reused by every query keeps its storage: the shared tick plans dozens a second.
+    static thread_local nh::NavMeshPath path;
     nh::NavMesh::CalculatePath(seat.position, target, nh::NavMesh::AllAreas, path);
     if (path.status() == nh::NavMeshPathStatus::PathComplete) return LengthTo(path, seat.position, target);
     nh::NavMeshHit near;

@@ -90,7 +90,7 @@ void NavigationController::EnsureStarted() {
     }
     nh::Transform* parent = nullptr;
     if (InstanceParent* instances = InstanceParent::i.Get()) parent = instances->Transform.Get();
-    nh::GameObject& marker = nh::World::Current().CreateObject("Marker " + gameObject().name(), parent);
+    nh::GameObject& marker = world().CreateObject("Marker " + gameObject().name(), parent);
     marker.transform().SetPosition(transform().position());
     navMarker = &marker.transform();
     const int crawl = nh::NavMesh::GetAreaFromName("Crawl");

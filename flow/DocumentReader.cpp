@@ -73,6 +73,7 @@ void DocumentReader::OnEnable() {
 }
 
 void DocumentReader::OnDisable() {
+    DetachCloseKeys();
     Message::ReadDocumentEvent.Remove(this, &DocumentReader::ReadDocument);
     Message::ReadDocumentOffEvent.Remove(this, &DocumentReader::Exit);
     Message::PlayerStateHasChangedEvent.Remove(this, &DocumentReader::CheckState);
@@ -118,6 +119,7 @@ void DocumentReader::ReadDocument(Data::Document* document, bool fromViewerMenu)
     cachedDocument = *document;
     currentPage = 0;
     if (nh::GameObject* overlay = canvas.Get()) overlay->SetActive(true);
+    AttachCloseKeys();
     flipPage();
 }
 
@@ -187,8 +189,35 @@ void DocumentReader::PreviousButtonClick() {
     flipPage();
 }
 
+// The reader closes with the key that opened it ("Action") and with Escape ("Menu" on the gameplay maps,
+// "MenuOff" and "UICancel" on the menu maps), as its exit button does: not within the exit lock, so the
+// press that opened the reader does not close it again.
+void DocumentReader::AttachCloseKeys() {
+    if (!closeKeys_.empty()) return;
+    nh::World* world = nh::World::CurrentOrNull();
+    nh::InputPlayer* player = world ? nh::InputSystem::Of(*world).GetPlayer(0) : nullptr;
+    if (!player) return;
+    nh::Ref<DocumentReader> self(this);
+    for (const char* action : {"Action", "Menu", "MenuOff", "UICancel"})
+        closeKeys_.push_back(player->AddInputEventHandler(
+            [self](const nh::InputActionEventData&) {
+                DocumentReader* reader = self.Get();
+                if (reader && reader->isOpen()) reader->Exit(false);
+            },
+            nh::InputActionEventType::ButtonJustPressed, action));
+}
+
+void DocumentReader::DetachCloseKeys() {
+    if (closeKeys_.empty()) return;
+    if (nh::World* world = nh::World::CurrentOrNull())
+        if (nh::InputPlayer* player = nh::InputSystem::Of(*world).GetPlayer(0))
+            for (int id : closeKeys_) player->RemoveInputEventHandler(id);
+    closeKeys_.clear();
+}
+
 void DocumentReader::Exit(bool) {
     if (!canExit) return;
+    DetachCloseKeys();
     if (nh::GameObject* overlay = canvas.Get()) overlay->SetActive(false);
     if (onDocViewMenu) {
         OrsolinClone::PlayerStates* states = pStates.Get();

@@ -2,6 +2,7 @@
 
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "core/audio/AudioSourceVariable.h"
 #include "engine/object/Component.h"
@@ -64,8 +65,11 @@ protected:
 
 private:
     nh::Routine ExitLock();
+    void AttachCloseKeys();
+    void DetachCloseKeys();
 
     nh::RoutineHandle exitLock_;
+    std::vector<int> closeKeys_;
 };
 
 // The page's text with the names of the actions' first bound controls in {0}, {1}, ...: the format

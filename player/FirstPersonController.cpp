@@ -185,7 +185,9 @@ void FirstPersonController::Start() {
     stepCycle = nextStep = 0;
     mouseLook.Init(transform(), *headTransform);
 
-    nh::Log::Warning("Start height method");
+    // A note that the body measured its standing height, not a fault: it is logged as information, so that
+    // every start does not report a warning that nothing caused.
+    nh::Log::Info("Start height method");
     characterControllerHeight = capsule->height();
     capsule->SetSkinWidth(0);
     headHeight = headTransform->localPosition().y;

@@ -142,8 +142,9 @@ PlayerStates::PlayerStates()
 
 PlayerStates::~PlayerStates() {
     // Key handlers hold this component; none may outlive it.
-    for (int* slot : {&menuOnKey_, &inventoryOnKey_, &photoModeOnKey_, &menuOffKey_, &inventoryOffKey_,
-                      &photoModeOffKey_, &documentReaderOffKey_, &exitKey_})
+    for (int* slot :
+         {&menuOnKey_, &inventoryOnKey_, &photoModeOnKey_, &menuOffKey_, &inventoryOffKey_, &inventoryEscapeKey_,
+          &inventoryMenuOffKey_, &photoModeOffKey_, &documentReaderOffKey_, &exitKey_})
         Detach(*slot);
     Message::SteamOverlayActivatedEvent.Remove(this, &PlayerStates::SteamOverlay);
     if (climbOut_ && nh::World::CurrentOrNull()) nh::Scheduler::Kill(climbOut_);
@@ -165,6 +166,8 @@ void PlayerStates::OnDisable() {
     Detach(inventoryOnKey_);
     Detach(menuOffKey_);
     Detach(inventoryOffKey_);
+    Detach(inventoryEscapeKey_);
+    Detach(inventoryMenuOffKey_);
 }
 
 void PlayerStates::Start() {
@@ -553,6 +556,9 @@ void PlayerStates::Inventory_Enter() {
     }
     SetMaps(false, false, false);
     Attach(inventoryOffKey_, "Inventory", &PlayerStates::inventoryOffPressed);
+    // Like every screen a key opens, the ring also closes with Escape (the pad's menu button).
+    Attach(inventoryEscapeKey_, "Menu", &PlayerStates::inventoryOffPressed);
+    Attach(inventoryMenuOffKey_, "MenuOff", &PlayerStates::inventoryOffPressed);
 }
 
 void PlayerStates::Inventory_Exit() {
@@ -562,6 +568,8 @@ void PlayerStates::Inventory_Exit() {
     if (SurvivalUI* ui = refs ? refs->survivalUI.Get() : nullptr) ui->EndUI();
     if (Inventory* inventory = Items(r)) inventory->ChangeState(Inventory::States::Gameplay);
     Detach(inventoryOffKey_);
+    Detach(inventoryEscapeKey_);
+    Detach(inventoryMenuOffKey_);
 }
 
 void PlayerStates::Trapped_Enter() {

@@ -143,6 +143,8 @@ private:
     nh::StateMachine<States, PlayerStates> fsm_;
     int menuOnKey_ = 0, inventoryOnKey_ = 0, photoModeOnKey_ = 0;
     int menuOffKey_ = 0, inventoryOffKey_ = 0, photoModeOffKey_ = 0, documentReaderOffKey_ = 0;
+    // Escape closes the ring as well: "Menu" on the gameplay maps, "MenuOff" on the menu maps.
+    int inventoryEscapeKey_ = 0, inventoryMenuOffKey_ = 0;
     int exitKey_ = 0;
     nh::RoutineHandle climbOut_;
     bool leavingByClimbOut_ = false;

@@ -81,7 +81,13 @@ public:
         RaiseGuard guard{*this, *block};
         const Handler* handlers = block->handlers.data();
         const size_t count = block->handlers.size();
-        for (size_t i = 0; i < count; ++i) handlers[i].call(handlers[i], args...);
+        for (size_t i = 0; i < count; ++i) {
+            const Handler& h = handlers[i];
+            // The liveness check is made here rather than in the thunk, where it would cost a second
+            // round of loads behind the indirect call.
+            if (h.handle && !nh::ObjectTable::Resolve(h.handle)) continue;
+            h.call(h, args...);
+        }
     }
 
 private:
@@ -120,7 +126,6 @@ private:
 
     template <class T, class M>
     static void CallMember(const Handler& handler, const Args&... args) {
-        if (handler.handle && !nh::ObjectTable::Resolve(handler.handle)) return;
         M method;
         std::memcpy(&method, handler.method, sizeof(M));
         (static_cast<T*>(handler.target)->*method)(args...);

@@ -29,7 +29,7 @@ std::optional<InputEvent::Kind> FindInputEventKind(std::string_view name) {
 
 InputRecorder::~InputRecorder() { Close(); }
 
-bool InputRecorder::Open(const std::string& path, uint64_t seed, std::string& error) {
+bool InputRecorder::Open(const std::string& path, uint64_t seed, std::string& error, const std::string& scene) {
     Close();
     file_.open(path, std::ios::binary | std::ios::trunc);
     if (!file_) {
@@ -40,6 +40,7 @@ bool InputRecorder::Open(const std::string& path, uint64_t seed, std::string& er
     frames_ = 0;
     lastDelta_ = -1;
     nlohmann::json header{{"format", "nighthouse-input"}, {"version", 1}, {"seed", seed}};
+    if (!scene.empty()) header["scene"] = scene;
     file_ << header.dump() << '\n';
     return true;
 }

@@ -22,11 +22,11 @@ float Finite(float value) { return std::isfinite(value) ? value : 0.f; }
 } // namespace
 
 InputSystem::InputSystem(World& world) : backend_(std::make_unique<InjectedInputBackend>()) {
-    keys_.assign(InputElements::KeyNames().size(), 0);
-    keysPrev_ = keys_;
+    keys_ = ButtonStates(InputElements::KeyNames().size());
     player_ = std::make_unique<InputPlayer>(*this, 0);
     // The hook goes with the world, as this system does.
-    world.AddHook(FramePhase::Input, [this, &world] { Update(world.clocks().realtime); });
+    world.AddHook(FramePhase::Input,
+                  [this, &world] { Update(world.clocks().realtime, world.clocks().unscaledDeltaTime); });
 }
 
 InputSystem::~InputSystem() { StopRecording(); }
@@ -44,13 +44,14 @@ void InputSystem::SetBackend(std::unique_ptr<InputBackend> backend) {
     backend_->SetCursor(cursorMode_, cursorVisible_);
 }
 
-void InputSystem::Update(double realtime) {
-    const float delta = static_cast<float>(std::max(0.0, realtime - lastRealtime_));
+void InputSystem::Update(double realtime, float frameSeconds) {
+    const float delta = frameSeconds >= 0 ? frameSeconds : static_cast<float>(std::max(0.0, realtime - lastRealtime_));
     lastRealtime_ = realtime;
     now_ = realtime;
     ++frame_;
-    keysPrev_ = keys_;
-    mouse_.prev = mouse_.held;
+    keys_.NextFrame();
+    mouse_.buttons.NextFrame();
+    for (JoystickState& joystick : joysticks_) joystick.buttons.NextFrame();
     mouse_.delta = {};
     mouse_.wheel = {};
 
@@ -75,7 +76,8 @@ void InputSystem::Update(double realtime) {
         }
     }
 
-    InputFrame events;
+    InputFrame& events = polled_; // kept from frame to frame, so polling allocates nothing
+    events.clear();
     backend_->Poll(events);
     if (recorder_) recorder_->WriteFrame(events, delta);
 
@@ -115,7 +117,7 @@ void InputSystem::ApplyEvent(const InputEvent& e) {
     case Kind::KeyUp: {
         int key = KeyIndex(e.element);
         if (key < 0) return;
-        keys_[static_cast<size_t>(key)] = e.kind == Kind::KeyDown;
+        keys_.Set(static_cast<size_t>(key), e.kind == Kind::KeyDown);
         if (e.kind == Kind::KeyDown) Activate(ControllerType::Keyboard, 0);
         return;
     }
@@ -126,8 +128,8 @@ void InputSystem::ApplyEvent(const InputEvent& e) {
         return;
     case Kind::MouseButtonDown:
     case Kind::MouseButtonUp:
-        if (e.device < 0 || e.device >= static_cast<int>(mouse_.held.size())) return;
-        mouse_.held[static_cast<size_t>(e.device)] = e.kind == Kind::MouseButtonDown;
+        if (e.device < 0 || e.device >= static_cast<int>(mouse_.buttons.size())) return;
+        mouse_.buttons.Set(static_cast<size_t>(e.device), e.kind == Kind::MouseButtonDown);
         if (e.kind == Kind::MouseButtonDown) Activate(ControllerType::Mouse, 0);
         return;
     case Kind::MouseWheel:
@@ -179,7 +181,10 @@ void InputSystem::ApplyEvent(const InputEvent& e) {
             value = std::clamp(value, 0.f, 1.f);
         else
             value = value >= 0.5f ? 1.f : 0.f;
-        joystick->values[static_cast<size_t>(*element)] = value;
+        if (InputElements::IsGamepadAxis(*element))
+            joystick->values[static_cast<size_t>(*element)] = value;
+        else
+            joystick->buttons.Set(static_cast<size_t>(*element), value != 0);
         float threshold = InputElements::IsGamepadAxis(*element) ? config_.joystickDeadZone : 0.5f;
         if (std::fabs(value) > threshold) Activate(ControllerType::Joystick, e.device);
         return;
@@ -303,43 +308,33 @@ int InputSystem::KeyIndex(std::string_view key) const {
 
 bool InputSystem::GetKey(std::string_view key) const {
     int index = KeyIndex(key);
-    return index >= 0 && keys_[static_cast<size_t>(index)];
+    return index >= 0 && keys_.held(static_cast<size_t>(index));
 }
 
 bool InputSystem::GetKeyDown(std::string_view key) const {
     int index = KeyIndex(key);
-    return index >= 0 && keys_[static_cast<size_t>(index)] && !keysPrev_[static_cast<size_t>(index)];
+    return index >= 0 && keys_.pressed(static_cast<size_t>(index));
 }
 
 bool InputSystem::GetKeyUp(std::string_view key) const {
     int index = KeyIndex(key);
-    return index >= 0 && !keys_[static_cast<size_t>(index)] && keysPrev_[static_cast<size_t>(index)];
+    return index >= 0 && keys_.released(static_cast<size_t>(index));
 }
 
-bool InputSystem::anyKey() const {
-    return std::any_of(keys_.begin(), keys_.end(), [](uint8_t k) { return k != 0; }) ||
-           std::any_of(mouse_.held.begin(), mouse_.held.end(), [](bool b) { return b; });
-}
+bool InputSystem::anyKey() const { return keys_.anyHeld() || mouse_.buttons.anyHeld(); }
 
-bool InputSystem::anyKeyDown() const {
-    for (size_t i = 0; i < keys_.size(); ++i)
-        if (keys_[i] && !keysPrev_[i]) return true;
-    for (size_t i = 0; i < mouse_.held.size(); ++i)
-        if (mouse_.held[i] && !mouse_.prev[i]) return true;
-    return false;
-}
+bool InputSystem::anyKeyDown() const { return keys_.anyPressed() || mouse_.buttons.anyPressed(); }
 
 bool InputSystem::GetMouseButton(int button) const {
-    return button >= 0 && button < 5 && mouse_.held[static_cast<size_t>(button)];
+    return button >= 0 && button < 5 && mouse_.buttons.held(static_cast<size_t>(button));
 }
 
 bool InputSystem::GetMouseButtonDown(int button) const {
-    return GetMouseButton(button) && !mouse_.prev[static_cast<size_t>(button)];
+    return button >= 0 && button < 5 && mouse_.buttons.pressed(static_cast<size_t>(button));
 }
 
 bool InputSystem::GetMouseButtonUp(int button) const {
-    return button >= 0 && button < 5 && !mouse_.held[static_cast<size_t>(button)] &&
-           mouse_.prev[static_cast<size_t>(button)];
+    return button >= 0 && button < 5 && mouse_.buttons.released(static_cast<size_t>(button));
 }
 
 void InputSystem::SetCursorLockMode(CursorLockMode mode) {
@@ -402,9 +397,9 @@ void InputSystem::RemoveControllerCallback(int id) {
         callbacks_.end());
 }
 
-bool InputSystem::StartRecording(const std::string& path, uint64_t seed, std::string& error) {
+bool InputSystem::StartRecording(const std::string& path, uint64_t seed, std::string& error, const std::string& scene) {
     auto recorder = std::make_unique<InputRecorder>();
-    if (!recorder->Open(path, seed, error)) return false;
+    if (!recorder->Open(path, seed, error, scene)) return false;
     recorder_ = std::move(recorder);
     return true;
 }
@@ -417,17 +412,17 @@ void InputSystem::StopRecording() {
 float InputSystem::ElementValue(ControllerType type, int controllerId, const InputBinding& binding, bool raw) const {
     switch (type) {
     case ControllerType::Keyboard:
-        return binding.elementIndex >= 0 && keys_[static_cast<size_t>(binding.elementIndex)] ? 1.f : 0.f;
+        return binding.elementIndex >= 0 && keys_.held(static_cast<size_t>(binding.elementIndex)) ? 1.f : 0.f;
     case ControllerType::Mouse:
         switch (static_cast<MouseElement>(binding.elementIndex)) {
         case MouseElement::Horizontal: return mouse_.delta.x * config_.mouseAxisScale;
         case MouseElement::Vertical: return mouse_.delta.y * config_.mouseAxisScale;
         case MouseElement::Wheel: return mouse_.wheel.y;
-        case MouseElement::LeftButton: return mouse_.held[0] ? 1.f : 0.f;
-        case MouseElement::RightButton: return mouse_.held[1] ? 1.f : 0.f;
-        case MouseElement::Button3: return mouse_.held[2] ? 1.f : 0.f;
-        case MouseElement::Button4: return mouse_.held[3] ? 1.f : 0.f;
-        case MouseElement::Button5: return mouse_.held[4] ? 1.f : 0.f;
+        case MouseElement::LeftButton: return mouse_.buttons.held(0) ? 1.f : 0.f;
+        case MouseElement::RightButton: return mouse_.buttons.held(1) ? 1.f : 0.f;
+        case MouseElement::Button3: return mouse_.buttons.held(2) ? 1.f : 0.f;
+        case MouseElement::Button4: return mouse_.buttons.held(3) ? 1.f : 0.f;
+        case MouseElement::Button5: return mouse_.buttons.held(4) ? 1.f : 0.f;
         case MouseElement::Count: break;
         }
         return 0.f;
@@ -435,6 +430,8 @@ float InputSystem::ElementValue(ControllerType type, int controllerId, const Inp
         const JoystickState* joystick = FindJoystick(controllerId);
         if (!joystick || binding.elementIndex < 0) return 0.f;
         auto element = static_cast<GamepadElement>(binding.elementIndex);
+        if (!InputElements::IsGamepadAxis(element))
+            return joystick->buttons.held(static_cast<size_t>(binding.elementIndex)) ? 1.f : 0.f;
         float value = joystick->values[static_cast<size_t>(binding.elementIndex)];
         if (raw || !InputElements::IsGamepadAxis(element)) return value;
         float deadZone = config_.joystickDeadZone;

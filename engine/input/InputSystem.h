@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/input/ButtonStates.h"
 #include "engine/input/InputBackend.h"
 #include "engine/input/InputConfig.h"
 #include "engine/input/InputElements.h"
@@ -33,8 +34,9 @@ public:
     ~InputSystem() override;
 
     // One frame of input at `realtime` seconds (rumble durations and double taps use it). The
-    // world's Input phase calls it; tests that drive input alone call it by hand.
-    void Update(double realtime);
+    // world's Input phase calls it with the frame's own step, which a recording keeps; tests that
+    // drive input alone call it by hand, and the step is then the time since the last call.
+    void Update(double realtime, float frameSeconds = -1);
 
     InputBackend& backend() { return *backend_; }
     // The injected back end, or null when another one is plugged in.
@@ -93,8 +95,9 @@ public:
     int OnControllerDisconnected(ControllerCallback callback);
     void RemoveControllerCallback(int id);
 
-    // Every frame's back-end events go to the file until stopped; `seed` is stored for the replay.
-    bool StartRecording(const std::string& path, uint64_t seed, std::string& error);
+    // Every frame's back-end events go to the file until stopped; `seed` and the start `scene` are
+    // stored for the replay.
+    bool StartRecording(const std::string& path, uint64_t seed, std::string& error, const std::string& scene = {});
     void StopRecording();
     bool recording() const { return recorder_ != nullptr; }
     uint64_t frameCount() const { return frame_; }
@@ -106,11 +109,12 @@ private:
 
     struct MouseState {
         Vector2 position, delta, wheel;
-        std::array<bool, 5> held{}, prev{};
+        ButtonStates buttons{5};
     };
     struct JoystickState {
         JoystickInfo info;
-        std::array<float, static_cast<size_t>(GamepadElement::Count)> values{};
+        std::array<float, static_cast<size_t>(GamepadElement::Count)> values{}; // sticks and triggers
+        ButtonStates buttons{static_cast<size_t>(GamepadElement::Count)};
         std::array<float, 4> motors{};
         std::array<double, 4> motorEnds{};
     };
@@ -138,10 +142,11 @@ private:
 
     InputConfig config_;
     std::unique_ptr<InputBackend> backend_;
+    InputFrame polled_;
     std::unique_ptr<InputPlayer> player_;
     std::unique_ptr<InputRecorder> recorder_;
 
-    std::vector<uint8_t> keys_, keysPrev_;
+    ButtonStates keys_;
     MouseState mouse_;
     std::vector<JoystickState> joysticks_;
     std::vector<TouchState> touchStates_;

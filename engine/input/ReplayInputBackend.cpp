@@ -43,6 +43,7 @@ bool ReplayInputBackend::LoadText(const std::string& text, const std::string& na
     std::vector<std::pair<uint64_t, InputFrame>> frames;
     std::vector<std::pair<uint64_t, float>> deltas;
     uint64_t seed = 0, count = 0;
+    std::string scene;
     bool header = false, footer = false;
     std::istringstream lines(text);
     std::string line;
@@ -66,6 +67,7 @@ bool ReplayInputBackend::LoadText(const std::string& text, const std::string& na
                     if (!entry["seed"].is_number_unsigned()) throw LineError{"seed", "must be a whole number"};
                     seed = entry["seed"].get<uint64_t>();
                 }
+                scene = Text(entry, "scene");
                 header = true;
                 continue;
             }
@@ -130,12 +132,17 @@ bool ReplayInputBackend::LoadText(const std::string& text, const std::string& na
     deltas_ = std::move(deltas);
     frameCount_ = count;
     seed_ = seed;
+    scene_ = std::move(scene);
     next_ = 0;
     position_ = 0;
     return true;
 }
 
 void ReplayInputBackend::Poll(InputFrame& frame) {
+    if (device_) {
+        InputFrame dropped;
+        device_->Poll(dropped);
+    }
     ++position_;
     if (next_ < frames_.size() && frames_[next_].first == position_) {
         for (const InputEvent& event : frames_[next_].second) frame.push_back(event);
@@ -143,9 +150,15 @@ void ReplayInputBackend::Poll(InputFrame& frame) {
     }
 }
 
-} // namespace nh
+void ReplayInputBackend::SetRumble(int joystickId, const std::array<float, 4>& levels) {
+    if (device_) device_->SetRumble(joystickId, levels);
+}
 
-namespace nh {
+void ReplayInputBackend::SetCursor(CursorLockMode mode, bool visible) {
+    if (device_) device_->SetCursor(mode, visible);
+}
+
+Vector2 ReplayInputBackend::ScreenSize() const { return device_ ? device_->ScreenSize() : InputBackend::ScreenSize(); }
 
 float ReplayInputBackend::NextDelta(float fallback) const {
     float delta = fallback;

@@ -41,7 +41,10 @@ public:
     float radius = 0.5f;
     float height = 2.0f;
     float stoppingDistance = 0.0f;
-    ObstacleAvoidanceType obstacleAvoidanceType = ObstacleAvoidanceType::HighQualityObstacleAvoidance;
+    // Good, not High, by default: High samples half as many velocities again per agent (the crowd was a
+    // quarter of a busy frame) for paths and spacing a crossing-crowd test cannot tell apart; Medium
+    // already walks a fifth further and arrives later.
+    ObstacleAvoidanceType obstacleAvoidanceType = ObstacleAvoidanceType::GoodQualityObstacleAvoidance;
     int avoidancePriority = 50; // 0..99, lower is more important
     bool autoTraverseOffMeshLink = true;
     bool updatePosition = true;

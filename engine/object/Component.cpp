@@ -15,6 +15,12 @@ std::unordered_map<std::type_index, int>& Orders() {
 }
 } // namespace
 
+uint32_t detail::ComponentClassId(const std::type_info& type) {
+    static std::unordered_map<std::type_index, uint32_t> ids;
+    auto [it, added] = ids.try_emplace(type, static_cast<uint32_t>(ids.size() + 1));
+    return it->second;
+}
+
 void SetExecutionOrder(std::type_index type, int order) { Orders()[type] = order; }
 
 int ExecutionOrderOf(std::type_index type) {

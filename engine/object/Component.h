@@ -1,9 +1,11 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
+#include "engine/object/ComponentCast.h"
 #include "engine/object/Object.h"
 #include "engine/object/Ref.h"
 #include "engine/time/RoutineHandle.h"
@@ -71,6 +73,8 @@ private:
     friend class World;
     friend class GameObject;
     friend class UpdateList;
+    template <class T>
+    friend T* ComponentAs(Component* component);
 
     static constexpr uint8_t UpdateBit = 1, FixedUpdateBit = 2, LateUpdateBit = 4;
 
@@ -86,7 +90,32 @@ private:
     uint8_t callbackUnused_ = 0;
     uint8_t listBits_ = 0; // membership of the world's per-frame lists (see UpdateList)
     uint32_t routineCount_ = 0;
+    uint32_t classId_ = 0; // the concrete class's number (see ComponentCast.h); 0 until attached
 };
+
+// `component` as a T (a class or an interface it implements), or null: dynamic_cast's answer, asked
+// once per concrete class and then read from a table.
+template <class T>
+T* ComponentAs(Component* component) {
+    using Target = std::remove_cv_t<T>;
+    if constexpr (std::is_same_v<Target, Component>) {
+        return component;
+    } else {
+        if (!component) return nullptr;
+        const uint32_t id = component->classId_;
+        if (id == 0) return dynamic_cast<Target*>(component);
+        std::vector<detail::CastEntry>& entries = detail::CastTable<Target>::entries;
+        if (id >= entries.size()) entries.resize(id + 1);
+        detail::CastEntry& entry = entries[id];
+        if (entry.state == detail::CastEntry::State::Unknown) {
+            Target* typed = dynamic_cast<Target*>(component);
+            entry.state = typed ? detail::CastEntry::State::Yes : detail::CastEntry::State::No;
+            if (typed) entry.offset = reinterpret_cast<char*>(typed) - reinterpret_cast<char*>(component);
+        }
+        if (entry.state == detail::CastEntry::State::No) return nullptr;
+        return reinterpret_cast<Target*>(reinterpret_cast<char*>(component) + entry.offset);
+    }
+}
 
 } // namespace nh
 

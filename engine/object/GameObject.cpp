@@ -32,10 +32,21 @@ void GameObject::SetLayer(int layer) {
     layer_ = layer;
 }
 
+namespace {
+uint64_t hierarchyChanges = 1; // cached answers start at 0, so the first question always walks
+} // namespace
+
+void GameObject::NoteHierarchyChange() { ++hierarchyChanges; }
+uint64_t GameObject::hierarchyChangeCount() { return hierarchyChanges; }
+
 bool GameObject::activeInHierarchy() const {
-    for (const GameObject* go = this; go; go = go->Parent())
-        if (!go->activeSelf_) return false;
-    return true;
+    if (activeCheckedAt_ != hierarchyChanges) {
+        // The parent's own cached answer serves all of its children until the next change.
+        const GameObject* parent = Parent();
+        activeInHierarchy_ = activeSelf_ && (!parent || parent->activeInHierarchy());
+        activeCheckedAt_ = hierarchyChanges;
+    }
+    return activeInHierarchy_;
 }
 
 void GameObject::SetActive(bool active) { world_->SetActive(*this, active); }
@@ -60,8 +71,10 @@ bool GameObject::IsLiveComponent(const Component* c) { return c->alive(); }
 Component& GameObject::AttachComponent(std::unique_ptr<Component> component) {
     Component& ref = *component;
     ref.gameObject_ = this;
+    ref.classId_ = detail::ComponentClassId(typeid(ref));
     components_.push_back(std::move(component));
     ++componentsVersion_;
+    NoteHierarchyChange();
     world_->OnComponentAttached(ref);
     return ref;
 }

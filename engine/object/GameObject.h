@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/object/ComponentCast.h"
 #include "engine/object/Object.h"
 #include "engine/object/Ref.h"
 
@@ -67,13 +68,13 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_)
-            if (auto* typed = dynamic_cast<T*>(c.get()); typed && IsLiveComponent(c.get())) return typed;
+            if (auto* typed = ComponentAs<T>(c.get()); typed && IsLiveComponent(c.get())) return typed;
         return nullptr;
     }
     template <class T>
     void GetComponents(std::vector<T*>& out) const {
         for (const auto& c : components_)
-            if (auto* typed = dynamic_cast<T*>(c.get()); typed && IsLiveComponent(c.get())) out.push_back(typed);
+            if (auto* typed = ComponentAs<T>(c.get()); typed && IsLiveComponent(c.get())) out.push_back(typed);
     }
     template <class T>
     std::vector<T*> GetComponents() const {
@@ -112,6 +113,9 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     // Bumped whenever a component is attached or removed, so systems may keep lists of components.
     uint32_t componentsVersion() const { return componentsVersion_; }
+    // Bumped by every change of any object's active flag, parent, sibling order or components (added,
+    // removed or destroyed), so systems may keep what they found in a hierarchy until it changes.
+    static uint64_t hierarchyChangeCount();
 
     // First active object with this name / tag in stable scene order (loaded scenes in load order,
     // roots in order, depth first). Inactive objects are not found, as game code expects.
@@ -135,6 +139,13 @@ private:
     explicit GameObject(std::string name);
 
     static bool IsLiveComponent(const Component* c);
+    // An object's cached answer of activeInHierarchy holds while the hierarchy count it was taken at
+    // is current.
+    static void NoteHierarchyChange();
+    void SetActiveSelfFlag(bool active) {
+        activeSelf_ = active;
+        NoteHierarchyChange();
+    }
 
     std::string name_;
     std::string tag_ = "Untagged";
@@ -145,7 +156,9 @@ private:
     bool live_ = false; // lifecycle has begun (false while a scene or template is being built)
     bool destroyQueued_ = false;
     bool persistent_ = false; // kept across scene loads
-    Scene* scene_ = nullptr;  // meaningful on roots; children report their root's scene
+    mutable bool activeInHierarchy_ = true;
+    mutable uint64_t activeCheckedAt_ = 0; // the hierarchy count activeInHierarchy_ was taken at
+    Scene* scene_ = nullptr;               // meaningful on roots; children report their root's scene
     World* world_ = nullptr;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;

@@ -169,6 +169,7 @@ void Transform::SetSiblingIndex(int index) {
         const size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
         list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), item);
     };
+    GameObject::NoteHierarchyChange();
     if (parent_)
         move(parent_->children_, this);
     else if (Scene* scene = gameObject().scene())

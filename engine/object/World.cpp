@@ -166,6 +166,7 @@ GameObject& World::CreateObject(std::string name, Transform* parent, Scene* scen
     transform->gameObject_ = &go;
     transform->sequence_ = nextSequence_++;
     transform->awoken_ = true;
+    transform->classId_ = detail::ComponentClassId(typeid(Transform));
     go.transform_ = transform.get();
     go.components_.push_back(std::move(transform));
     go.worldIndex_ = objects_.size();
@@ -294,14 +295,14 @@ void World::StopComponentRoutines(Component& c) {
 void World::SetActive(GameObject& go, bool active) {
     if (!go.alive() || go.activeSelf_ == active) return;
     const bool wasActive = go.activeInHierarchy();
-    go.activeSelf_ = active;
+    go.SetActiveSelfFlag(active);
     if (!go.live_) return;
     const bool nowActive = go.activeInHierarchy();
     if (wasActive && !nowActive) {
         // Deactivate with the flag still reading as it was for the subtree walk, then settle it.
-        go.activeSelf_ = true;
+        go.SetActiveSelfFlag(true);
         DeactivateTree(go);
-        go.activeSelf_ = false;
+        go.SetActiveSelfFlag(false);
     } else if (!wasActive && nowActive) {
         ActivateTree(go);
     }
@@ -368,6 +369,7 @@ void World::DestroyObjectNow(GameObject& go) {
         }
         member->MarkDestroyed();
     }
+    GameObject::NoteHierarchyChange();
     DetachFromParentOrScene(go);
     for (GameObject* member : tree) {
         const size_t index = member->worldIndex_;
@@ -392,6 +394,7 @@ void World::DestroyComponentNow(Component& c) {
     if (c.awoken_) c.OnDestroy();
     DisableComponent(c);
     c.MarkDestroyed();
+    GameObject::NoteHierarchyChange();
     auto& list = c.gameObject().components_;
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].get() == &c) {
@@ -435,6 +438,7 @@ void World::AttachToScene(GameObject& go, Scene& scene, size_t index) {
 void World::DetachFromParentOrScene(GameObject& go) {
     Transform& t = *go.transform_;
     if (t.parent_) {
+        GameObject::NoteHierarchyChange();
         t.parent_->RemoveChild(&t);
         t.parent_ = nullptr;
     } else if (go.scene_) {
@@ -453,6 +457,7 @@ void World::SetParent(GameObject& child, GameObject* parent) {
     const bool wasActive = child.live_ && child.activeInHierarchy();
     Scene* scene = child.scene();
     Transform::NoteParentChange();
+    GameObject::NoteHierarchyChange();
     DetachFromParentOrScene(child);
     if (parent) {
         child.transform_->parent_ = parent->transform_;
@@ -464,9 +469,9 @@ void World::SetParent(GameObject& child, GameObject* parent) {
     const bool nowActive = child.live_ && child.activeInHierarchy();
     if (wasActive && !nowActive) {
         const bool self = child.activeSelf_;
-        child.activeSelf_ = true;
+        child.SetActiveSelfFlag(true);
         DeactivateTree(child);
-        child.activeSelf_ = self;
+        child.SetActiveSelfFlag(self);
     } else if (!wasActive && nowActive) {
         ActivateTree(child);
     }
@@ -588,6 +593,7 @@ void World::DiscardStaged(Scene& scene) {
             for (auto& c : member->components_) c->MarkDestroyed();
             member->MarkDestroyed();
         }
+        GameObject::NoteHierarchyChange();
         for (GameObject* member : tree) {
             const size_t index = member->worldIndex_;
             if (index >= objects_.size() || objects_[index].get() != member) continue;

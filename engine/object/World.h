@@ -265,7 +265,7 @@ std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
     std::vector<T*> found;
     World::Current().ForEachObjectInSceneOrder(includeInactive, [&](const GameObject& go) {
         for (const auto& c : go.components())
-            if (auto* typed = dynamic_cast<T*>(c.get()); typed && c->alive() && (includeInactive || c->enabled()))
+            if (auto* typed = ComponentAs<T>(c.get()); typed && c->alive() && (includeInactive || c->enabled()))
                 found.push_back(typed);
         return true;
     });
@@ -277,7 +277,7 @@ T* FindObjectOfType(bool includeInactive = false) {
     T* found = nullptr;
     World::Current().ForEachObjectInSceneOrder(includeInactive, [&](const GameObject& go) {
         for (const auto& c : go.components())
-            if (auto* typed = dynamic_cast<T*>(c.get()); typed && c->alive() && (includeInactive || c->enabled())) {
+            if (auto* typed = ComponentAs<T>(c.get()); typed && c->alive() && (includeInactive || c->enabled())) {
                 found = typed;
                 return false;
             }

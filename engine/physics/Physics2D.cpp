@@ -56,7 +56,7 @@ std::vector<ContactListener*> Listeners2D(Collider2D& c) {
     auto collect = [&](GameObject& go) {
         if (!go.alive() || !go.activeInHierarchy()) return;
         for (const auto& comp : go.components())
-            if (auto* l = dynamic_cast<ContactListener*>(comp.get()); l && comp->alive()) out.push_back(l);
+            if (auto* l = ComponentAs<ContactListener>(comp.get()); l && comp->alive()) out.push_back(l);
     };
     collect(c.gameObject());
     if (Rigidbody2D* rb = c.attachedRigidbody(); rb && &rb->gameObject() != &c.gameObject()) collect(rb->gameObject());

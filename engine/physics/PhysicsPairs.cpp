@@ -23,7 +23,7 @@ struct Listener {
 
 void CollectListeners(const GameObject& go, std::vector<std::pair<Component*, ContactListener*>>& out) {
     for (const auto& comp : go.components())
-        if (auto* l = dynamic_cast<ContactListener*>(comp.get())) out.emplace_back(comp.get(), l);
+        if (auto* l = ComponentAs<ContactListener>(comp.get())) out.emplace_back(comp.get(), l);
 }
 
 } // namespace

@@ -134,7 +134,7 @@ void BulletWorld::AddCollider(Collider& c) {
     c.proxy_ = slot.get();
     QueueCollider(*slot);
     // A character body makes the colliders under it move with it.
-    if (dynamic_cast<CharacterController*>(&c)) QueueHierarchy(c.gameObject());
+    if (ComponentAs<CharacterController>(&c)) QueueHierarchy(c.gameObject());
 }
 
 void BulletWorld::RemoveCollider(Collider& c) {
@@ -147,6 +147,7 @@ void BulletWorld::RemoveCollider(Collider& c) {
     LeaveBody(p);
     colliders_.erase(found);
     c.proxy_ = nullptr;
+    // A real cast: the collider's destructor calls this, when it is no longer a character.
     if (dynamic_cast<CharacterController*>(&c)) {
         std::erase_if(characters_, [&](const Ref<CharacterController>& r) { return !r.Get() || r.Get() == &c; });
         QueueHierarchy(c.gameObject());
@@ -420,7 +421,7 @@ void BulletWorld::QueueBody(BodyProxy& b) {
 void BulletWorld::QueueHierarchy(const GameObject& root) {
     root.VisitHierarchy(false, [&](const GameObject& go) {
         for (const auto& comp : go.components())
-            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->proxy_ && c->proxy_->owner == this)
+            if (auto* c = ComponentAs<Collider>(comp.get()); c && c->proxy_ && c->proxy_->owner == this)
                 QueueCollider(*c->proxy_);
         return true;
     });
@@ -462,7 +463,7 @@ void BulletWorld::Restructure(ColliderProxy& p) {
     Collider& c = *p.collider;
     Unplace(p);
     LeaveBody(p);
-    const bool isCharacter = dynamic_cast<CharacterController*>(&c) != nullptr;
+    const bool isCharacter = ComponentAs<CharacterController>(&c) != nullptr;
     if (isCharacter) {
         auto at = std::find_if(characters_.begin(), characters_.end(), [&](const Ref<CharacterController>& r) {
             return !r.Get() || r->serial() >= c.serial();

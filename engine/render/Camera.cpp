@@ -114,15 +114,11 @@ Ray Camera::ScreenPointToRay(Vector3 screen) const {
 std::vector<CameraFilter*> Camera::filters() const {
     std::vector<CameraFilter*> found;
     for (const auto& c : gameObject().components())
-        if (auto* f = dynamic_cast<CameraFilter*>(c.get()); f && f->alive() && f->enabled()) found.push_back(f);
+        if (auto* f = ComponentAs<CameraFilter>(c.get()); f && f->alive() && f->enabled()) found.push_back(f);
     return found;
 }
 
-Camera* Camera::main() {
-    for (Camera* camera : RenderSystem::Of(World::Current()).cameras())
-        if (camera->CompareTag("MainCamera")) return camera;
-    return nullptr;
-}
+Camera* Camera::main() { return RenderSystem::Of(World::Current()).FirstCameraTagged("MainCamera"); }
 
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> cameras = RenderSystem::Of(World::Current()).cameras();

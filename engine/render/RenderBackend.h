@@ -8,6 +8,8 @@
 #include "engine/base/Color.h"
 #include "engine/base/Matrix4x4.h"
 #include "engine/base/Vector4.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Ref.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 
@@ -35,7 +37,15 @@ enum class DrawKind { Mesh, Sprite, Text, Particles, Decal };
 // One thing to draw for one camera. Points are for particles: xyz and size in w, with a colour each.
 struct DrawCall {
     DrawKind kind = DrawKind::Mesh;
-    std::string objectName;
+    // The object drawn, referred to rather than named: a name copied into every draw of every camera
+    // each frame was a good part of the frame.
+    Ref<GameObject> object;
+    // Its name; empty once it is gone.
+    const std::string& objectName() const {
+        static const std::string none;
+        const GameObject* go = object.Get();
+        return go ? go->name() : none;
+    }
     std::shared_ptr<const Mesh> mesh;
     Matrix4x4 model = Matrix4x4::identity();
     std::shared_ptr<Material> material;
@@ -55,7 +65,7 @@ struct DrawCall {
     // the same draws every frame without allocating.
     void Reset() {
         kind = DrawKind::Mesh;
-        objectName.clear();
+        object.Reset();
         mesh.reset();
         model = Matrix4x4::identity();
         material.reset();

@@ -30,6 +30,32 @@ constexpr uint64_t TemporaryKeepFrames = 3;
 
 bool ActiveAndEnabled(const Component* c) { return c && c->isActiveAndEnabled(); }
 
+// Points a draw's shared pointer at `value`, leaving the count alone when it already does: the same
+// renderer fills the same draw frame after frame, and two atomic counts per pointer per draw per
+// camera add up over a house.
+template <class T, class U>
+void Share(std::shared_ptr<T>& field, const std::shared_ptr<U>& value) {
+    if (field != value) field = value;
+}
+template <class T>
+void Share(std::shared_ptr<T>& field, std::nullptr_t) {
+    if (field) field.reset();
+}
+
+// A reused draw back to its defaults, except the shared pointers, which every use sets (see Share).
+void Recycle(DrawCall& draw) {
+    draw.kind = DrawKind::Mesh;
+    draw.object.Reset();
+    draw.model = Matrix4x4::identity();
+    draw.uvRect = {0, 0, 1, 1};
+    draw.color = Color::white();
+    draw.text.clear();
+    draw.points.clear();
+    draw.pointColors.clear();
+    draw.castShadows = true;
+    draw.receiveShadows = true;
+}
+
 // A camera's planes laid out for testing thousands of boxes: the same sums as
 // GeometryUtility::TestPlanesAABB in the same order (so the same answers), with no branch per plane
 // (the mix of boxes on either side of each plane would mispredict) and over arrays of boxes, which
@@ -154,6 +180,12 @@ std::vector<Camera*> RenderSystem::cameras() const {
     return found;
 }
 
+Camera* RenderSystem::FirstCameraTagged(std::string_view tag) const {
+    for (const Ref<Camera>& r : cameras_)
+        if (Camera* c = r.Get(); ActiveAndEnabled(c) && c->CompareTag(tag)) return c;
+    return nullptr;
+}
+
 std::vector<Light*> RenderSystem::lights() const {
     std::vector<Light*> found;
     for (const Ref<Light>& r : lights_)
@@ -203,7 +235,7 @@ void RenderSystem::CollectDraws(const Camera& camera, CameraView& view) {
         if (used == view.draws.size())
             view.draws.emplace_back();
         else
-            view.draws[used].Reset();
+            Recycle(view.draws[used]);
         return view.draws[used++];
     };
     for (size_t i = 0; i < frameRenderers_.size(); ++i) {
@@ -213,23 +245,25 @@ void RenderSystem::CollectDraws(const Camera& camera, CameraView& view) {
         renderer->seenInFrame_ = frameNumber_;
         if (!entry.drawable) continue;
         DrawCall& draw = nextDraw();
-        draw.objectName = renderer->name();
+        draw.object = &renderer->gameObject();
         draw.model = renderer->transform().localToWorldMatrix();
-        draw.material = renderer->sharedMaterial();
+        Share(draw.material, renderer->sharedMaterial());
         draw.castShadows = renderer->shadowCastingMode != ShadowCastingMode::Off;
         draw.receiveShadows = renderer->receiveShadows;
+        Share(draw.texture, nullptr);
+        Share(draw.glyphs, nullptr);
         switch (renderer->kind()) {
         case RendererKind::Mesh:
             draw.kind = DrawKind::Mesh;
-            draw.mesh = static_cast<MeshRenderer*>(renderer)->drawnMesh();
+            Share(draw.mesh, static_cast<MeshRenderer*>(renderer)->drawnMesh());
             draw.color = draw.material ? draw.material->color() : Color::white();
             break;
         case RendererKind::Sprite: {
             auto* sprite = static_cast<SpriteRenderer*>(renderer);
             const Sprite& s = *sprite->sprite;
             draw.kind = DrawKind::Sprite;
-            draw.mesh = Mesh::Primitive(PrimitiveType::Quad);
-            draw.texture = s.texture;
+            Share(draw.mesh, Mesh::Primitive(PrimitiveType::Quad));
+            Share(draw.texture, s.texture);
             draw.color = sprite->color;
             const float w = s.rectWidth() / s.pixelsPerUnit, h = s.rectHeight() / s.pixelsPerUnit;
             const Matrix4x4 local =
@@ -247,10 +281,11 @@ void RenderSystem::CollectDraws(const Camera& camera, CameraView& view) {
             draw.kind = DrawKind::Text;
             draw.text = text->text;
             draw.color = text->color;
-            draw.glyphs = text->glyphs_;
+            Share(draw.mesh, nullptr);
+            Share(draw.glyphs, text->glyphs_);
             break;
         }
-        case RendererKind::Other: break;
+        case RendererKind::Other: Share(draw.mesh, nullptr); break;
         }
     }
     for (const Ref<ParticleSystem>& r : particles_) {
@@ -258,8 +293,11 @@ void RenderSystem::CollectDraws(const Camera& camera, CameraView& view) {
         if (!ActiveAndEnabled(ps) || ps->particles().empty() || camera.CullsLayer(ps->gameObject().layer())) continue;
         DrawCall& draw = nextDraw();
         draw.kind = DrawKind::Particles;
-        draw.objectName = ps->name();
-        draw.material = ps->material;
+        draw.object = &ps->gameObject();
+        Share(draw.mesh, nullptr);
+        Share(draw.material, ps->material);
+        Share(draw.texture, nullptr);
+        Share(draw.glyphs, nullptr);
         for (const auto& p : ps->particles()) {
             draw.points.push_back({p.position.x, p.position.y, p.position.z, p.size});
             Color c = p.color;
@@ -277,10 +315,14 @@ void RenderSystem::CollectDraws(const Camera& camera, CameraView& view) {
         if (!GeometryUtility::TestPlanesAABB(planes, GeometryUtility::TransformBounds(model, quad->bounds()))) continue;
         DrawCall& draw = nextDraw();
         draw.kind = DrawKind::Decal;
-        draw.objectName = decal->name();
-        draw.mesh = quad;
-        draw.material = decal->material;
-        draw.texture = decal->material ? decal->material->mainTexture() : nullptr;
+        draw.object = &decal->gameObject();
+        Share(draw.mesh, quad);
+        Share(draw.material, decal->material);
+        if (decal->material)
+            Share(draw.texture, decal->material->mainTexture());
+        else
+            Share(draw.texture, nullptr);
+        Share(draw.glyphs, nullptr);
         draw.color = decal->color * (decal->material ? decal->material->color() : Color::white());
         draw.model = model;
     }
@@ -347,7 +389,7 @@ const RenderFrame& RenderSystem::BuildFrame() {
         // The camera's filters in component order (as Camera::filters gives them, without its list).
         size_t passes = 0;
         for (const auto& component : camera->gameObject().components()) {
-            auto* filter = dynamic_cast<CameraFilter*>(component.get());
+            auto* filter = ComponentAs<CameraFilter>(component.get());
             if (!filter || !filter->alive() || !filter->enabled()) continue;
             filter->PrepareForPass(view.width, view.height);
             if (filter->passesThrough()) continue;

@@ -96,6 +96,8 @@ public:
     // Living, active and enabled, in the order they were first enabled.
     std::vector<Camera*> cameras() const;
     std::vector<Light*> lights() const;
+    // The first of cameras() with this tag, or null; asked every frame, so it gathers no list.
+    Camera* FirstCameraTagged(std::string_view tag) const;
 
     void RegisterCamera(Camera& camera);
     void RegisterLight(Light& light);

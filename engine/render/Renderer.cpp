@@ -100,7 +100,14 @@ const std::shared_ptr<const Mesh>& MeshRenderer::drawnMesh() const {
 Bounds MeshRenderer::bounds() const {
     const Mesh* m = drawnMesh().get();
     if (!m) return Bounds(transform().position(), Vector3::zero());
-    return GeometryUtility::TransformBounds(transform().localToWorldMatrix(), m->bounds());
+    const uint64_t pose = transform().poseVersion();
+    if (cached_.poseVersion != pose || cached_.mesh != m || cached_.meshVersion != m->version()) {
+        cached_.bounds = GeometryUtility::TransformBounds(transform().localToWorldMatrix(), m->bounds());
+        cached_.mesh = m;
+        cached_.meshVersion = m->version();
+        cached_.poseVersion = pose;
+    }
+    return cached_.bounds;
 }
 
 std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, float pixelsPerUnit) {

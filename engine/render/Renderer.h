@@ -68,11 +68,23 @@ public:
     std::shared_ptr<const Mesh> mesh() const { return drawnMesh(); }
     // The mesh drawn (given or primitive; null for none), without taking a share of it.
     const std::shared_ptr<const Mesh>& drawnMesh() const;
-    void SetMesh(std::shared_ptr<const Mesh> mesh) { mesh_ = std::move(mesh); }
+    void SetMesh(std::shared_ptr<const Mesh> mesh) {
+        mesh_ = std::move(mesh);
+        cached_.poseVersion = 0;
+    }
     Bounds bounds() const override;
 
 private:
     std::shared_ptr<const Mesh> mesh_;
+    // The world box, kept until the pose or the mesh changes: most renderers in a house never move,
+    // and every frame's visibility pass asks for every box.
+    struct CachedBounds {
+        const Mesh* mesh = nullptr;
+        uint64_t meshVersion = 0;
+        uint64_t poseVersion = 0; // 0: none yet
+        Bounds bounds;
+    };
+    mutable CachedBounds cached_;
 };
 
 // A rectangle of a texture, sized in world units by its pixels per unit.

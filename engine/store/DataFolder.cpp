@@ -64,4 +64,14 @@ void DataFolder::Set(std::string path) {
 
 bool DataFolder::HasOverride() { return !Override().empty(); }
 
+std::string DataFolder::CachePath() {
+    if (HasOverride() || !EnvOrEmpty("NIGHTHOUSE_DATA_DIR").empty())
+        return (std::filesystem::path(Path()) / "cache").string();
+    if (std::string xdg = EnvOrEmpty("XDG_CACHE_HOME"); !xdg.empty() && std::filesystem::path(xdg).is_absolute())
+        return (std::filesystem::path(xdg) / "nighthouse").string();
+    if (std::string home = HomeFolder(); !home.empty())
+        return (std::filesystem::path(home) / ".cache" / "nighthouse").string();
+    return (std::filesystem::path(Path()) / "cache").string();
+}
+
 } // namespace nh

@@ -15,6 +15,11 @@ public:
     static void Set(std::string path);
     static void Reset() { Set({}); }
     static bool HasOverride();
+
+    // Where files the game makes for itself and can make again (navigation caches, generated data) go:
+    // $XDG_CACHE_HOME/nighthouse, else ~/.cache/nighthouse. A data folder chosen by --data-dir or
+    // NIGHTHOUSE_DATA_DIR keeps its own cache inside it ("cache"), so such a run writes nowhere else.
+    static std::string CachePath();
 };
 
 } // namespace nh

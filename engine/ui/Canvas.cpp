@@ -44,8 +44,12 @@ Vector2 Canvas::pixelSize() const {
 }
 
 bool Canvas::isRootCanvas() const {
-    Transform* parent = transform().parent();
-    return !parent || !parent->gameObject().GetComponentInParent<Canvas>(true);
+    if (const uint64_t count = GameObject::hierarchyChangeCount(); rootCheckedAt_ != count) {
+        Transform* parent = transform().parent();
+        isRoot_ = !parent || !parent->gameObject().GetComponentInParent<Canvas>(true);
+        rootCheckedAt_ = count;
+    }
+    return isRoot_;
 }
 
 Canvas* Canvas::rootCanvas() {

@@ -41,6 +41,8 @@ protected:
 
 private:
     uint64_t enableSequence_ = 0;
+    mutable uint64_t rootCheckedAt_ = 0; // the hierarchy count isRoot_ was found at
+    mutable bool isRoot_ = true;
 };
 
 enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };

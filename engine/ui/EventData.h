@@ -129,7 +129,7 @@ bool ExecuteEvent(GameObject* go, F&& call) {
     if (!go || !go->alive() || !go->activeInHierarchy()) return false;
     std::vector<H*> handlers;
     for (const auto& c : go->components())
-        if (auto* h = dynamic_cast<H*>(c.get()); h && c->alive() && c->enabled()) handlers.push_back(h);
+        if (auto* h = ComponentAs<H>(c.get()); h && c->alive() && c->enabled()) handlers.push_back(h);
     // A handler may destroy its object: the list was taken first, and each is checked again.
     Ref<GameObject> keep(go);
     for (H* h : handlers) {
@@ -145,7 +145,7 @@ GameObject* FindEventHandler(GameObject* go) {
     for (GameObject* at = go; at; at = at->Parent()) {
         if (!at->alive() || !at->activeInHierarchy()) continue;
         for (const auto& c : at->components())
-            if (dynamic_cast<H*>(c.get()) && c->alive() && c->enabled()) return at;
+            if (ComponentAs<H>(c.get()) && c->alive() && c->enabled()) return at;
     }
     return nullptr;
 }

@@ -54,14 +54,23 @@ std::vector<Selectable*> EventSystem::selectables() const {
 
 void EventSystem::RaycastAll(const PointerEventData& data, std::vector<RaycastResult>& results) {
     results.clear();
-    const auto casters = raycasters_;
+    // Over a copy, so a ray caster enabled or disabled by a cast does not disturb the walk; the copy's
+    // buffer is kept (a nested cast makes its own).
+    std::vector<Ref<Raycaster>> nested;
+    std::vector<Ref<Raycaster>>& casters = casting_ ? nested : castersCopy_;
+    casters.assign(raycasters_.begin(), raycasters_.end());
+    ++casting_;
     for (const auto& ref : casters)
         if (Raycaster* r = ref.Get(); r && r->isActiveAndEnabled()) r->Raycast(data, results);
-    std::stable_sort(results.begin(), results.end(), [](const RaycastResult& a, const RaycastResult& b) {
+    --casting_;
+    // A stable insertion sort: a handful of hits, and std::stable_sort would allocate its buffer.
+    auto before = [](const RaycastResult& a, const RaycastResult& b) {
         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;
         if (a.depth != b.depth) return a.depth > b.depth;
         return a.distance < b.distance;
-    });
+    };
+    for (size_t i = 1; i < results.size(); ++i)
+        for (size_t j = i; j > 0 && before(results[j], results[j - 1]); --j) std::swap(results[j], results[j - 1]);
     if (results.empty() && worldCast_) {
         RaycastResult hit;
         hit.screenPosition = data.position;
@@ -120,7 +129,7 @@ void EventSystem::ProcessPointer(int pointerId, Vector2 position, bool pressed, 
     d.position = position;
     d.used = false;
 
-    std::vector<RaycastResult> hits;
+    std::vector<RaycastResult>& hits = pointerHits_; // kept: a still pointer allocates nothing
     RaycastAll(d, hits);
     d.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
     GameObject* hit = d.pointerCurrentRaycast.gameObject.Get();

@@ -87,6 +87,9 @@ private:
     bool selecting_ = false;
     std::map<int, PointerEventData> pointers_;
     std::vector<Ref<Raycaster>> raycasters_;
+    std::vector<Ref<Raycaster>> castersCopy_;
+    int casting_ = 0;
+    std::vector<RaycastResult> pointerHits_;
     std::vector<Ref<Selectable>> selectables_;
     WorldPointerCast worldCast_;
     MoveDirection heldDirection_ = MoveDirection::None;

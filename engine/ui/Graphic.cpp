@@ -181,21 +181,43 @@ int Text::resolvedFontSize() {
     if (!resizeTextForBestFit) return fontSize;
     TextSettings s = Settings(fontSize);
     if (!s.font) return fontSize;
-    FitKey key{text,
-               s.width,
-               s.height,
-               resizeTextMinSize,
-               resizeTextMaxSize,
-               static_cast<int>(fontStyle),
-               static_cast<int>(horizontalOverflow),
-               static_cast<int>(verticalOverflow),
-               lineSpacing,
-               supportRichText};
-    if (!(key == fitKey_)) {
+    // Compared field by field first, so an unchanged label copies no string.
+    const bool same = fitKey_.text == text && fitKey_.width == s.width && fitKey_.height == s.height &&
+                      fitKey_.minSize == resizeTextMinSize && fitKey_.maxSize == resizeTextMaxSize &&
+                      fitKey_.style == static_cast<int>(fontStyle) &&
+                      fitKey_.h == static_cast<int>(horizontalOverflow) &&
+                      fitKey_.v == static_cast<int>(verticalOverflow) && fitKey_.spacing == lineSpacing &&
+                      fitKey_.rich == supportRichText;
+    if (!same) {
         fitSize_ = BestFitSize(text, s, resizeTextMinSize, resizeTextMaxSize);
-        fitKey_ = std::move(key);
+        fitKey_ = FitKey{text,
+                         s.width,
+                         s.height,
+                         resizeTextMinSize,
+                         resizeTextMaxSize,
+                         static_cast<int>(fontStyle),
+                         static_cast<int>(horizontalOverflow),
+                         static_cast<int>(verticalOverflow),
+                         lineSpacing,
+                         supportRichText};
     }
     return fitSize_;
+}
+
+const TextLayoutResult& Text::DrawnLayout(const TextSettings& s) {
+    const TextSettings& d = drawnSettings_;
+    const bool same = drawnValid_ && drawnText_ == text && d.font == s.font && d.size == s.size && d.style == s.style &&
+                      d.color.Equals(s.color) && d.alignment == s.alignment &&
+                      d.horizontalOverflow == s.horizontalOverflow && d.verticalOverflow == s.verticalOverflow &&
+                      d.lineSpacing == s.lineSpacing && d.richText == s.richText && d.tagSizeScale == s.tagSizeScale &&
+                      d.width == s.width && d.height == s.height;
+    if (!same) {
+        drawnLayout_ = LayoutText(text, s);
+        drawnText_ = text;
+        drawnSettings_ = s;
+        drawnValid_ = true;
+    }
+    return drawnLayout_;
 }
 
 TextLayoutResult Text::Layout() { return LayoutText(text, Settings(resolvedFontSize())); }
@@ -228,7 +250,7 @@ void Text::Populate(UiMeshBuilder& mesh) {
     }
     s.width = r.width;
     s.height = r.height;
-    const TextLayoutResult layout = LayoutText(text, s);
+    const TextLayoutResult& layout = DrawnLayout(s);
     GlyphAtlas& atlas = UiSystem::Of(World::Current()).atlas();
     const Color t = tint();
     for (const PlacedGlyph& g : layout.glyphs) {

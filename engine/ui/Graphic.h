@@ -130,6 +130,8 @@ public:
 
 private:
     TextSettings Settings(int size);
+    // The layout drawn last, kept while the text and its settings (size, box, colour) stay the same.
+    const TextLayoutResult& DrawnLayout(const TextSettings& settings);
 
     std::shared_ptr<Font> font_;
     std::string loadedName_;
@@ -142,6 +144,10 @@ private:
         bool operator==(const FitKey&) const = default;
     } fitKey_;
     int fitSize_ = 0;
+    std::string drawnText_;
+    TextSettings drawnSettings_;
+    TextLayoutResult drawnLayout_;
+    bool drawnValid_ = false;
 };
 
 } // namespace nh

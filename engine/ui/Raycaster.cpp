@@ -32,10 +32,10 @@ bool InsideMasks(const GameObject& go, Vector2 point) {
 void GraphicRaycaster::Raycast(const PointerEventData& data, std::vector<RaycastResult>& results) {
     Canvas* c = canvas();
     if (!c || !c->isActiveAndEnabled()) return;
-    const std::vector<Graphic*> graphics = UiSystem::Of(World::Current()).GraphicsOf(*c);
+    const std::vector<Graphic*>& graphics = UiSystem::Of(World::Current()).AllGraphicsOf(*c);
     for (size_t i = 0; i < graphics.size(); ++i) {
         Graphic* g = graphics[i];
-        if (!g->raycastTarget || !g->HitTest(data.position)) continue;
+        if (!g->raycastTarget || !g->isActiveAndEnabled() || !g->HitTest(data.position)) continue;
         GameObject& go = g->gameObject();
         if (!CanvasGroup::For(go).blocksRaycasts || !InsideMasks(go, data.position)) continue;
         RaycastResult r;

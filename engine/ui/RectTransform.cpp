@@ -18,10 +18,19 @@ UiRect UiRect::Intersect(const UiRect& a, const UiRect& b) {
 
 void RectTransform::Awake() { UiSystem::Of(World::Current()); }
 
-RectTransform* RectTransform::parentRect() const {
-    Transform* parent = transform().parent();
-    return parent ? parent->GetComponent<RectTransform>() : nullptr;
+const RectTransform::Links& RectTransform::links() const {
+    const uint64_t count = GameObject::hierarchyChangeCount();
+    if (links_.hierarchyCount != count) {
+        Transform* parent = transform().parent();
+        links_.parent = parent ? parent->GetComponent<RectTransform>() : nullptr;
+        Canvas* own = GetComponent<Canvas>();
+        links_.rootCanvas = own && own->isRootCanvas() ? own : nullptr;
+        links_.hierarchyCount = count;
+    }
+    return links_;
 }
+
+RectTransform* RectTransform::parentRect() const { return links().parent; }
 
 Canvas* RectTransform::canvas() const { return gameObject().GetComponentInParent<Canvas>(true); }
 
@@ -31,21 +40,51 @@ Vector2 RectTransform::LocalPositionInParent(Vector2 parentSize, Vector2 parentP
     return parentMin + Vector2::Scale(parentSize, between) + anchoredPosition;
 }
 
-RectTransform::Frame RectTransform::Resolve() const {
-    if (Canvas* own = GetComponent<Canvas>(); own && own->isRootCanvas()) {
-        const Vector2 screen = own->pixelSize();
-        const float s = own->scaleFactor();
-        return {Vector2::Scale(screen, pivot), {s, s}, screen / s};
-    }
-    RectTransform* parent = parentRect();
-    if (!parent) return {anchoredPosition, {1, 1}, sizeDelta};
-    const Frame pf = parent->Resolve();
-    Frame f;
-    f.size = Vector2::Scale(pf.size, anchorMax - anchorMin) + sizeDelta;
-    f.origin = pf.origin + Vector2::Scale(pf.scale, LocalPositionInParent(pf.size, parent->pivot));
+bool RectTransform::Inputs::operator==(const Inputs& o) const {
+    return anchorMin.Equals(o.anchorMin) && anchorMax.Equals(o.anchorMax) && pivot.Equals(o.pivot) &&
+           anchoredPosition.Equals(o.anchoredPosition) && sizeDelta.Equals(o.sizeDelta) && scaleX == o.scaleX &&
+           scaleY == o.scaleY && screen.Equals(o.screen) && canvasScale == o.canvasScale && parent == o.parent &&
+           parentVersion == o.parentVersion;
+}
+
+const RectTransform::Frame& RectTransform::Resolve() const {
+    const Links& l = links();
+    Inputs in;
+    in.anchorMin = anchorMin;
+    in.anchorMax = anchorMax;
+    in.pivot = pivot;
+    in.anchoredPosition = anchoredPosition;
+    in.sizeDelta = sizeDelta;
     const Vector3 ls = transform().localScale();
-    f.scale = Vector2::Scale(pf.scale, {ls.x, ls.y});
-    return f;
+    in.scaleX = ls.x;
+    in.scaleY = ls.y;
+    const Frame* pf = nullptr;
+    if (l.rootCanvas) {
+        in.screen = l.rootCanvas->pixelSize();
+        in.canvasScale = l.rootCanvas->scaleFactor();
+    } else if (l.parent) {
+        pf = &l.parent->Resolve();
+        in.parent = l.parent;
+        in.parentVersion = l.parent->frameVersion_;
+    }
+    if (frameVersion_ != 0 && in == inputs_) return frame_;
+    Frame f;
+    if (l.rootCanvas) {
+        const float s = in.canvasScale;
+        f = {Vector2::Scale(in.screen, pivot), {s, s}, in.screen / s};
+    } else if (!pf) {
+        f = {anchoredPosition, {1, 1}, sizeDelta};
+    } else {
+        f.size = Vector2::Scale(pf->size, anchorMax - anchorMin) + sizeDelta;
+        f.origin = pf->origin + Vector2::Scale(pf->scale, LocalPositionInParent(pf->size, l.parent->pivot));
+        f.scale = Vector2::Scale(pf->scale, {ls.x, ls.y});
+    }
+    inputs_ = in;
+    frame_ = f;
+    // Numbered across all rect transforms, so a new parent at a freed one's address never matches.
+    static uint64_t resolvedFrames = 0;
+    frameVersion_ = ++resolvedFrames;
+    return frame_;
 }
 
 UiRect RectTransform::rect() const {
@@ -96,7 +135,7 @@ void RectTransform::AdoptExternalMove() {
 }
 
 void RectTransform::ApplyLayout() {
-    if (Canvas* own = GetComponent<Canvas>(); own && own->isRootCanvas()) return;
+    if (links().rootCanvas) return;
     RectTransform* parent = parentRect();
     if (!parent) return;
     AdoptExternalMove();

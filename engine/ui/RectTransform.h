@@ -54,6 +54,8 @@ public:
     RectTransform* parentRect() const;
 
     // Writes the layout into the Transform's local position (the UI system calls this each frame).
+    // The layout is worked out again only when an input changed: a field here, the local scale, the
+    // parent's layout, the screen or the canvas scale.
     void ApplyLayout();
 
 protected:
@@ -65,12 +67,34 @@ private:
         Vector2 scale{1, 1};
         Vector2 size;
     };
-    Frame Resolve() const;
+    // What the frame is made from; while none of it changes the frame is read back, not worked out.
+    struct Inputs {
+        Vector2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+        float scaleX = 1, scaleY = 1;
+        Vector2 screen; // a root canvas's pixels and scale
+        float canvasScale = 1;
+        const RectTransform* parent = nullptr;
+        uint64_t parentVersion = 0;
+        bool operator==(const Inputs& o) const;
+    };
+    // The parent's rect transform and this object's own root canvas, found again only after the
+    // hierarchy changed.
+    struct Links {
+        uint64_t hierarchyCount = 0;
+        RectTransform* parent = nullptr;
+        Canvas* rootCanvas = nullptr;
+    };
+    const Links& links() const;
+    const Frame& Resolve() const;
     Vector2 LocalPositionInParent(Vector2 parentSize, Vector2 parentPivot) const;
     void AdoptExternalMove();
 
     bool wrote_ = false;
     float writtenX_ = 0, writtenY_ = 0;
+    mutable Links links_;
+    mutable Inputs inputs_;
+    mutable Frame frame_;
+    mutable uint64_t frameVersion_ = 0; // 0: not resolved yet; unique among every frame resolved
 };
 
 } // namespace nh

@@ -25,7 +25,7 @@ void Walk(GameObject& go, float alpha, bool clip, UiRect clipRect, F& visitGraph
     RectTransform* rt = go.GetComponent<RectTransform>();
     if (rt) rt->ApplyLayout();
     for (const auto& c : go.components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && c->alive() && g->enabled())
+        if (auto* g = ComponentAs<Graphic>(c.get()); g && c->alive() && g->enabled())
             visitGraphic(*g, alpha, clip, clipRect);
     if (auto* mask = go.GetComponent<RectMask>(); mask && mask->enabled() && rt) {
         const UiRect r = rt->screenRect();
@@ -66,21 +66,53 @@ void UiSystem::AddCanvas(Canvas& canvas) {
     for (const auto& c : canvases_)
         if (c.Get() == &canvas) return;
     canvases_.emplace_back(&canvas);
+    // Graphics lists of canvases that went away are dropped here, where canvases come and go.
+    std::erase_if(canvasGraphics_, [&](const auto& entry) {
+        return std::none_of(canvases_.begin(), canvases_.end(),
+                            [&](const Ref<Canvas>& c) { return c.Get() == entry.first; });
+    });
 }
 
 void UiSystem::RemoveCanvas(Canvas& canvas) {
     std::erase_if(canvases_, [&](const Ref<Canvas>& c) { return c.Get() == &canvas || !c; });
+    canvasGraphics_.erase(&canvas);
 }
+
+namespace {
+
+void CollectCanvases(const std::vector<Ref<Canvas>>& canvases, std::vector<Canvas*>& out) {
+    out.clear();
+    for (const auto& ref : canvases)
+        if (Canvas* c = ref.Get(); c && c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+    // An insertion sort, stable and without the buffer std::stable_sort allocates; there are few canvases.
+    auto before = [](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->enableSequence() < b->enableSequence();
+    };
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && before(out[j], out[j - 1]); --j) std::swap(out[j], out[j - 1]);
+}
+
+} // namespace
 
 std::vector<Canvas*> UiSystem::CanvasesInOrder() const {
     std::vector<Canvas*> out;
-    for (const auto& ref : canvases_)
-        if (Canvas* c = ref.Get(); c && c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
-        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-        return a->enableSequence() < b->enableSequence();
-    });
+    CollectCanvases(canvases_, out);
     return out;
+}
+
+const std::vector<Graphic*>& UiSystem::AllGraphicsOf(Canvas& canvas) {
+    CanvasGraphics& entry = canvasGraphics_[&canvas];
+    if (const uint64_t count = GameObject::hierarchyChangeCount(); entry.hierarchyCount != count) {
+        entry.graphics.clear();
+        canvas.gameObject().VisitHierarchy(true, [&](const GameObject& go) {
+            for (const auto& c : go.components())
+                if (auto* g = ComponentAs<Graphic>(c.get()); g && c->alive()) entry.graphics.push_back(g);
+            return true;
+        });
+        entry.hierarchyCount = count;
+    }
+    return entry.graphics;
 }
 
 std::vector<Graphic*> UiSystem::GraphicsOf(Canvas& canvas) const {
@@ -92,7 +124,8 @@ std::vector<Graphic*> UiSystem::GraphicsOf(Canvas& canvas) const {
 
 void UiSystem::UpdateLayout() {
     auto ignore = [](Graphic&, float, bool, const UiRect&) {};
-    for (Canvas* c : CanvasesInOrder()) Walk(c->gameObject(), 1.0f, false, {}, ignore);
+    CollectCanvases(canvases_, drawOrder_);
+    for (Canvas* c : drawOrder_) Walk(c->gameObject(), 1.0f, false, {}, ignore);
 }
 
 std::shared_ptr<const OverlayImage> UiSystem::OverlayFor(const Texture2D& texture) {
@@ -119,7 +152,8 @@ void UiSystem::Rebuild() {
                   [&](const auto& entry) { return !entry.second.mesh || frame_ - entry.second.lastFrame > 1; });
     drawList_.Clear();
     for (auto& [target, list] : targetLists_) list.Clear();
-    for (Canvas* c : CanvasesInOrder()) {
+    CollectCanvases(canvases_, drawOrder_);
+    for (Canvas* c : drawOrder_) {
         const RenderTexture* target = c->targetTexture();
         UiMeshBuilder mesh(target ? targetLists_[target] : drawList_);
         auto draw = [&](Graphic& g, float alpha, bool clip, const UiRect& clipRect) {

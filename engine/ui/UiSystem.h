@@ -38,6 +38,10 @@ public:
     std::vector<Canvas*> CanvasesInOrder() const;
     // Every active, enabled graphic of a canvas in drawing order (parents before children).
     std::vector<Graphic*> GraphicsOf(Canvas& canvas) const;
+    // Every graphic under a canvas, active or not, in drawing order: kept from one change of the
+    // hierarchy to the next, so a pointer ray cast walks no tree and allocates nothing. Callers skip
+    // those that are not active and enabled.
+    const std::vector<Graphic*>& AllGraphicsOf(Canvas& canvas);
 
     // Lays out every canvas (rect transforms write their Transforms).
     void UpdateLayout();
@@ -87,6 +91,12 @@ private:
         std::shared_ptr<const OverlayDrawList> glyphs;
     };
     std::unordered_map<const TextMesh*, WorldText> worldTexts_;
+    struct CanvasGraphics {
+        uint64_t hierarchyCount = 0;
+        std::vector<Graphic*> graphics;
+    };
+    std::unordered_map<const Canvas*, CanvasGraphics> canvasGraphics_;
+    std::vector<Canvas*> drawOrder_; // reused by every rebuild
     uint64_t frame_ = 0;
     uint64_t sequence_ = 0;
 };

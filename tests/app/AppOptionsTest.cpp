@@ -41,6 +41,15 @@ TEST(AppOptions, EveryOptionIsReadWithSeparateOrJoinedValues) {
     }
 }
 
+TEST(AppOptions, RecordAndReplayTakeFilesThatMustDiffer) {
+    const AppOptionsResult r = Parse({"--record", "run.jsonl", "--replay=old.jsonl"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.record, "run.jsonl");
+    EXPECT_EQ(r.options.replay, "old.jsonl");
+    EXPECT_NE(Parse({"--record", "a", "--replay", "a"}).error.find("name the same file 'a'"), std::string::npos);
+    EXPECT_NE(Parse({"--replay"}).error.find("--replay needs a value"), std::string::npos);
+}
+
 TEST(AppOptions, HelpIsRecognisedInLongAndShortForm) {
     EXPECT_TRUE(Parse({"--help"}).options.help);
     EXPECT_TRUE(Parse({"-h"}).options.help);
@@ -97,7 +106,8 @@ TEST(AppOptions, BadOptionsAndValuesAreRejectedWithAMessageNamingThem) {
 
 TEST(AppOptions, UsageMentionsEveryOption) {
     const std::string usage = AppUsage();
-    for (const char* option : {"--headless", "--frames", "--seconds", "--scene", "--data-dir", "--seed", "--help"})
+    for (const char* option :
+         {"--headless", "--frames", "--seconds", "--scene", "--data-dir", "--seed", "--record", "--replay", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

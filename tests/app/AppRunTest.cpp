@@ -75,6 +75,52 @@ TEST_F(AppRun, TheSameSeedRepeatsAHeadlessRunWithItsProbabilityDraws) {
     EXPECT_NE(run(8), first);
 }
 
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(AppRun, AReplayPlaysItsRecordingToItsEndWithItsSeedAndScene) {
+    // A walk into the house at uneven frame times, with a tap of Tab shorter than a frame.
+    std::ofstream(root / "walk.jsonl")
+        << "{\"format\":\"nighthouse-input\",\"version\":1,\"seed\":99,\"scene\":\"House\"}\n"
+           "{\"frame\":1,\"dt\":0.2}\n"
+           "{\"frame\":3,\"dt\":0.016,\"events\":[{\"type\":\"KeyDown\",\"element\":\"W\"}]}\n"
+           "{\"frame\":30,\"events\":[{\"type\":\"KeyUp\",\"element\":\"W\"},"
+           "{\"type\":\"KeyDown\",\"element\":\"Tab\"},{\"type\":\"KeyUp\",\"element\":\"Tab\"}]}\n"
+           "{\"frames\":45}\n";
+    auto run = [&](const fs::path& from, const fs::path& to) {
+        options.replay = from.string();
+        options.record = to.string();
+        options.keepLog = true;
+        LogCapture capture;
+        EXPECT_EQ(RunApp(options), ExitOk);
+        DataFolder::Reset();
+        fs::remove_all(root / "data");
+        EXPECT_TRUE(capture.Contains(LogLevel::Info, "seed 99")) << from;
+        EXPECT_TRUE(capture.Contains(LogLevel::Info, "45 frames")) << from;
+        EXPECT_TRUE(capture.Contains(LogLevel::Info, "INVENTORY_ENTER")) << "the quick Tab opened the ring";
+        // From the line after the one that names the files.
+        const std::string played = Fingerprint(capture);
+        return played.substr(played.find('\n') + 1);
+    };
+    const std::string first = run(root / "walk.jsonl", root / "again.jsonl");
+    // Recording the replay gives a recording that replays the same, and records itself unchanged.
+    EXPECT_EQ(run(root / "again.jsonl", root / "third.jsonl"), first);
+    EXPECT_EQ(ReadFile(root / "third.jsonl"), ReadFile(root / "again.jsonl"));
+    EXPECT_NE(ReadFile(root / "again.jsonl").find("\"scene\":\"House\""), std::string::npos);
+}
+
+TEST_F(AppRun, AnUnreadableRecordingIsALoadErrorNamingTheFileAndKey) {
+    std::ofstream(root / "bad.jsonl") << "{\"format\":\"nighthouse-input\",\"version\":1}\n{\"frame\":0}\n";
+    options.replay = (root / "bad.jsonl").string();
+    EXPECT_EQ(RunApp(options), ExitLoadError);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "bad.jsonl: line 2: frame"));
+    options.replay = (root / "missing.jsonl").string();
+    EXPECT_EQ(RunApp(options), ExitLoadError);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "missing.jsonl"));
+}
+
 TEST_F(AppRun, SecondsBecomeFramesOfAThirtiethOfASecond) {
     options.seconds = 1.0;
     EXPECT_EQ(RunApp(options), ExitOk);

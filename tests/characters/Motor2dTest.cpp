@@ -5,6 +5,7 @@
 #include <string>
 
 #include "characters/FootstepAudio.h"
+#include "characters/HandAnimation.h"
 #include "characters/Motor2d.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
@@ -241,6 +242,35 @@ TEST_F(FootstepAudioTest, WithoutACementRecordTheStepsAreSilentUntilASurfaceWith
     motor->GroundTag = "GroundWood";
     StepFrames(2, 0.1f);
     ASSERT_NE(steps->currentRecord(), nullptr);
+}
+
+} // namespace
+} // namespace nh::test
+
+namespace nh::test {
+namespace {
+
+class HandAnimationTest : public WorldFixture {};
+
+TEST_F(HandAnimationTest, APoseCrossFadesTheHandLayerIntoTheStateOfItsName) {
+    GameObject& character = Make("Character");
+    auto& animator = character.AddComponent<Animator>();
+    std::string error;
+    animator.SetController(AnimatorController::Parse(
+        R"({"layers": [{"name": "Base", "states": [{"name": "Grounded"}]},
+                       {"name": "Hand", "weight": 1, "states": [{"name": "Bypass"}, {"name": "HoldBoth"},
+                                                               {"name": "HoldRight"}, {"name": "HoldLeft"}]}]})",
+        "hands", error));
+    auto& hands = character.AddComponent<Humanoid::HandAnimation>();
+    Step();
+    EXPECT_EQ(hands.handLayer(), 1);
+    hands.StateSet(Humanoid::HandAnimation::StateType::HoldLeft);
+    EXPECT_EQ(hands.State(), Humanoid::HandAnimation::StateType::HoldLeft);
+    Step(0.1f);
+    EXPECT_TRUE(animator.IsInTransition(1));
+    EXPECT_TRUE(animator.GetNextAnimatorStateInfo(1).IsName("HoldLeft"));
+    StepSeconds(0.6f, 0.1f);
+    EXPECT_TRUE(animator.GetCurrentAnimatorStateInfo(1).IsName("HoldLeft")) << "after half a second";
 }
 
 } // namespace

@@ -6,6 +6,10 @@
 #include "engine/object/Transform.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 #include "interactables/decl/RevolverInteractable.h"
 #include "player/PlayerStates.h"
 #include "player/fpsHealth.h"
@@ -67,6 +71,36 @@ TEST_F(DebugOverlayInHouseTest, TheChordsOpenAndCloseItAndClosingRestoresTheDefa
     Chord("Page Down");
     EXPECT_FALSE(panel->activeSelf());
     EXPECT_FLOAT_EQ(nh::Time::timeScale(), 1) << "whatever the time scale was before";
+}
+
+// The texts of the open panel overlap no other text on the screen: not the play's HUD and not the ring's
+// lines (the lock picks carried) when the ring is opened beside it.
+TEST_F(DebugOverlayInHouseTest, ThePanelsTextsLeaveTheHudsTextsClear) {
+    nh::UiSystem::Of(world()).SetScreenSize({1280, 720});
+    Chord("Page Up");
+    ASSERT_TRUE(panel->activeInHierarchy());
+    auto overlaps = [&] {
+        std::vector<std::string> found;
+        std::vector<nh::Text*> texts = nh::FindObjectsOfType<nh::Text>();
+        for (nh::Text* mine : texts) {
+            if (!mine->gameObject().activeInHierarchy() || !mine->transform().IsChildOf(panel->transform())) continue;
+            for (nh::Text* other : texts) {
+                if (other->text.empty() || !other->gameObject().activeInHierarchy() ||
+                    nh::CanvasGroup::For(other->gameObject()).alpha <= 0 ||
+                    other->transform().IsChildOf(overlayObject->transform()))
+                    continue;
+                nh::RectTransform* a = mine->rectTransform();
+                nh::RectTransform* b = other->rectTransform();
+                if (a && b && a->screenRect().Overlaps(b->screenRect()))
+                    found.push_back("\"" + mine->text + "\" over \"" + other->text + "\"");
+            }
+        }
+        return found;
+    };
+    EXPECT_EQ(overlaps(), std::vector<std::string>{});
+    Press("Tab");
+    ASSERT_EQ(states->StateCheck(), States::Inventory);
+    EXPECT_EQ(overlaps(), std::vector<std::string>{});
 }
 
 TEST_F(DebugOverlayInHouseTest, GodModeIgnoresEvenAKillingBlow) {

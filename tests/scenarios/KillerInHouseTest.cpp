@@ -18,7 +18,9 @@
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Light.h"
 #include "engine/render/Renderer.h"
 #include "tests/scenarios/HouseScenario.h"
 
@@ -106,7 +108,15 @@ TEST_F(KillerInHouseTest, KnifeAndGunHitsOnItsOwnCollidersKillItAndASavedMeterBr
     Enter();
     auto* health = killer->GetComponent<Humanoid::Health>();
     ASSERT_NE(health, nullptr);
-    Collider* body = killer->GetComponent<Collider>();
+    // What the knife and the revolver cast against.
+    constexpr uint32_t WeaponLayers = 4294959051u;
+    const Vector3 chest = killer->transform().position() + Vector3{0, 1.3f, 0};
+    RaycastHit hit;
+    Physics::SyncTransforms();
+    ASSERT_TRUE(Physics::Raycast(chest + killer->transform().forward() * 2.5f, -killer->transform().forward(), hit, 5,
+                                 WeaponLayers));
+    ASSERT_TRUE(health->IsHealthCollider(hit.collider)) << hit.collider->gameObject().name();
+    Collider* body = hit.collider;
     Message::GunDamageEvent.Raise(body, 10, killer->transform().position());
     EXPECT_FLOAT_EQ(health->HealthMeter, 175) << "a knife hit counts 25";
     for (int shot = 0; shot < 3; ++shot) Message::GunDamageEvent.Raise(body, 100, killer->transform().position());
@@ -116,6 +126,33 @@ TEST_F(KillerInHouseTest, KnifeAndGunHitsOnItsOwnCollidersKillItAndASavedMeterBr
     EXPECT_FALSE(body->enabled());
     health->LoadHealth(120);
     EXPECT_FLOAT_EQ(health->GetCurrentHealth(), 120);
+}
+
+} // namespace
+} // namespace nh::test
+
+namespace nh::test {
+namespace {
+
+// The extra lamp in the store room's closet keeps its light for a player near it and fades for one
+// elsewhere in the house, by the walking distances the house's distance records keep.
+class OccludedLampInHouseTest : public HouseScenario {};
+
+TEST_F(OccludedLampInHouseTest, TheClosetLampIsDarkFromTheHallAndLitInTheCloset) {
+    LoadHouse();
+    GameObject* lamp = GameObject::Find("OccludedLamp");
+    ASSERT_NE(lamp, nullptr);
+    auto* light = lamp->GetComponent<Light>();
+    auto* distances = lamp->GetComponent<NavDist::DistancePlayerMine>();
+    ASSERT_TRUE(light && distances);
+    Play(5);
+    EXPECT_GT(distances->DistanceVector3, 7) << "the player starts in the hall";
+    EXPECT_LT(light->intensity, 0.1f) << "the player is up in the hall";
+    GameObject* player = GameObject::Find("Player");
+    player->transform().SetPosition(lamp->transform().position() + Vector3{-0.8f, -2.8f, 0.3f});
+    Play(5);
+    EXPECT_LT(distances->DistanceNavMesh, 3) << distances->DistanceVector3;
+    EXPECT_NEAR(light->intensity, 1.2f, 0.05f);
 }
 
 } // namespace

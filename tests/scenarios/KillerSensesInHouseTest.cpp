@@ -78,10 +78,10 @@ protected:
             Quaternion::Euler({0, std::atan2(to.x, to.z) * 180 / std::numbers::pi_v<float>, 0}));
         Step(Frame);
     }
-    // The innermost state: the round's own states are "Patrol0", "Patrol1"...; they read as "Patrol".
+    // The innermost state: the round's own states ("Prowl", "Patrol0", "Patrol1"...) read as "Patrol".
     std::string State() const {
         const std::string name = graph->currentStateName();
-        return name.rfind("Patrol", 0) == 0 ? "Patrol" : name;
+        return name == "Prowl" || name.rfind("Patrol", 0) == 0 ? "Patrol" : name;
     }
     // Plays until the killer's graph enters `state` (true) or the time runs out (false).
     bool PlayUntilState(const std::string& state, float seconds) {

@@ -13,6 +13,7 @@
 #include "interactables/KnifeInteractable.h"
 #include "interactables/ThrowableItem.h"
 #include "interactables/WaterBottleInteractable.h"
+#include "player/InteractionSystem.h"
 #include "player/Inventory.h"
 #include "player/SurvivalManager.h"
 #include "tests/scenarios/HouseScenario.h"
@@ -99,6 +100,21 @@ TEST_F(KitchenToolsTest, OnHardTheBottleIsDrunkEmptyInFourSipsAndRefilledAtTheTa
     EXPECT_FLOAT_EQ(bottle.filledAmount(), 100);
     EXPECT_TRUE(bottle.isUsableSelf);
     EXPECT_EQ(bottle.UseString, "Drink (100% left)");
+}
+
+TEST_F(KitchenToolsTest, OnMediumThereIsNoBottleAndTheTapOffersNothingToFill) {
+    EnterAtCounter();
+    GameObject* bottle = GameObject::Find("WaterBottle");
+    EXPECT_TRUE(bottle == nullptr || !bottle->activeInHierarchy());
+    StandAt({4.25f, 0, -1.7f}, 180); // facing the tap
+    auto* look = player->GetComponent<OrsolinClone::InteractionSystem>();
+    ASSERT_NE(look, nullptr);
+    OrsolinClone::Interactable* aimed = look->currentlyLookingAt.Get();
+    EXPECT_TRUE(aimed == nullptr || aimed->InteractionString != "Fill the bottle")
+        << aimed->gameObject().name() << ": " << aimed->InteractionString;
+    GameObject* pipe = GameObject::Find("KitchenTapPipe");
+    ASSERT_NE(pipe, nullptr);
+    EXPECT_TRUE(pipe->activeInHierarchy()) << "the tap itself is still there";
 }
 
 TEST_F(KitchenToolsTest, TheKnifeStabsTheTrainingTargetForFortyUntilItFallsOnce) {

@@ -26,6 +26,7 @@ class StartUpIntoHouseTest : public nh::test::HouseScenario {};
 
 TEST_F(StartUpIntoHouseTest, TheStartUpSceneHandsOverToTheHouseWithThePlayersSpawnInIt) {
     const std::string start = Connect();
+    LoadInputMaps();
     ASSERT_EQ(start, "StartUp");
     ASSERT_EQ(world().buildList().size(), 3u);
     std::string error;
@@ -38,6 +39,8 @@ TEST_F(StartUpIntoHouseTest, TheStartUpSceneHandsOverToTheHouseWithThePlayersSpa
     EXPECT_EQ(active->name(), "House");
     EXPECT_EQ(active->buildIndex(), 1);
     EXPECT_EQ(log.Count(nh::LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines().back().text);
+    // A start with nothing wrong warns of nothing.
+    for (const nh::LogLine& line : log.lines()) EXPECT_NE(line.level, nh::LogLevel::Warning) << line.text;
 
     GameObject* player = GameObject::Find("Player");
     ASSERT_NE(player, nullptr);

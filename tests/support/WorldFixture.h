@@ -22,6 +22,12 @@ protected:
     }
 
     World& world() { return *world_; }
+    // A second run in the same test: the old world goes first, then a fresh one as at the start.
+    void ResetWorld() {
+        world_.reset();
+        world_ = std::make_unique<World>();
+        Random::InitState(12345);
+    }
 
     void Step(float deltaSeconds = 0.035f) { world_->Step(deltaSeconds); }
     void StepFrames(int frames, float deltaSeconds = 0.035f) {

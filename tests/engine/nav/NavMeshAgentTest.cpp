@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/object/Transform.h"
@@ -165,6 +166,66 @@ TEST_F(NavMeshAgentTest, AgentsMeetingInTheCorridorPassEachOtherAndAllArrive) {
     StepSeconds(15);
     for (auto& [agent, to] : walkers)
         EXPECT_LT(Vector3::Distance(agent->transform().position(), to), 0.6f) << agent->gameObject().name();
+}
+
+// Four chasers after one target through the corridor and six walkers crossing a room, played at a
+// given avoidance quality: the frames it took everyone to arrive, the closest two agents came
+// (centre to centre), and how far the chasers walked.
+struct CrowdRun {
+    int framesToArrive = 0;
+    float closest = 1e9f;
+    float chaserPath = 0;
+};
+
+class CrowdQuality : public NavMeshAgentTest {
+protected:
+    CrowdRun Play(ObstacleAvoidanceType quality) {
+        std::vector<std::pair<NavMeshAgent*, Vector3>> walkers;
+        for (int i = 0; i < 4; ++i)
+            walkers.emplace_back(&Agent({-7.0f + 0.7f * float(i), 0, -1.5f}), Vector3{5, 0, 2.2f});
+        for (int i = 0; i < 3; ++i) {
+            const float z = float(i) - 1;
+            walkers.emplace_back(&Agent({3, 0, z * 1.2f}), Vector3{7.5f, 0, -z * 1.2f});
+            walkers.emplace_back(&Agent({7.5f, 0, z * 1.2f + 0.3f}), Vector3{3, 0, -z * 1.2f});
+        }
+        for (auto& [agent, to] : walkers) {
+            agent->obstacleAvoidanceType = quality;
+            agent->stoppingDistance = 0.4f;
+            EXPECT_TRUE(agent->SetDestination(to));
+        }
+        CrowdRun run;
+        std::vector<Vector3> last;
+        for (auto& [agent, to] : walkers) last.push_back(agent->transform().position());
+        for (int frame = 1; frame <= 600; ++frame) {
+            Step();
+            bool arrived = true;
+            for (size_t i = 0; i < walkers.size(); ++i) {
+                const Vector3 p = walkers[i].first->transform().position();
+                if (i < 4) run.chaserPath += Vector3::Distance(p, last[i]);
+                last[i] = p;
+                // The chasers bunch up around their one target.
+                arrived = arrived && Vector3::Distance(p, walkers[i].second) < (i < 4 ? 1.5f : 1.0f);
+                for (size_t j = 0; j < i; ++j) run.closest = std::min(run.closest, Vector3::Distance(p, last[j]));
+            }
+            if (arrived && run.framesToArrive == 0) run.framesToArrive = frame;
+        }
+        for (auto& [agent, to] : walkers) world().DestroyImmediate(agent->gameObject());
+        return run;
+    }
+};
+
+TEST_F(CrowdQuality, TheDefaultAvoidanceArrivesAndKeepsApartAboutAsWellAsTheHighest) {
+    EXPECT_LT(NavMeshAgent().obstacleAvoidanceType, ObstacleAvoidanceType::HighQualityObstacleAvoidance);
+    Build(TwoRooms(true));
+    const CrowdRun high = Play(ObstacleAvoidanceType::HighQualityObstacleAvoidance);
+    const CrowdRun chosen = Play(NavMeshAgent().obstacleAvoidanceType);
+    ASSERT_GT(high.framesToArrive, 0);
+    ASSERT_GT(chosen.framesToArrive, 0);
+    EXPECT_LT(chosen.framesToArrive, high.framesToArrive * 1.35f);
+    EXPECT_LT(chosen.chaserPath, high.chaserPath * 1.1f);
+    // Two agents of radius 0.3 touch at 0.6; neither quality lets them pass through each other.
+    EXPECT_GT(chosen.closest, 0.45f);
+    EXPECT_GT(chosen.closest, high.closest - 0.1f);
 }
 
 TEST_F(NavMeshAgentTest, SamplePathPositionReportsTheCrawlAreaAhead) {

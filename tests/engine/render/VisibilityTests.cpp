@@ -98,7 +98,7 @@ TEST_F(VisibilityTest, NullBackEndRecordsTheDrawsOfEachCamera) {
     const RenderFrame& frame = RenderSystem::Of(World::Current()).nullBackend()->lastFrame();
     ASSERT_EQ(frame.cameras.size(), 1u);
     ASSERT_EQ(frame.cameras[0].draws.size(), 1u);
-    EXPECT_EQ(frame.cameras[0].draws[0].objectName, "Box");
+    EXPECT_EQ(frame.cameras[0].draws[0].objectName(), "Box");
     EXPECT_EQ(frame.cameras[0].draws[0].material->shaderName(), "Unlit/Color");
 }
 
@@ -123,7 +123,7 @@ TEST_F(VisibilityTest, DrawListsFollowRenderersComingGoingAndRenamedFromFrameToF
     auto names = [] {
         std::vector<std::string> found;
         for (const DrawCall& d : RenderSystem::Of(World::Current()).nullBackend()->lastFrame().cameras[0].draws)
-            found.push_back(d.objectName);
+            found.push_back(d.objectName());
         return found;
     };
     Step();

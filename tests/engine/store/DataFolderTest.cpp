@@ -59,6 +59,30 @@ TEST(DataFolder, TheFlagBeatsTheEnvironmentWhichBeatsTheUserDataFolder) {
     EXPECT_FALSE(DataFolder::HasOverride());
 }
 
+TEST(DataFolder, MadeFilesGoToTheUserCacheFolderUnlessTheDataFolderWasChosen) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> flag, dataDir, xdgCache, home;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a chosen folder keeps its cache", "/flag", std::nullopt, "/xdg", "/home/u", "/flag/cache"},
+        {"so does one chosen by the variable", std::nullopt, "/env", "/xdg", "/home/u", "/env/cache"},
+        {"else XDG_CACHE_HOME", std::nullopt, std::nullopt, "/xdg", "/home/u", "/xdg/nighthouse"},
+        {"a relative XDG_CACHE_HOME is ignored", std::nullopt, std::nullopt, "rel", "/home/u",
+         "/home/u/.cache/nighthouse"},
+        {"then the home folder", std::nullopt, std::nullopt, std::nullopt, "/home/u", "/home/u/.cache/nighthouse"},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv dataDir("NIGHTHOUSE_DATA_DIR", c.dataDir);
+        ScopedEnv xdg("XDG_CACHE_HOME", c.xdgCache);
+        ScopedEnv home("HOME", c.home);
+        DataFolder::Set(c.flag.value_or(""));
+        EXPECT_EQ(DataFolder::CachePath(), c.expected) << c.what;
+    }
+    DataFolder::Reset();
+}
+
 TEST(DataFolder, ARelativeFlagIsFixedAgainstTheFolderAtStartUp) {
     DataFolder::Set("saves");
     EXPECT_EQ(DataFolder::Path(), (std::filesystem::current_path() / "saves").string());

@@ -90,6 +90,42 @@ TEST_F(RectLayout, LayoutDrivesTheTransformAndAdoptsDirectMoves) {
     EXPECT_NEAR(bar.transform().localPosition().y, 80 - 300, 1e-3f);
 }
 
+// Layouts are kept between changes; every input that moves a rectangle must still move it.
+TEST_F(RectLayout, AKeptLayoutFollowsEveryChangeThatMovesARectangle) {
+    Canvas& canvas = MakeCanvas();
+    RectTransform& panel = MakeRect(canvas, {100, 100}, {200, 100});
+    RectTransform& child = MakeRect(panel, {0, 0}, {0, 0});
+    child.Stretch();
+    ExpectRect(child.screenRect(), 100, 100, 200, 100);
+
+    panel.sizeDelta = {300, 100};
+    ExpectRect(child.screenRect(), 100, 100, 300, 100);
+    panel.transform().SetLocalScale({0.5f, 0.5f, 1});
+    ExpectRect(child.screenRect(), 100, 100, 150, 50);
+    panel.transform().SetLocalScale({1, 1, 1});
+
+    UiSystem::Of(World::Current()).SetScreenSize({1600, 1200});
+    RectTransform& centred = MakeRect(canvas, {0, 0}, {100, 100});
+    centred.anchorMin = centred.anchorMax = centred.pivot = {0.5f, 0.5f};
+    ExpectRect(centred.screenRect(), 750, 550, 100, 100);
+    CanvasScaler& scaler = canvas.gameObject().AddComponent<CanvasScaler>();
+    scaler.scaleFactor = 2;
+    ExpectRect(centred.screenRect(), 700, 500, 200, 200);
+    UiSystem::Of(World::Current()).SetScreenSize({800, 600});
+    ExpectRect(centred.screenRect(), 300, 200, 200, 200);
+    scaler.SetEnabled(false);
+    ExpectRect(centred.screenRect(), 350, 250, 100, 100);
+
+    // Moved under another parent, and that parent removed.
+    RectTransform& other = MakeRect(canvas, {400, 0}, {50, 50});
+    child.transform().SetParent(&other.transform(), false);
+    ExpectRect(child.screenRect(), 400, 0, 50, 50);
+    child.transform().SetParent(&panel.transform(), false);
+    ExpectRect(child.screenRect(), 100, 100, 300, 100);
+    World::Current().DestroyImmediate(other.gameObject());
+    ExpectRect(child.screenRect(), 100, 100, 300, 100);
+}
+
 TEST_F(RectLayout, CanvasGroupsCombineDownTheHierarchy) {
     Canvas& canvas = MakeCanvas();
     CanvasGroup& outer = canvas.gameObject().AddComponent<CanvasGroup>();

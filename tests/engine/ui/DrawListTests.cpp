@@ -186,6 +186,24 @@ TEST_F(DrawList, TextDrawsGlyphsFromTheAtlasPage) {
     EXPECT_GT(covered, 10);
 }
 
+TEST_F(DrawList, KeptTextLayoutIsRedoneWhenTheTextColourOrBoxChanges) {
+    Canvas& canvas = MakeCanvas();
+    Text& label = MakeGraphic<Text>(canvas, {10, 10}, {300, 40});
+    label.text = "ab";
+    label.fontSize = 20;
+    EXPECT_EQ(Rebuilt().vertices.size(), 2u * 4u);
+    EXPECT_EQ(Rebuilt().vertices.size(), 2u * 4u);
+    label.text = "abcd";
+    EXPECT_EQ(Rebuilt().vertices.size(), 4u * 4u);
+    label.color = Color::red();
+    EXPECT_TRUE(Rebuilt().vertices[0].color.Equals(Color::red()));
+    const float before = Rebuilt().vertices[0].position.x;
+    label.GetComponent<RectTransform>()->anchoredPosition = {110, 10};
+    EXPECT_NEAR(Rebuilt().vertices[0].position.x, before + 100, 1e-3f);
+    label.GetComponent<RectTransform>()->sizeDelta = {20, 40}; // two glyphs a line, no room for a second line
+    EXPECT_LT(Rebuilt().vertices.size(), 4u * 4u);
+}
+
 TEST_F(DrawList, TextOnAScaledCanvasIsRasterisedAtScreenSize) {
     auto glyphHeight = [&](float scale) {
         UiSystem::Of(World::Current()).SetScreenSize({800 * scale, 600 * scale});

@@ -103,6 +103,35 @@ TEST_F(Pointers, TopCanvasWinsAndGroupsThatDoNotBlockLetRaysThrough) {
     EXPECT_TRUE(hits.empty());
 }
 
+TEST_F(Pointers, RayCastsSeeGraphicsAddedDisabledMovedOrDestroyedAtOnce) {
+    Canvas& canvas = MakeCanvas();
+    PointerEventData probe;
+    probe.position = {50, 50};
+    std::vector<RaycastResult> hits;
+    auto hit = [&]() -> GameObject* {
+        EventSystem::Of(World::Current()).RaycastAll(probe, hits);
+        return hits.empty() ? nullptr : hits[0].gameObject.Get();
+    };
+    Image& first = MakeGraphic<Image>(canvas, {0, 0}, {100, 100}, "First");
+    EXPECT_EQ(hit(), &first.gameObject());
+    Image& second = MakeGraphic<Image>(canvas, {0, 0}, {100, 100}, "Second");
+    EXPECT_EQ(hit(), &second.gameObject()); // drawn later, so on top
+    second.SetEnabled(false);
+    EXPECT_EQ(hit(), &first.gameObject());
+    second.SetEnabled(true);
+    second.gameObject().SetActive(false);
+    EXPECT_EQ(hit(), &first.gameObject());
+    second.gameObject().SetActive(true);
+    second.transform().SetAsFirstSibling();
+    EXPECT_EQ(hit(), &first.gameObject());
+    World::Current().DestroyImmediate(first.gameObject());
+    EXPECT_EQ(hit(), &second.gameObject());
+    Canvas& elsewhere = MakeCanvas(-1, "Elsewhere");
+    second.transform().SetParent(&elsewhere.transform(), false);
+    EXPECT_EQ(hit(), &second.gameObject());
+    EXPECT_EQ(hits[0].module.Get(), elsewhere.GetComponent<GraphicRaycaster>());
+}
+
 // A canvas shown on a screen in the world: pointer positions are mapped onto the canvas before
 // its graphics are tested.
 class MappedRaycaster final : public GraphicRaycaster {
