@@ -12,6 +12,10 @@
 
 namespace Detectable {
 
+namespace {
+constexpr float ReachMargin = 2.0f;
+}
+
 NH_REGISTER(LightDetectCast, "LightDetectCast")
     .Field("disableDistance", &LightDetectCast::disableDistance)
     .Field("spotlightAngle", &LightDetectCast::spotlightAngle)
@@ -47,6 +51,9 @@ void LightDetectCast::IlluminationScan(SightDetectable* detectable) {
     for (const nh::Ref<nh::Transform>& pointRef : detectable->SightColliders) {
         const nh::Transform* point = pointRef.Get();
         if (!point) continue;
+        // A ray `range` long cannot reach a point much farther off: skip the cast. The margin keeps the
+        // target's other colliders (its body around the point) within reach, as the ray would find them.
+        if ((point->position() - from).sqrMagnitude() > (range + ReachMargin) * (range + ReachMargin)) continue;
         nh::RaycastHit hit;
         if (!nh::Physics::Raycast(from, point->position() - from, hit, range, layers)) continue;
         const bool reached = hit.collider->gameObject().tag() == targetTag || hit.transform() == point;

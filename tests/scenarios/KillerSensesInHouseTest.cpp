@@ -78,10 +78,10 @@ protected:
             Quaternion::Euler({0, std::atan2(to.x, to.z) * 180 / std::numbers::pi_v<float>, 0}));
         Step(Frame);
     }
-    // The innermost state: the round's own states are "Patrol0", "Patrol1"...; they read as "Patrol".
+    // The innermost state: the round's own states ("Prowl", "Patrol0", "Patrol1"...) read as "Patrol".
     std::string State() const {
         const std::string name = graph->currentStateName();
-        return name.rfind("Patrol", 0) == 0 ? "Patrol" : name;
+        return name == "Prowl" || name.rfind("Patrol", 0) == 0 ? "Patrol" : name;
     }
     // Plays until the killer's graph enters `state` (true) or the time runs out (false).
     bool PlayUntilState(const std::string& state, float seconds) {
@@ -100,7 +100,7 @@ protected:
         }
         return seen;
     }
-    LightSwitch& BedroomSwitch() { return *GameObject::Find("BedroomLightSwitch")->GetComponent<LightSwitch>(); }
+    LightSwitch& BedroomSwitch() { return *GameObject::Find("Bedroom Light Switch")->GetComponent<LightSwitch>(); }
 
     GameObject* player = nullptr;
     GameObject* killer = nullptr;
@@ -197,6 +197,17 @@ TEST_F(KillerSensesInHouseTest, ALightSwitchThePlayerTurnsOffInItsViewBringsTheK
     ASSERT_TRUE(PlayUntilState("CheckSwitch", 1)) << "the killer saw its lamp go out";
     Play(12);
     EXPECT_TRUE(BedroomSwitch().Toggle) << "switched back on";
+}
+
+TEST_F(KillerSensesInHouseTest, AfterLookingAroundTheKillerPutsBackASwitchItSeesOutOfPlace) {
+    Enter();
+    sight->canScanIllumination = false;
+    KillerAt({-1.2f, 0, 6.6f}, 90);
+    BedroomSwitch().ToggleLightSwitch(false); // quietly: only its position tells
+    Message::Detectable::NoiseMadeEvent.Raise({0, 0.5f, 5}, 8);
+    ASSERT_TRUE(PlayUntilState("Investigate", 0.5f));
+    Play(20);
+    EXPECT_TRUE(BedroomSwitch().Toggle) << "found in sight and switched back on";
 }
 
 } // namespace

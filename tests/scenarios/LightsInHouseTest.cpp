@@ -91,10 +91,10 @@ TEST_F(LightsInHouseTest, EveryRoomsSwitchPutsItsOwnLampOutAndLightsItAgain) {
         const char* lightSwitch;
         bool startsOn;
     };
-    for (const Room& room : {Room{"HallLightSwitch", true}, Room{"KitchenLightSwitch", true},
-                             Room{"BedroomLightSwitch", false}, Room{"StairwellLightSwitch", false},
-                             Room{"VentRoomLightSwitch", false}, Room{"UtilityRoomLightSwitch", false},
-                             Room{"StoreRoomLightSwitch", false}, Room{"StudyLightSwitch", false}}) {
+    for (const Room& room : {Room{"Hall Light Switch", true}, Room{"Kitchen Light Switch", true},
+                             Room{"Bedroom Light Switch", false}, Room{"Stairwell Light Switch", false},
+                             Room{"Vent Room Light Switch", false}, Room{"Utility Room Light Switch", false},
+                             Room{"Store Room Light Switch", false}, Room{"Study Light Switch", false}}) {
         SCOPED_TRACE(room.lightSwitch);
         LightSwitch* lightSwitch = FaceSwitch(room.lightSwitch);
         ASSERT_NE(lightSwitch, nullptr);

@@ -83,7 +83,7 @@ TEST_F(SensesInHouseTest, TheHallLampLightsThePlayerItsSwitchDarkensAndTheFlashl
     StandAndLookAt({0.5f, 0, -1}, {0.5f, 1.6f, 2});
     const float lit = sight->Illumination;
     EXPECT_GT(lit, 0.3f) << "under the hall lamp";
-    auto* hallSwitch = GameObject::Find("HallLightSwitch")->GetComponent<LightSwitch>();
+    auto* hallSwitch = GameObject::Find("Hall Light Switch")->GetComponent<LightSwitch>();
     hallSwitch->PlayerToggleLightSwitch(false);
     Play(0.2f);
     const float dark = sight->Illumination;
