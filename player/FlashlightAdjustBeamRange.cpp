@@ -20,14 +20,15 @@ NH_REGISTER(FlashlightAdjustBeamRange, "FlashlightAdjustBeamRange")
 namespace {
 
 constexpr float RayLength = 50;
-// The beam reaches a metre past what it hits: a light fades to nothing at its range, so a beam cut
-// short of the surface ahead would light nothing the player can see.
+// The beam reaches well past what it hits: a light fades to nothing at its range, so a beam cut short
+// of the surface ahead would light nothing the player can see, and one ending just past it barely.
 constexpr float PastHit = 1;
+constexpr float HitScale = 1.5f;
 constexpr float EaseRate = 5;
 
 } // namespace
 
-float FlashlightAdjustBeamRange::RangeForHit(float distance) { return std::max(0.0f, distance) + PastHit; }
+float FlashlightAdjustBeamRange::RangeForHit(float distance) { return std::max(0.0f, distance) * HitScale + PastHit; }
 
 void FlashlightAdjustBeamRange::Start() {
     transform_ = &transform();

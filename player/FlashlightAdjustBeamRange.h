@@ -13,8 +13,9 @@ class Transform;
 } // namespace nh
 
 // Shortens the flashlight's beam to what lies ahead of it: every `rate` seconds a ray along the beam
-// finds the nearest surface, and the spotlight's range eases towards 1 m past it, so the surface is
-// lit and what lies beyond is not lit much further. Trigger volumes do not stop the ray.
+// finds the nearest surface, and the spotlight's range eases towards one and a half times its
+// distance and a metre, so the surface is lit and what lies beyond is not lit much further. Trigger volumes do not stop
+// the ray.
 class FlashlightAdjustBeamRange : public nh::Component {
 public:
     nh::Ref<nh::Light> spotlight;

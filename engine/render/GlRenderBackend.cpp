@@ -79,20 +79,28 @@ vec3 ToneMap(vec3 x) { return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0
 #ifdef LIT
 vec3 n; vec3 v; vec3 f0; vec3 diffuse; float shininess; vec3 geometric;
 
-// What one light adds, before its shadow and cookie; `l` and `dist` come back for those.
+// What one light adds, before its shadow and cookie; `l` and `dist` come back for those. Real
+// branches on the light's type: a software renderer skips a side no pixel of the block takes.
 vec3 Reflected(int i, out vec3 l, out float dist) {
-    vec3 d = uLightPos[i] - vWorld;
-    dist = length(d);
-    bool directional = uLightType[i] == 1;
-    l = directional ? -uLightDir[i] : d / max(dist, 1e-4);
-    float x = clamp(dist / max(uLightRange[i], 1e-4), 0.0, 1.0);
-    float att = (1.0 - x * x) * (1.0 - x * x) / (1.0 + 4.0 * dist * dist / (uLightRange[i] * uLightRange[i]));
-    float cone = smoothstep(uLightCos[i], mix(uLightCos[i], 1.0, 0.2), dot(-l, uLightDir[i]));
-    att = directional ? 1.0 : uLightType[i] == 0 ? att * cone : att;
+    float att = 1.0;
+    dist = 1.0;
+    if (uLightType[i] == 1) {
+        l = -uLightDir[i];
+    } else {
+        vec3 d = uLightPos[i] - vWorld;
+        dist = length(d);
+        l = d / max(dist, 1e-4);
+        float range = uLightRange[i];
+        float x = clamp(dist / max(range, 1e-4), 0.0, 1.0);
+        att = (1.0 - x * x) * (1.0 - x * x) / (1.0 + 4.0 * dist * dist / (range * range));
+        if (uLightType[i] == 0) att *= smoothstep(uLightCos[i], mix(uLightCos[i], 1.0, 0.2), dot(-l, uLightDir[i]));
+    }
+    float ndl = max(dot(n, l), 0.0);
+    if (att * ndl <= 0.0) return vec3(0.0);
     vec3 h = normalize(l + v);
     // exp(-s (1 - x)) for x^s: the same highlight near its peak, for one exponential.
     float spec = exp2(shininess * 1.4427 * (max(dot(n, h), 0.0) - 1.0)) * (shininess + 8.0) / 25.0;
-    return uLightColor[i] * att * max(dot(n, l), 0.0) * (diffuse + f0 * spec);
+    return uLightColor[i] * (att * ndl) * (diffuse + f0 * spec);
 }
 
 // 1 lit, 0 in shadow, from one layer of the shadow maps; the light's map fills `part` of the layer.
@@ -149,12 +157,14 @@ void main() {
     for (int i = 0; i < uPlainCount; ++i) light += Reflected(i, l, dist);
     for (int i = uPlainCount; i < uPlainCount + uPointCount; ++i) {
         vec3 added = Reflected(i, l, dist);
+        if (added.r + added.g + added.b <= 0.0) continue; // facing away or out of reach: no shadow to look up
         vec3 d = vWorld - uLightPos[i]; vec3 a = abs(d);
         int face = a.x >= a.y && a.x >= a.z ? (d.x > 0.0 ? 0 : 1) : a.y >= a.z ? (d.y > 0.0 ? 2 : 3) : (d.z > 0.0 ? 4 : 5);
         light += added * ShadowTap(uLightShadow[i] + face, ShadowPoint(i, l, dist), uLightShadowScale[i], uLightSoft[i]);
     }
     for (int i = uPlainCount + uPointCount; i < uPlainCount + uPointCount + uSpotCount; ++i) {
         vec3 added = Reflected(i, l, dist);
+        if (added.r + added.g + added.b <= 0.0) continue;
         vec4 c = uLightMatrix[i] * vec4(vWorld, 1.0);
         vec2 cuv = c.xy / max(c.w, 1e-6) * 0.5 + 0.5;
         vec3 cookie = ToLinear(texture(uCookie, cuv).rgb);

@@ -185,7 +185,7 @@ protected:
     Light* beam = nullptr;
 };
 
-TEST_F(BeamRangeTest, AWallAheadBringsTheBeamToAMetrePastItWithinAFractionOfASecond) {
+TEST_F(BeamRangeTest, AWallAheadBringsTheBeamPastItWithinAFractionOfASecond) {
     FlashlightAdjustBeamRange& adjust = Aim(4);
     GameObject& volume = Make("TriggerVolume");
     volume.transform().SetPosition({0, 0, 2});
@@ -194,15 +194,15 @@ TEST_F(BeamRangeTest, AWallAheadBringsTheBeamToAMetrePastItWithinAFractionOfASec
     trigger.SetIsTrigger(true);
     StepSeconds(1.0f);
     EXPECT_FLOAT_EQ(adjust.maxRange, 12);
-    EXPECT_NEAR(adjust.currentRange, 5, 1e-3f) << "the trigger volume on the way is not a surface";
-    EXPECT_NEAR(beam->range, 5, 0.05f);
+    EXPECT_NEAR(adjust.currentRange, 7, 1e-3f) << "the trigger volume on the way is not a surface";
+    EXPECT_NEAR(beam->range, 7, 0.05f);
 }
 
 TEST_F(BeamRangeTest, AWallCloseAheadStillGetsTheBeam) {
     FlashlightAdjustBeamRange& adjust = Aim(0.4f);
     StepSeconds(2.0f);
-    EXPECT_NEAR(adjust.currentRange, 1.4f, 1e-3f) << "the beam reaches past the wall, so the wall is lit";
-    EXPECT_NEAR(beam->range, 1.4f, 0.05f);
+    EXPECT_NEAR(adjust.currentRange, 1.6f, 1e-3f) << "the beam reaches past the wall, so the wall is lit";
+    EXPECT_NEAR(beam->range, 1.6f, 0.05f);
 }
 
 } // namespace
