@@ -57,15 +57,15 @@ TEST_F(HouseAtNightTest, EverySurfaceAndPieceOfFurnitureIsDrawnWithAMaterial) {
     }
 }
 
-TEST_F(HouseAtNightTest, OnlyTheHallAndTheKitchenAreLitAndTheHallLampCastsShadows) {
-    // The rooms whose ceiling lamp (the lamp beside the room's floor) is on.
+TEST_F(HouseAtNightTest, OnlyTheHallTheKitchenAndThePantryAreLitAndTheHallLampCastsShadows) {
+    // The rooms whose ceiling lamp (the lamp beside the room's floor) is on: the pantry's hangs on past the kitchen.
     std::vector<std::string> lit;
     for (Light* light : RenderSystem::Of(world()).lights()) {
         Transform* room = light->transform().parent();
         if (light->gameObject().name() == "Lamp" && room && room->Find("Floor"))
             lit.push_back(room->gameObject().name());
     }
-    EXPECT_EQ(lit, (std::vector<std::string>{"Hall", "Kitchen"}));
+    EXPECT_EQ(lit, (std::vector<std::string>{"Hall", "Kitchen", "PantryShell"}));
     const RenderFrame& frame = RenderSystem::Of(world()).nullBackend()->lastFrame();
     ASSERT_FALSE(frame.shadowedLights.empty());
     const DrawLight& first = frame.lights[static_cast<size_t>(frame.shadowedLights.front())];

@@ -101,6 +101,11 @@ protected:
         return seen;
     }
     LightSwitch& BedroomSwitch() { return *GameObject::Find("Bedroom Light Switch")->GetComponent<LightSwitch>(); }
+    // The house starts the bedroom dark; these cases need a room whose lamp belongs on.
+    void BedroomLampOnByDefault() {
+        BedroomSwitch().StartToggle = true;
+        BedroomSwitch().ToggleLightSwitch(true);
+    }
 
     GameObject* player = nullptr;
     GameObject* killer = nullptr;
@@ -193,6 +198,7 @@ TEST_F(KillerSensesInHouseTest, ALightSwitchThePlayerTurnsOffInItsViewBringsTheK
     Enter();
     sight->canScanIllumination = false;
     KillerAt({-1.2f, 0, 6.6f}, 90);
+    BedroomLampOnByDefault();
     BedroomSwitch().PlayerToggleLightSwitch(false);
     ASSERT_TRUE(PlayUntilState("CheckSwitch", 1)) << "the killer saw its lamp go out";
     Play(12);
@@ -203,6 +209,7 @@ TEST_F(KillerSensesInHouseTest, AfterLookingAroundTheKillerPutsBackASwitchItSees
     Enter();
     sight->canScanIllumination = false;
     KillerAt({-1.2f, 0, 6.6f}, 90);
+    BedroomLampOnByDefault();
     BedroomSwitch().ToggleLightSwitch(false); // quietly: only its position tells
     Message::Detectable::NoiseMadeEvent.Raise({0, 0.5f, 5}, 8);
     ASSERT_TRUE(PlayUntilState("Investigate", 0.5f));
