@@ -187,5 +187,46 @@ BENCHMARK(BM_DestroyObjectsWithRoutines)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// Component lookups on an object with eight components, as a UI element or an interactable has: the
+// last one by its class, one by a base class, and one by an interface it implements, and a miss.
+class LookupInterface {
+public:
+    virtual ~LookupInterface() = default;
+    virtual int Value() const = 0;
+};
+template <int N>
+class Filler : public Component {};
+class LookupBase : public Component {};
+class LookupTarget : public LookupBase, public LookupInterface {
+public:
+    int Value() const override { return 1; }
+};
+class LookupMissing : public Component {};
+
+void BM_GetComponent(benchmark::State& state) {
+    World world;
+    GameObject& go = world.CreateObject("Looked up");
+    go.AddComponent<Filler<0>>();
+    go.AddComponent<Filler<1>>();
+    go.AddComponent<Filler<2>>();
+    go.AddComponent<Filler<3>>();
+    go.AddComponent<Filler<4>>();
+    go.AddComponent<Filler<5>>();
+    go.AddComponent<LookupTarget>();
+    const int kind = int(state.range(0));
+    for (auto _ : state) {
+        const void* found = nullptr;
+        switch (kind) {
+        case 0: found = go.GetComponent<LookupTarget>(); break;
+        case 1: found = go.GetComponent<LookupBase>(); break;
+        case 2: found = go.GetComponent<LookupInterface>(); break;
+        default: found = go.GetComponent<LookupMissing>(); break;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+}
+// 0: by class, 1: by base class, 2: by interface, 3: not there
+BENCHMARK(BM_GetComponent)->ArgName("kind")->Arg(0)->Arg(1)->Arg(2)->Arg(3);
+
 } // namespace
 } // namespace nh::bench

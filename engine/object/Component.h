@@ -78,9 +78,8 @@ private:
 
     static constexpr uint8_t UpdateBit = 1, FixedUpdateBit = 2, LateUpdateBit = 4;
 
-    GameObject* gameObject_ = nullptr;
-    uint64_t sequence_ = 0; // creation order: breaks ties of equal execution order
-    int executionOrder_ = 0;
+    // Smallest first: they fill the tail of Object, so a component stays 56 bytes and the fields a
+    // subclass adds keep sharing its first cache line.
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
@@ -89,8 +88,11 @@ private:
     bool destroyQueued_ = false;
     uint8_t callbackUnused_ = 0;
     uint8_t listBits_ = 0; // membership of the world's per-frame lists (see UpdateList)
+    int executionOrder_ = 0;
     uint32_t routineCount_ = 0;
     uint32_t classId_ = 0; // the concrete class's number (see ComponentCast.h); 0 until attached
+    GameObject* gameObject_ = nullptr;
+    uint64_t sequence_ = 0; // creation order: breaks ties of equal execution order
 };
 
 // `component` as a T (a class or an interface it implements), or null: dynamic_cast's answer, asked
