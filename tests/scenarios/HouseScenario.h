@@ -11,6 +11,7 @@
 #include "app/GameData.h"
 #include "core/achievements/AchievementManager.h"
 #include "core/effects/BleedBehavior.h"
+#include "core/language/LanguageController.h"
 #include "core/modes/DifficultyManager.h"
 #include "core/platform/PlatformSceneController.h"
 #include "core/platform/PlatformStartUp.h"
@@ -23,6 +24,7 @@
 #include "engine/object/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/store/DataFolder.h"
+#include "engine/ui/UiSystem.h"
 #include "player/FirstPersonController.h"
 #include "tests/support/WorldFixture.h"
 
@@ -74,6 +76,16 @@ protected:
     void LoadHouse() {
         Connect();
         LoadInputMaps();
+        LoadScene("House");
+    }
+    // The house as a player meets it on a 1280x720 screen in English: prompts and labels read as shipped.
+    void LoadHouseInEnglish() {
+        Connect();
+        LoadInputMaps();
+        UiSystem::Of(world()).SetScreenSize({1280, 720});
+        Tessoral::Tools::Language::LanguageTranslation english;
+        english.TranslationIdx = 0;
+        Tessoral::Tools::Language::LanguageController::SetActiveLanguage(english);
         LoadScene("House");
     }
 

@@ -36,13 +36,7 @@ protected:
     ~KillerSensesInHouseTest() override { Tessoral::Tools::Language::LanguageController::Reset(); }
     void Enter() {
         withKiller = true;
-        Connect();
-        LoadInputMaps();
-        UiSystem::Of(world()).SetScreenSize({1280, 720});
-        Tessoral::Tools::Language::LanguageTranslation english;
-        english.TranslationIdx = 0;
-        Tessoral::Tools::Language::LanguageController::SetActiveLanguage(english);
-        LoadScene("House");
+        LoadHouseInEnglish();
         player = GameObject::Find("Player");
         killer = GameObject::Find("Killer");
         ASSERT_TRUE(player && killer);

@@ -31,13 +31,7 @@ using OrsolinClone::InteractionSystem;
 class LightsInHouseTest : public HouseScenario {
 protected:
     void Enter() {
-        Connect();
-        LoadInputMaps();
-        UiSystem::Of(world()).SetScreenSize({1280, 720});
-        Tessoral::Tools::Language::LanguageTranslation english;
-        english.TranslationIdx = 0;
-        Tessoral::Tools::Language::LanguageController::SetActiveLanguage(english);
-        LoadScene("House");
+        LoadHouseInEnglish();
         player = GameObject::Find("Player");
         ASSERT_NE(player, nullptr);
         body = player->GetComponent<FirstPersonController>();

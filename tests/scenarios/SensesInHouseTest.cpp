@@ -38,13 +38,7 @@ protected:
         if (agent == enemy) alerts.push_back(at);
     }
     void Enter() {
-        Connect();
-        LoadInputMaps();
-        UiSystem::Of(world()).SetScreenSize({1280, 720});
-        Tessoral::Tools::Language::LanguageTranslation english;
-        english.TranslationIdx = 0;
-        Tessoral::Tools::Language::LanguageController::SetActiveLanguage(english);
-        LoadScene("House");
+        LoadHouseInEnglish();
         player = GameObject::Find("Player");
         ASSERT_NE(player, nullptr);
         body = player->GetComponent<FirstPersonController>();
