@@ -6,6 +6,7 @@
 #include "characters/Motor2d.h"
 #include "core/util/TransformExtentions.h"
 #include "engine/anim/Animator.h"
+#include "engine/anim/LookAtIK.h"
 #include "engine/base/Format.h"
 #include "engine/base/Log.h"
 #include "engine/graph/GraphOwner.h"
@@ -32,6 +33,11 @@ NavigationController* ControllerOf(const nh::Transform* agent) {
 const char* Flag(bool value) { return value ? "True" : "False"; }
 
 } // namespace
+
+bool HasArrived(const nh::NavMeshAgent& a) {
+    const float remaining = a.remainingDistance();
+    return a.isOnNavMesh() && !a.pathPending() && std::isfinite(remaining) && remaining < a.stoppingDistance;
+}
 
 std::string NavigateToTarget::Summary() const {
     const nh::Transform* t = Target.value().Get();
@@ -71,8 +77,8 @@ nh::Routine NavigateToTarget::ArrivalWatch(NavigateToTarget* task, nh::Ref<nh::N
         co_await nh::NextFrame();
         nh::NavMeshAgent* a = agent.Get();
         if (!a) co_return;
-        const float remaining = a->remainingDistance();
-        if (a->isOnNavMesh() && !a->pathPending() && std::isfinite(remaining) && remaining < a->stoppingDistance) {
+        if (HasArrived(*a)) {
+            const float remaining = a->remainingDistance();
             nh::Log::Info("Some issue. Nav Mesh to setting as Complete. isOnNavMesh: ", Flag(a->isOnNavMesh()),
                           " pathPending (false breaks): ", Flag(a->pathPending()), " remainingDistance: ", remaining,
                           " stoppingDistance: ", a->stoppingDistance);
@@ -145,6 +151,41 @@ void FollowStop::OnExecute() {
     EndAction(true);
 }
 
+void LookAtIkSet::OnExecute() {
+    nh::LookAtIK* ik = agent();
+    ik->target = Target.value();
+    const float duration = Duration.value();
+    struct Setting {
+        float nh::LookAtIK::*field;
+        float value;
+    };
+    const Setting weights[] = {{&nh::LookAtIK::IKPositionWeight, Weight.value()},
+                               {&nh::LookAtIK::bodyWeight, BodyWeight.value()},
+                               {&nh::LookAtIK::headWeight, HeadWeight.value()},
+                               {&nh::LookAtIK::eyesWeight, EyesWeight.value()},
+                               {&nh::LookAtIK::clampWeight, ClampWeight.value()},
+                               {&nh::LookAtIK::clampWeightHead, ClampWeightHead.value()},
+                               {&nh::LookAtIK::clampWeightEyes, ClampWeightEyes.value()}};
+    if (duration > 0) {
+        // Tied to the component, so the kill reaches them and they die with it.
+        nh::Tweens::KillTarget(*ik);
+        const nh::Ref<nh::LookAtIK> ref(ik);
+        for (const Setting& w : weights) {
+            const auto field = w.field;
+            nh::Tween::To([ref, field] { return ref.Get() ? ref.Get()->*field : 0.0f; },
+                          [ref, field](float v) {
+                              if (nh::LookAtIK* target = ref.Get()) target->*field = v;
+                          },
+                          w.value, duration)
+                .SetTarget(ik);
+        }
+    } else {
+        for (const Setting& w : weights) ik->*w.field = w.value;
+    }
+    ik->clampSmoothing = ClampSmoothing.value();
+    EndAction(true);
+}
+
 void NavMeshAgentMoveToAnimator::OnExecute() {
     nh::GameObject* object = agentObject();
     navAgent_ = object ? object->GetComponent<nh::NavMeshAgent>() : nullptr;
@@ -195,7 +236,10 @@ void SetNavMeshAgentRadius::OnExecute() {
 
 void AnimatorSetSpeed::OnExecute() {
     nh::GameObject* object = agentObject();
-    if (nh::Animator* a = object ? object->GetComponent<nh::Animator>() : nullptr) a->speed = Speed.value();
+    // The owner's own animator, else its model's (a character's animator often sits on a child).
+    nh::Animator* a = object ? object->GetComponent<nh::Animator>() : nullptr;
+    if (!a && object) a = object->GetComponentInChildren<nh::Animator>();
+    if (a) a->speed = Speed.value();
     EndAction(true);
 }
 
@@ -217,6 +261,17 @@ NH_REGISTER_TASKS(AgentMovement) {
         .Param("StoppingDistance", &FollowTarget::StoppingDistance)
         .Param("waitTillComplete", &FollowTarget::waitTillComplete);
     nh::TaskRegistry::Action<FollowStop>("FollowStop");
+    nh::TaskRegistry::Action<LookAtIkSet>("LookAtIkSet")
+        .Param("Target", &LookAtIkSet::Target)
+        .Param("Weight", &LookAtIkSet::Weight)
+        .Param("BodyWeight", &LookAtIkSet::BodyWeight)
+        .Param("HeadWeight", &LookAtIkSet::HeadWeight)
+        .Param("EyesWeight", &LookAtIkSet::EyesWeight)
+        .Param("ClampWeight", &LookAtIkSet::ClampWeight)
+        .Param("ClampWeightHead", &LookAtIkSet::ClampWeightHead)
+        .Param("ClampWeightEyes", &LookAtIkSet::ClampWeightEyes)
+        .Param("ClampSmoothing", &LookAtIkSet::ClampSmoothing)
+        .Param("Duration", &LookAtIkSet::Duration);
     nh::TaskRegistry::Action<NavMeshAgentMoveToAnimator>("NavMeshAgentMoveToAnimator")
         .Param("ForwardAnimator", &NavMeshAgentMoveToAnimator::ForwardAnimator)
         .Param("TurnAnimator", &NavMeshAgentMoveToAnimator::TurnAnimator)

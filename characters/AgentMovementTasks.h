@@ -11,12 +11,17 @@
 
 namespace nh {
 class Animator;
+class LookAtIK;
 class NavMeshAgent;
 } // namespace nh
 
 // The movement words of the characters' behaviour graphs: go to a target, stop, follow and stop
 // following, all through the agent's NavigationController, and a few agent and animator helpers.
 namespace GraphTasks {
+
+// The arrival rule of the navigation tasks: on the mesh, no path being planned, and the remaining
+// distance known and below the stopping distance.
+bool HasArrived(const nh::NavMeshAgent& agent);
 
 // Goes to the target at a speed preset. With waitTillComplete it ends on arrival (and, when asked,
 // after sliding and turning into the target's pose); stopping the task early also ends its watch, so
@@ -72,6 +77,26 @@ protected:
 };
 
 class FollowStop : public nh::ActionTaskOf<nh::Transform> {
+protected:
+    void OnExecute() override;
+};
+
+// Points the agent's look-at IK at the target and sets its seven weights, at once or, with a Duration,
+// by tweens from their current values. The tweens belong to the IK component: a second call replaces
+// those of the first instead of running beside them. Ends at once; the tweens run on.
+class LookAtIkSet : public nh::ActionTaskOf<nh::LookAtIK> {
+public:
+    nh::Param<nh::Ref<nh::Transform>> Target;
+    nh::Param<float> Weight;
+    nh::Param<float> BodyWeight;
+    nh::Param<float> HeadWeight;
+    nh::Param<float> EyesWeight;
+    nh::Param<float> ClampWeight;
+    nh::Param<float> ClampWeightHead;
+    nh::Param<float> ClampWeightEyes;
+    nh::Param<int> ClampSmoothing;
+    nh::Param<float> Duration;
+
 protected:
     void OnExecute() override;
 };

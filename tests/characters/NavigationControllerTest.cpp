@@ -16,7 +16,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/time/Scheduler.h"
-#include "tests/engine/nav/NavFixture.h"
+#include "tests/characters/WalkerFixture.h"
 
 namespace nh::test {
 namespace {
@@ -42,51 +42,7 @@ TEST(NavigationSpeedPresets, EasyWithTheClampOnCapsSpeedAccelerationAndRootMotio
     }
 }
 
-// A walker on two rooms joined by a corridor: agent, body, capsule, motor and controller, with a walk
-// and a run preset.
-class NavigationControllerTest : public NavFixture {
-protected:
-    NavigationControllerTest() {
-        Build(TwoRooms(true));
-        GameObject& floor = Make("Floor");
-        floor.transform().SetPosition({0, -0.25f, 0});
-        floor.AddComponent<BoxCollider>().SetSize({20, 0.5f, 8});
-        walker = &Make("Walker");
-        walker->SetActive(false);
-        walker->transform().SetPosition({-5, 0, 0});
-        walker->AddComponent<Rigidbody>();
-        walker->AddComponent<CapsuleCollider>().SetCenter({0, 1, 0});
-        agent = &walker->AddComponent<NavMeshAgent>();
-        motor = &walker->AddComponent<Motor2d>();
-        // Clips without root motion: the body walks at the forward blend times the preset's speed.
-        std::string error;
-        auto clips = AnimatorController::Parse(
-            R"({"parameters": [{"name": "Forward", "type": "float"}, {"name": "Turn", "type": "float"},
-                {"name": "Crouch", "type": "bool"}, {"name": "OnGround", "type": "bool"}],
-                "layers": [{"name": "Base", "states": [{"name": "Grounded", "loop": true}]}]})",
-            "walker", error);
-        walker->AddComponent<Animator>().SetController(clips);
-        controller = &walker->AddComponent<NavigationController>();
-        NavigationController::NavSpeedSetting walk, run, second;
-        run.Speed = SpeedNav::Run;
-        run.navAgentSpeed = 4;
-        run.navAgentAcceleration = 12;
-        run.motor2dMoveSpeedMultiplier = 1.3f;
-        run.navAgentAngularSpeed = 400;
-        run.animatorSpeed = 1.5f;
-        second.Speed = SpeedNav::Run;
-        second.navAgentSpeed = 9;
-        controller->NavSpeedSettings = {walk, run, second};
-        walker->SetActive(true);
-        Step();
-    }
-    ~NavigationControllerTest() override { DifficultyManager::CurrentDifficulty = DifficultyLevel::Medium; }
-
-    GameObject* walker = nullptr;
-    NavMeshAgent* agent = nullptr;
-    Motor2d* motor = nullptr;
-    NavigationController* controller = nullptr;
-};
+class NavigationControllerTest : public WalkerFixture {};
 
 TEST_F(NavigationControllerTest, SetUpLeavesTheBodyThePositionAndGivesTheWalkPreset) {
     EXPECT_FALSE(agent->updatePosition) << "the body moves; the agent is re-seated on it";
@@ -246,27 +202,7 @@ TEST_F(NavigationControllerTest, WarpingParksTheCharacterOrPutsItBackOnTheMesh) 
 }
 
 // The movement tasks on the walker, run by hand as a graph runs them.
-class AgentMovementTasksTest : public NavigationControllerTest {
-protected:
-    AgentMovementTasksTest() {
-        owner = &walker->AddComponent<GraphOwner>();
-        owner->startOnEnable = false;
-        context.owner = owner;
-        context.agent = walker;
-        target = &Make("Target");
-        target->transform().SetPosition({-4, 0, 1.5f});
-        target->transform().SetRotation(Quaternion::Euler(0, 90, 0));
-    }
-    template <class T>
-    std::unique_ptr<T> Task() {
-        auto task = std::make_unique<T>();
-        task->SetContext(&context);
-        return task;
-    }
-    GraphOwner* owner = nullptr;
-    GraphContext context;
-    GameObject* target = nullptr;
-};
+class AgentMovementTasksTest : public WalkerTaskFixture {};
 
 TEST_F(AgentMovementTasksTest, NavigateToTargetWithAZeroStoppingDistanceGoesWithATenthOfAMetre) {
     auto task = Task<GraphTasks::NavigateToTarget>();
