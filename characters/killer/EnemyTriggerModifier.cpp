@@ -53,7 +53,7 @@ void EnemyTriggerModifier::Check() {
     const nh::Vector3 here = transform().position();
     for (const nh::Ref<nh::Transform>& enemy : Enemies) {
         const nh::Transform* e = enemy.Get();
-        if (!e) continue;
+        if (!e || !e->gameObject().activeInHierarchy()) continue;
         measured = true;
         if (nh::Vector3::Distance(e->position(), here) < distToEnemy) near = true;
     }

@@ -16,8 +16,8 @@
 //
 // The object is off when any listed enemy is near, whatever the list order, and its state is set once
 // per check, only when it changes: switching it off and on within one check would re-run the enable
-// and disable of everything on it. Destroyed enemies are skipped; with no enemy left to measure, the
-// state is left to the global switch.
+// and disable of everything on it. Destroyed enemies, and enemies switched off (not in the house), are
+// skipped; with no enemy left to measure, the state is left to the global switch.
 class EnemyTriggerModifier : public nh::Component {
 public:
     float updateRate = 0.5f;

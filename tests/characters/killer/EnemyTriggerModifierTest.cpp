@@ -79,6 +79,11 @@ TEST_F(EnemyTriggerModifierTest, DestroyedEnemiesAreSkippedAndStopEndsEverything
     world().DestroyImmediate(*dog);
     StepSeconds(0.5f);
     EXPECT_TRUE(trigger->activeSelf()) << "the killer, far away, is the only one left";
+    Place(killer, 1);
+    killer->SetActive(false);
+    StepSeconds(0.5f);
+    EXPECT_TRUE(trigger->activeSelf()) << "a killer switched off is not in the house";
+    killer->SetActive(true);
 
     modifier->Stop();
     Place(killer, 1);
