@@ -1,17 +1,21 @@
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/AllocationCounter.h"
 #include "engine/anim/Animator.h"
+#include "engine/anim/LookAtIK.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/ClipGenerator.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/base/Log.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Transform.h"
 #include "engine/object/World.h"
 #include "engine/tween/Tween.h"
 
@@ -83,6 +87,46 @@ void BM_Animators20x3Layers(benchmark::State& state) {
     Log::SetEnabled(true);
 }
 BENCHMARK(BM_Animators20x3Layers);
+
+// One character's look-at per frame, as the killer's rig has it: four spine bones, a head and two eyes,
+// a target circling it so that the clamp and its smoothing are in play, and the bones put back first.
+void BM_LookAtIKSolvePerCharacter(benchmark::State& state) {
+    World world;
+    GameObject& rig = world.CreateObject("Rig");
+    LookAtIK& ik = rig.AddComponent<LookAtIK>();
+    Transform* parent = &rig.transform();
+    for (const char* bone : {"spine_01", "spine_02", "spine_03", "neck_01"}) {
+        parent = &world.CreateObject(bone, parent).transform();
+        parent->SetLocalPosition({0, 0.3f, 0});
+        ik.spine.push_back(parent);
+    }
+    Transform& head = world.CreateObject("head", parent).transform();
+    head.SetLocalPosition({0, 0.1f, 0});
+    ik.head = &head;
+    for (float side : {-0.045f, 0.045f}) {
+        Transform& eye = world.CreateObject("eye", &head).transform();
+        eye.SetLocalPosition({side, 0.15f, 0.14f});
+        ik.eyes.push_back(&eye);
+    }
+    Transform& target = world.CreateObject("Target").transform();
+    ik.target = &target;
+    ik.bodyWeight = 0.5f;
+    ik.headWeight = 0.8f;
+    ik.eyesWeight = 0.6f;
+    ik.SetUp();
+    float angle = 0;
+    const uint64_t before = AllocationCount();
+    for (auto _ : state) {
+        angle += 0.05f;
+        target.SetPosition({3 * std::sin(angle), 1.6f, 3 * std::cos(angle)});
+        ik.Restore();
+        ik.Solve();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["allocs_per_frame"] = double(AllocationCount() - before) / double(state.iterations());
+}
+BENCHMARK(BM_LookAtIKSolvePerCharacter);
 
 void BM_NullMixer64Sources(benchmark::State& state) {
     World world;

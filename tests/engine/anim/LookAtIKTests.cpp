@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "engine/anim/Animator.h"
 #include "engine/anim/LookAtIK.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
@@ -139,6 +142,41 @@ TEST_F(LookAtIKTest, LooksAtThePositionWithoutATarget) {
     ik->headWeight = 1;
     Step();
     EXPECT_LT(Vector3::Angle(head->forward(), Vector3{3, 1.7f, 0} - head->position()), 2.0f);
+}
+
+} // namespace
+} // namespace nh::test
+
+namespace nh::test {
+namespace {
+
+class LookAtIKOverAnimationTest : public WorldFixture {};
+
+TEST_F(LookAtIKOverAnimationTest, TheLookActsOnThePoseTheAnimatorGaveThisFrame) {
+    std::string error;
+    auto controller = AnimatorController::Parse(
+        R"({"parameters": [], "layers": [{"name": "Base", "states": [{"name": "Glance", "loop": true, "length": 1,
+            "bones": [{"bone": "head", "keys": [{"time": 0, "rotation": [0, -30, 0]}, {"time": 1, "rotation": [0, -30, 0]}]}]}]}]})",
+        "glance.json", error);
+    ASSERT_TRUE(controller) << error;
+    GameObject& rig = Make("Rig");
+    Transform& head = Make("head", &rig.transform()).transform();
+    head.SetLocalPosition({0, 1.7f, 0});
+    rig.AddComponent<Animator>().SetController(controller);
+    GameObject& goal = Make("Goal");
+    goal.transform().SetPosition({3, 1.7f, 0});
+    auto& ik = rig.AddComponent<LookAtIK>();
+    ik.head = &head;
+    ik.target = &goal.transform();
+    ik.bodyWeight = 0;
+    ik.headWeight = 1;
+    ik.clampWeight = ik.clampWeightHead = 0;
+    StepFrames(3);
+    EXPECT_LT(Vector3::Angle(head.forward(), Vector3::right()), 2.0f) << "onto the target, over the animated glance";
+    ik.IKPositionWeight = 0;
+    StepFrames(2);
+    EXPECT_NEAR(Vector3::SignedAngle(Vector3::forward(), head.forward(), Vector3::up()), -30, 1.0f)
+        << "the animated pose, untouched";
 }
 
 } // namespace
