@@ -92,20 +92,20 @@ TEST_F(KillerMotionInHouseTest, TheKillerDucksUnderTheLowBeamIntoTheLocksRoom) {
     EXPECT_TRUE(upAgain) << "standing again in the locks room";
 }
 
-TEST_F(KillerMotionInHouseTest, TheClosetScareIsOffWhileTheKillerIsNearAndBackOnWhenItHasGone) {
+TEST_F(KillerMotionInHouseTest, TheStudyDoorCreakIsOffWhileTheKillerIsNearAndBackOnWhenItHasGone) {
     Enter();
-    GameObject* scare = Child(GameObject::Find("HouseScares"), "ClosetSlamTrigger");
-    ASSERT_NE(scare, nullptr);
+    GameObject* creak = Child(GameObject::Find("KillerTriggers"), "StudyDoorCreakTrigger");
+    ASSERT_NE(creak, nullptr);
     Play(2);
-    EXPECT_FALSE(scare->activeSelf()) << "the killer starts in the bedroom, within 5 m";
+    EXPECT_FALSE(creak->activeSelf()) << "the killer starts in the bedroom, within 5 m";
     bool gone = false;
-    for (int second = 0; second < 40 && !gone; ++second) {
+    for (int second = 0; second < 90 && !gone; ++second) {
         Play(1);
-        gone = Vector3::Distance(killer->transform().position(), scare->transform().position()) > 5.5f;
+        gone = Vector3::Distance(killer->transform().position(), creak->transform().position()) > 5.5f;
     }
-    ASSERT_TRUE(gone) << "the killer walked off to the locks room";
+    ASSERT_TRUE(gone) << "the killer walked on to the hall";
     Play(0.6f);
-    EXPECT_TRUE(scare->activeSelf());
+    EXPECT_TRUE(creak->activeSelf());
 }
 
 } // namespace
