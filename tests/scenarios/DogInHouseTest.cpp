@@ -92,5 +92,27 @@ TEST_F(DogInHouseTest, TheWinchFreesTheDogWhichHearsTheBottleAndRunsThePlayerDow
     EXPECT_LT(DogToPlayer(), 1.6f) << "it ran up to the player";
 }
 
+TEST_F(DogInHouseTest, TheWinchStopsUnwindingWhenThePlayerWalksAwayAndGoesOnWhenTheyComeBack) {
+    EnterHouse();
+    GameObject* winch = GameObject::Find("ChainWinch");
+    ASSERT_NE(winch, nullptr);
+    GraphOwner* winchGraph = winch->GetComponent<GraphOwner>();
+    EXPECT_EQ(winchGraph->updateMode, UpdateMode::Manual);
+    StandFacing(*player, *body, winch->transform().position(), {-7.5f, 0, 4.6f}, 1.2f);
+    Press("E");
+    EXPECT_EQ(winchGraph->currentStateName(), "Unwinding");
+    player->transform().SetPosition({-4.5f, 0, 4.6f}); // 4 m off, before it has unwound
+    Play(3.0f);
+    EXPECT_EQ(winchGraph->currentStateName(), "Unwinding") << "frozen while nobody stands by";
+    EXPECT_FALSE(dogGraph->activeBlackboard()->Get<bool>("isFree"));
+    ASSERT_TRUE(GameObject::Find("DogChain"));
+
+    StandFacing(*player, *body, winch->transform().position(), {-7.5f, 0, 4.6f}, 1.2f);
+    EXPECT_EQ(look->interactionText(), "THE CHAIN IS LOOSE");
+    Press("E");
+    ASSERT_TRUE(PlayUntilDog("Patrol", 2.0f));
+    EXPECT_EQ(winchGraph->currentStateName(), "Released");
+}
+
 } // namespace
 } // namespace nh::test
