@@ -60,8 +60,8 @@ const std::map<std::string, std::string>& Unplaced() {
         {"UpdateWhenNearby",
          "ticks a graph while a 2D collider tagged \"Player\" stays in its 2D trigger: the house is "
          "3D and its player has no 2D collider"},
-        {"AnimatorSetSpeed", "the victims' and the dog's graphs, still to come"},
-        {"NavMeshAgentMoveToAnimator", "the victims' and the dog's graphs, still to come"},
+        {"AnimatorSetSpeed", "the victims' graphs, still to come"},
+        {"NavMeshAgentMoveToAnimator", "the victims' graphs, still to come"},
     };
     return list;
 }
