@@ -70,6 +70,12 @@ TEST_F(DogInHouseTest, TheChainedDogHearsAThrownBottleLandNearThePlayerAndBarks)
     EXPECT_FALSE(dogGraph->activeBlackboard()->Get<bool>("isFree"));
     EXPECT_LT(DogToPlayer(), 6.5f);
     EXPECT_GT(DogToPlayer(), 4.0f) << "a chained dog stays where it is";
+
+    Play(2.0f); // past the wind-down
+    TakeBottle();
+    StandFacing(*player, *body, {-8.0f, 0.3f, 6.0f}, {-6.5f, 0, 6.0f}, 1.5f);
+    Press("E");
+    EXPECT_TRUE(PlayUntilDog("Bark", 3.0f)) << "it hears the second throw too, having left and re-entered its chain";
 }
 
 TEST_F(DogInHouseTest, TheWinchFreesTheDogWhichHearsTheBottleAndRunsThePlayerDown) {
