@@ -16,12 +16,3 @@ public:
 protected:
     void Awake() override;
 };
-
-// Cleans up the listed graph owners' graphs when it is destroyed (the ones already gone are skipped).
-class QUARLCleanUp : public nh::Component {
-public:
-    std::vector<nh::Ref<nh::GraphOwner>> disabledFSM;
-
-protected:
-    void OnDestroy() override;
-};

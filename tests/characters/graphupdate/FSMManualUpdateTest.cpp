@@ -4,6 +4,7 @@
 #include <string>
 
 #include "characters/graphupdate/FSMManualUpdate.h"
+#include "characters/graphupdate/QUARLCleanUp.h"
 #include "characters/graphupdate/UpdateWhenNearby.h"
 #include "engine/graph/GraphLoader.h"
 #include "engine/graph/GraphOwner.h"
