@@ -260,7 +260,7 @@ TEST_F(DogTasksTest, TouchTakesThePlayerFirstThenANewLivingVictimWithinRange) {
     EXPECT_FALSE(touch->Check());
 }
 
-TEST_F(DogTasksTest, PatrolPicksNeverRepeatTheCurrentPointAndReachEveryPoint) {
+TEST_F(DogTasksTest, PatrolPicksNeverRepeatTheCurrentPointAndDrawFromTheWholeList) {
     struct Case {
         int count, drawn, current, expected;
     };
@@ -279,17 +279,25 @@ TEST_F(DogTasksTest, PatrolPicksNeverRepeatTheCurrentPointAndReachEveryPoint) {
     next->patrolPoints.SetLiteral(points);
     next->patrolCycleMax.SetLiteral(3);
     Random::InitState(7);
-    std::vector<int> visits(3);
     Transform* previous = nullptr;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 30; ++i) {
         next->Tick();
         Transform* now = next->currentPoint.value().Get();
         ASSERT_NE(now, previous);
         previous = now;
-        for (int p = 0; p < 3; ++p) visits[size_t(p)] += transforms[size_t(p)] == now;
     }
-    EXPECT_GT(visits[2], 10) << "the last point is drawn like the others";
-    EXPECT_EQ(next->patrolCycle.value(), 0) << "60 cycles of 3";
+    EXPECT_EQ(next->patrolCycle.value(), 0) << "30 cycles of 3";
+    // From the first point the draw over the whole list reaches the last point directly a third of the time
+    // (a draw that left the last point out would always move on to the second).
+    int toLast = 0;
+    for (int i = 0; i < 90; ++i) {
+        next->currentPoint.SetLiteral(transforms[0]);
+        next->Tick();
+        ASSERT_NE(next->currentPoint.value().Get(), transforms[0]);
+        toLast += next->currentPoint.value().Get() == transforms[2];
+    }
+    EXPECT_GT(toLast, 15);
+    EXPECT_LT(toLast, 45);
 }
 
 } // namespace
