@@ -1,10 +1,12 @@
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/AllocationCounter.h"
 #include "bench/ShippedScene.h"
+#include "characters/dog/DogTasks.h"
 #include "characters/graphupdate/FSMManualUpdate.h"
 #include "engine/base/Log.h"
 #include "engine/graph/GraphLoader.h"
@@ -45,6 +47,40 @@ void BM_DogFrame(benchmark::State& state) {
     Log::SetEnabled(true);
 }
 BENCHMARK(BM_DogFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// One check of the dog's touch condition in a world of 3000 objects (about the house's count) without a
+// victim creator: 0 with the task's lookup of the victim list kept between checks, 1 with a task made afresh for
+// every check, which searches the whole scene as each check did before the lookup was kept.
+void BM_DogTouchCheck(benchmark::State& state) {
+    Log::SetEnabled(false);
+    World world;
+    for (int i = 0; i < 3000; ++i)
+        world.CreateObject("Prop").transform().SetPosition({float(i % 50), 0, float(i / 50)});
+    GameObject& dog = world.CreateObject("Dog");
+    GameObject& player = world.CreateObject("Player");
+    player.transform().SetPosition({10, 0, 10});
+    GraphContext context;
+    context.owner = &dog.AddComponent<GraphOwner>();
+    context.agent = &dog;
+    world.Step(FrameDelta);
+    const auto make = [&] {
+        auto task = std::make_unique<GraphTasks::DogTouch>();
+        task->SetContext(&context);
+        task->Player.SetLiteral(&player.transform());
+        return task;
+    };
+    auto kept = make();
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            benchmark::DoNotOptimize(kept->Check());
+        } else {
+            auto fresh = make();
+            benchmark::DoNotOptimize(fresh->Check());
+        }
+    }
+    Log::SetEnabled(true);
+}
+BENCHMARK(BM_DogTouchCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A drawer's graph: a few states that wait and count, as an interactive object's graph does.
 const char* DrawerGraph = R"({"version": 1, "type": "StateMachine",

@@ -8,6 +8,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/World.h"
 #include "engine/time/Scheduler.h"
+#include "engine/time/Time.h"
 
 namespace GraphTasks {
 
@@ -18,15 +19,23 @@ nh::Transform* AgentTransform(const nh::Task& task) {
     return agent ? &agent->transform() : nullptr;
 }
 
-std::vector<ActiveVictimList::Victim> Victims(bool activeOnly) {
-    const ActiveVictimList* list = nh::FindObjectOfType<ActiveVictimList>();
-    if (!list) return {};
-    return activeOnly ? list->ActiveVictims() : list->AllVictims();
-}
-
 bool Within(nh::Vector3 a, nh::Vector3 b, float range) { return nh::Vector3::Distance(a, b) <= range; }
 
 } // namespace
+
+std::vector<ActiveVictimList::Victim> ActiveVictimLookup::Victims(bool activeOnly) {
+    nh::Component* component = found_.Get();
+    if (!component && nh::Time::time() >= nextSearch_) {
+        nextSearch_ = nh::Time::time() + RetrySeconds;
+        if (ActiveVictimList* list = nh::FindObjectOfType<ActiveVictimList>()) {
+            component = dynamic_cast<nh::Component*>(list);
+            found_ = component;
+        }
+    }
+    const auto* list = dynamic_cast<const ActiveVictimList*>(component);
+    if (!list) return {};
+    return activeOnly ? list->ActiveVictims() : list->AllVictims();
+}
 
 DogHeardNoiseAlert::~DogHeardNoiseAlert() { Destroy(); }
 
@@ -83,7 +92,7 @@ void DogHeardNoiseAlert::SendAlert(nh::Vector3 position, float radius) {
         isAlerted_ = true;
         return;
     }
-    for (const ActiveVictimList::Victim& victim : Victims(true)) {
+    for (const ActiveVictimList::Victim& victim : victims_.Victims(true)) {
         if (!victim.transform || victim.health <= 0) continue;
         if (!Within(victim.transform->position(), position, SourceMatchRange)) continue;
         Target.Set(nh::Ref<nh::Transform>(victim.transform));
@@ -143,7 +152,7 @@ bool DogHeardNoiseAlert::OnCheck() {
 bool DogCheckTarget::OnCheck() {
     nh::Transform* target = Target.value().Get();
     if (!target || target == player.value().Get()) return false;
-    for (const ActiveVictimList::Victim& victim : Victims(false)) {
+    for (const ActiveVictimList::Victim& victim : victims_.Victims(false)) {
         if (victim.transform != target) continue;
         if (victim.health > 0) return false;
         Target.Set(nh::Ref<nh::Transform>());
@@ -163,7 +172,7 @@ bool DogTouch::OnCheck() {
         if (nh::Transform* chase = ChaseTarget.value().Get()) chase->SetPosition(player->position());
         return true;
     }
-    for (const ActiveVictimList::Victim& victim : Victims(true)) {
+    for (const ActiveVictimList::Victim& victim : victims_.Victims(true)) {
         if (!victim.transform || victim.health <= 0 || !Within(self->position(), victim.transform->position(), range))
             continue;
         if (victim.transform == Target.value().Get()) return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "characters/SightDetectable.h"
 #include "characters/dog/ActiveVictimList.h"
@@ -16,6 +17,18 @@
 // alerts it; chained it barks, free it chases what it can see or searches where it heard. All its
 // variables are blackboard-bound parameters; the agent is the dog's own object.
 namespace GraphTasks {
+
+// The scene's victim list, found on first use and then looked for again at most every RetrySeconds while
+// there is none: a search walks every object of the house, and the dog's conditions ask every frame.
+class ActiveVictimLookup {
+public:
+    static constexpr float RetrySeconds = 2.0f;
+    std::vector<ActiveVictimList::Victim> Victims(bool activeOnly);
+
+private:
+    nh::Ref<nh::Component> found_;
+    float nextSearch_ = -1;
+};
 
 // Latches a noise heard within [minRange, AggroRange] of the dog whose source is the player or a living
 // free victim (within 3 m of the noise), and turns it into the dog's graph events at the next check.
@@ -78,6 +91,7 @@ private:
     bool LineOfSight();
     void SendDogEvent(const std::string& name);
 
+    ActiveVictimLookup victims_;
     bool isAlerted_ = false;
     bool listening_ = false;
     bool subscribed_ = false;
@@ -92,6 +106,9 @@ public:
 
 protected:
     bool OnCheck() override;
+
+private:
+    ActiveVictimLookup victims_;
 };
 
 // The player, or else the first living free victim, within TouchRange of the dog becomes Target, with
@@ -107,6 +124,9 @@ public:
 
 protected:
     bool OnCheck() override;
+
+private:
+    ActiveVictimLookup victims_;
 };
 
 // Counts the patrol cycle (back to 0 at patrolCycleMax) and moves currentPoint to a random patrol point
