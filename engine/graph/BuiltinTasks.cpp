@@ -225,6 +225,10 @@ void RegisterBuiltinTasks() {
     TaskRegistry::Action<SetVariableTask<Ref<GameObject>>>("SetObject")
         .Param("variable", &SetVariableTask<Ref<GameObject>>::variable)
         .Param("value", &SetVariableTask<Ref<GameObject>>::value);
+    // A component reference of any type (a Transform, a SightDetectable) copied into a variable of that type.
+    TaskRegistry::Action<SetVariableTask<Ref<Component>>>("SetComponent")
+        .Param("variable", &SetVariableTask<Ref<Component>>::variable)
+        .Param("value", &SetVariableTask<Ref<Component>>::value);
     TaskRegistry::Action<AddVariableTask<int>>("AddInt")
         .Param("variable", &AddVariableTask<int>::variable)
         .Param("value", &AddVariableTask<int>::value);

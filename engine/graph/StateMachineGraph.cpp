@@ -195,13 +195,21 @@ bool StateMachineGraph::TryTransitions(const GraphEvent* event) {
         if (event) return t.event == event->name && (!t.condition || t.condition->Check());
         return t.event.empty() && t.condition && t.condition->Check();
     };
+    // A condition may send an event that switches the state while it is checked; that switch stands,
+    // and the transitions of the state that was left are not tried any further.
+    State* const from = current_;
     for (Transition& t : anyState) {
         if (current_ && t.target < states.size() && states[t.target].get() == current_) continue;
-        if (matches(t)) return Take(t, event);
+        const bool matched = matches(t);
+        if (current_ != from) return true;
+        if (matched) return Take(t, event);
     }
-    if (current_)
-        for (Transition& t : current_->transitions)
-            if (matches(t)) return Take(t, event);
+    if (from)
+        for (Transition& t : from->transitions) {
+            const bool matched = matches(t);
+            if (current_ != from) return true;
+            if (matched) return Take(t, event);
+        }
     return false;
 }
 

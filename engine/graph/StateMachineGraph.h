@@ -10,7 +10,9 @@ namespace nh {
 
 // A way out of a state. An event transition is taken when the named event is sent (and its condition,
 // if any, holds); a condition transition when its condition holds at a tick; a transition with
-// neither when its state has finished. Transitions are tried in list order, the any-state's first.
+// neither when its state has finished. Transitions are tried in list order, the any-state's first. A
+// condition that sends an event which switches the state while it is checked ends the trying: that
+// switch stands, whatever the condition answers.
 struct Transition {
     std::string to;
     size_t target = 0;

@@ -57,8 +57,11 @@ const std::map<std::string, std::string>& Unplaced() {
         {"IsLightSwitchToggledToDefault", "the switch rounds of the killer's full hunt graph"},
         {"LighterCheck", "needs the sight layer masks of the full hunt graph: left unset it would blind the killer"},
         {"MakeNoise", "the scare props that make noises on purpose (scene scripts still to come)"},
-        {"AnimatorSetSpeed", "the victims' and the dog's graphs, still to come"},
-        {"NavMeshAgentMoveToAnimator", "the victims' and the dog's graphs, still to come"},
+        {"UpdateWhenNearby",
+         "ticks a graph while a 2D collider tagged \"Player\" stays in its 2D trigger: the house is "
+         "3D and its player has no 2D collider"},
+        {"AnimatorSetSpeed", "the victims' graphs, still to come"},
+        {"NavMeshAgentMoveToAnimator", "the victims' graphs, still to come"},
     };
     return list;
 }

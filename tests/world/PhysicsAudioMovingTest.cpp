@@ -17,6 +17,9 @@
 
 namespace {
 
+using nh::AudioSource;
+using nh::Ref;
+
 struct Noises {
     std::vector<float> radii;
     void Heard(const nh::Vector3&, const float& radius) { radii.push_back(radius); }
@@ -65,6 +68,36 @@ TEST_F(PhysicsAudioMovingTest, AMovingObjectScrapesByItselfAndAfterRadiusZeroIts
     Step();
     ASSERT_EQ(noises.radii.size(), 2u);
     EXPECT_EQ(noises.radii[1], 0.0f);
+}
+
+TEST_F(PhysicsAudioMovingTest, AScrapeIsOneNoisePerClipStartAndStopsBelowTheMinimumSpeed) {
+    Move();
+    for (int i = 0; i < 10; ++i) {
+        body->SetVelocity({1, 0, 0});
+        Step();
+    }
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_EQ(noises.radii.size(), 1u) << "one clip, one noise, however many steps it plays";
+    body->SetVelocity({0.05f, 0, 0});
+    Step();
+    EXPECT_FALSE(source->isPlaying()) << "below 0.1 m/s the scrape stops";
+    body->SetVelocity({1, 0, 0});
+    Step();
+    EXPECT_EQ(noises.radii.size(), 2u) << "moving again starts a clip and a noise";
+}
+
+TEST_F(PhysicsAudioMovingTest, WithNoClipsEveryStepAtSpeedIsANoiseAndWithoutASourceNothingIs) {
+    moving->audioClips.clear();
+    for (int i = 0; i < 5; ++i) {
+        body->SetVelocity({1, 0, 0});
+        Step();
+    }
+    EXPECT_GE(noises.radii.size(), 4u);
+    const size_t heard = noises.radii.size();
+    moving->audioSource = Ref<AudioSource>();
+    body->SetVelocity({1, 0, 0});
+    Step();
+    EXPECT_EQ(noises.radii.size(), heard);
 }
 
 TEST_F(PhysicsAudioMovingTest, InPerformanceModeOnlyTheMovablesOwnCallsScrape) {

@@ -54,14 +54,19 @@ private:
     }
 };
 
-// A condition that reads `value` and records enable / disable.
+// A condition that reads `value` and records enable / disable; with `sends` it first sends that event
+// to its own graph.
 class FlagCondition : public ConditionTask {
 public:
     Param<bool> value;
     Param<std::string> label;
+    Param<std::string> sends;
 
 protected:
-    bool OnCheck() override { return value.value(); }
+    bool OnCheck() override {
+        if (!sends.value().empty()) SendEvent(sends.value());
+        return value.value();
+    }
     void OnEnable() override { Write(".enable"); }
     void OnDisable() override { Write(".disable"); }
 
@@ -101,7 +106,8 @@ inline void RegisterTestTasks() {
         .Param("succeed", &ProbeAction::succeed);
     TaskRegistry::Condition<FlagCondition>("Flag")
         .Param("value", &FlagCondition::value)
-        .Param("label", &FlagCondition::label);
+        .Param("label", &FlagCondition::label)
+        .Param("sends", &FlagCondition::sends);
     TaskRegistry::Action<LanternAction>("LanternAction");
     TaskRegistry::Action<CleanUpAction>("CleanUpSelf");
 }

@@ -129,6 +129,38 @@ const char* Nested = R"({
     {"name": "Other"}
   ]})";
 
+TEST_F(StateMachineGraphTest, AConditionWhoseEventSwitchesTheStateKeepsThatSwitch) {
+    GraphOwner& owner = MakeOwner(R"({
+      "version": 1, "type": "StateMachine", "start": "A",
+      "states": [
+        {"name": "A", "actions": [{"task": "Probe", "params": {"label": "a", "hold": true}}],
+         "transitions": [
+           {"to": "C", "condition": {"task": "Flag", "params": {"value": true, "sends": "GoB"}}},
+           {"to": "C", "condition": {"task": "Flag", "params": {"value": true}}},
+           {"to": "B", "event": "GoB"}]},
+        {"name": "B", "actions": [{"task": "Probe", "params": {"label": "b", "hold": true}}]},
+        {"name": "C", "actions": [{"task": "Probe", "params": {"label": "c", "hold": true}}]}]})");
+    Step();
+    EXPECT_EQ(owner.currentStateName(), "B");
+    EXPECT_EQ(TakeJournal(), (Strings{"a.execute", "a.interrupted", "b.execute"}));
+}
+
+TEST_F(StateMachineGraphTest, SetComponentCopiesAReferenceBetweenVariablesOfItsType) {
+    Transform& marker = Make("Marker").transform();
+    GraphOwner& owner = MakeOwner(R"({
+      "version": 1, "type": "StateMachine",
+      "variables": [
+        {"name": "From", "type": "Component", "typeName": "Transform", "value": null},
+        {"name": "To", "type": "Component", "typeName": "Transform", "value": null}],
+      "states": [{"name": "Copy", "actions": [{"task": "Probe", "params": {"label": "wait", "hold": true}},
+                                               {"task": "SetComponent", "params": {"variable": {"var": "To"}, "value": {"var": "From"}}}]}]})",
+                                  UpdateMode::Normal);
+    owner.activeBlackboard()->Set("From", Ref<Transform>(&marker));
+    ProbeAction::Running().at("wait")->EndAction(true);
+    Step();
+    EXPECT_EQ(owner.activeBlackboard()->Get<Ref<Transform>>("To").Get(), &marker);
+}
+
 TEST_F(StateMachineGraphTest, StateNameDescendsIntoNestedMachinesAndEventsReachThem) {
     GraphOwner& owner = MakeOwner(Nested);
     EXPECT_EQ(owner.currentStateName(), "InnerA");
