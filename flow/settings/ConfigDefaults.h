@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "core/tables/SaveKeys.h"
@@ -106,6 +107,18 @@ inline constexpr std::array<ResolutionEntry, 18> Resolutions{{{640, 480},
 // (a hand-edited or damaged file) would index past it: it reads as `fallback` instead, with a warning
 // naming the file and the key, and the stored value is left as it is.
 int LoadConfigIndex(const nh::KeyValueFile& config, std::string_view key, int fallback, size_t count);
+
+// Every key of "Config" with its stored type: "int", "bool" or "float".
+struct ConfigKey {
+    std::string_view name;
+    std::string_view type;
+};
+extern const std::array<ConfigKey, 27> ConfigKeys;
+
+// Stores one "key=value" into the settings file, typed as the key's entry of ConfigKeys (true or false,
+// a whole number, a number). False, with `error` naming the key, for an unknown key or a value that
+// does not fit; nothing is stored then.
+bool SetConfigFromText(nh::KeyValueFile& config, std::string_view assignment, std::string& error);
 
 // Warns, naming the file and the key, of every known key that holds a value of another type (a
 // hand-edited or damaged file); readers then use their defaults. The values are left as they are.

@@ -1,7 +1,12 @@
 #include "flow/settings/SettingsTasks.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
 #include "core/platform/PlatformSceneController.h"
 #include "core/save/SaveFile.h"
+#include "engine/base/Format.h"
 #include "engine/base/Log.h"
 #include "engine/base/StaticResets.h"
 #include "engine/graph/TaskRegistry.h"
@@ -20,28 +25,66 @@ int LoadConfigIndex(const nh::KeyValueFile& config, std::string_view key, int fa
     return fallback;
 }
 
+const std::array<ConfigKey, 27> ConfigKeys{{
+    {SaveKeys::resolution, "int"},       {SaveKeys::fullScreen, "bool"},
+    {SaveKeys::vSync, "bool"},           {SaveKeys::frameLimit, "int"},
+    {SaveKeys::gamma, "float"},          {SaveKeys::fovCam, "float"},
+    {SaveKeys::motionBlur, "bool"},      {SaveKeys::textureStretching, "bool"},
+    {SaveKeys::stealthMeters, "bool"},   {SaveKeys::crtFormat, "int"},
+    {SaveKeys::videoFormat, "int"},      {SaveKeys::vibration, "bool"},
+    {SaveKeys::invertY, "bool"},         {SaveKeys::lookSensitivity, "float"},
+    {SaveKeys::smoothLook, "bool"},      {SaveKeys::headBob, "bool"},
+    {SaveKeys::crouchToggle, "bool"},    {SaveKeys::masterAudio, "float"},
+    {SaveKeys::fxAudio, "float"},        {SaveKeys::musicAudio, "float"},
+    {SaveKeys::jumpscareAudio, "float"}, {SaveKeys::compressionAudio, "float"},
+    {SaveKeys::highPitchAudio, "bool"},  {SaveKeys::quality, "int"},
+    {SaveKeys::ControlType, "bool"},     {SaveKeys::textAbove, "bool"},
+    {"CurrentLanguage", "int"},
+}};
+
+bool SetConfigFromText(nh::KeyValueFile& config, std::string_view assignment, std::string& error) {
+    const size_t equals = assignment.find('=');
+    const std::string_view key = assignment.substr(0, equals);
+    const auto known =
+        std::find_if(ConfigKeys.begin(), ConfigKeys.end(), [&](const ConfigKey& k) { return k.name == key; });
+    if (known == ConfigKeys.end()) {
+        error = nh::Str("settings key '", key, "' is not one of the game's settings");
+        return false;
+    }
+    if (equals == std::string_view::npos) {
+        error = nh::Str("settings key '", key, "' needs a value: ", key, "=VALUE");
+        return false;
+    }
+    const std::string_view text = assignment.substr(equals + 1);
+    const char* end = text.data() + text.size();
+    if (known->type == "bool") {
+        if (text != "true" && text != "false") {
+            error = nh::Str("settings key '", key, "' needs true or false, not '", text, "'");
+            return false;
+        }
+        config.Save<bool>(key, text == "true");
+    } else if (known->type == "int") {
+        int value = 0;
+        const auto [stop, problem] = std::from_chars(text.data(), end, value);
+        if (text.empty() || problem != std::errc() || stop != end) {
+            error = nh::Str("settings key '", key, "' needs a whole number, not '", text, "'");
+            return false;
+        }
+        config.Save<int>(key, value);
+    } else {
+        float value = 0;
+        const auto [stop, problem] = std::from_chars(text.data(), end, value);
+        if (text.empty() || problem != std::errc() || stop != end || !std::isfinite(value)) {
+            error = nh::Str("settings key '", key, "' needs a number, not '", text, "'");
+            return false;
+        }
+        config.Save<float>(key, value);
+    }
+    return true;
+}
+
 void CheckConfigKeys(const nh::KeyValueFile& config) {
-    struct Key {
-        std::string_view name;
-        const char* type;
-    };
-    static constexpr Key keys[] = {
-        {SaveKeys::resolution, "int"},       {SaveKeys::fullScreen, "bool"},
-        {SaveKeys::vSync, "bool"},           {SaveKeys::frameLimit, "int"},
-        {SaveKeys::gamma, "float"},          {SaveKeys::fovCam, "float"},
-        {SaveKeys::motionBlur, "bool"},      {SaveKeys::textureStretching, "bool"},
-        {SaveKeys::stealthMeters, "bool"},   {SaveKeys::crtFormat, "int"},
-        {SaveKeys::videoFormat, "int"},      {SaveKeys::vibration, "bool"},
-        {SaveKeys::invertY, "bool"},         {SaveKeys::lookSensitivity, "float"},
-        {SaveKeys::smoothLook, "bool"},      {SaveKeys::headBob, "bool"},
-        {SaveKeys::crouchToggle, "bool"},    {SaveKeys::masterAudio, "float"},
-        {SaveKeys::fxAudio, "float"},        {SaveKeys::musicAudio, "float"},
-        {SaveKeys::jumpscareAudio, "float"}, {SaveKeys::compressionAudio, "float"},
-        {SaveKeys::highPitchAudio, "bool"},  {SaveKeys::quality, "int"},
-        {SaveKeys::ControlType, "bool"},     {SaveKeys::textAbove, "bool"},
-        {"CurrentLanguage", "int"},
-    };
-    for (const Key& key : keys) {
+    for (const ConfigKey& key : ConfigKeys) {
         const std::string stored = config.TypeOf(key.name);
         if (!stored.empty() && stored != key.type)
             nh::Log::Warning("Key-value file '", config.name(), "': key '", key.name, "' holds ", stored, ", not ",
