@@ -183,7 +183,9 @@ int Run(const AppOptions& options) {
         Log::Warning("The data folder '", dataDir, "' can't be written (", error,
                      "): the game plays on, but settings and progress won't be saved");
     if (!options.settings.empty()) {
+        // A first run gets the fresh values around the keys given, as the game would have written them.
         KeyValueFile& config = SaveFile::GetConfig();
+        if (config.openResult() != StoreOpenResult::Opened) GraphTasks::WriteFreshSettings(config);
         for (const std::string& assignment : options.settings)
             if (!GraphTasks::SetConfigFromText(config, assignment, error)) {
                 Log::Error("--set: ", error);

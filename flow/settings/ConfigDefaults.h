@@ -108,6 +108,9 @@ inline constexpr std::array<ResolutionEntry, 18> Resolutions{{{640, 480},
 // naming the file and the key, and the stored value is left as it is.
 int LoadConfigIndex(const nh::KeyValueFile& config, std::string_view key, int fallback, size_t count);
 
+// The fresh value of every key a new installation gets, in their fixed order (into memory only).
+void WriteFreshSettings(nh::KeyValueFile& config);
+
 // Every key of "Config" with its stored type: "int", "bool" or "float".
 struct ConfigKey {
     std::string_view name;

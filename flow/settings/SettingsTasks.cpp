@@ -112,9 +112,8 @@ void LoadSettings::OnExecute() {
 
 bool ConfigFileExists::OnCheck() { return SaveFile::FileExists(SaveKeys::filenameConfig); }
 
-void DefaultSettings::OnExecute() {
+void WriteFreshSettings(nh::KeyValueFile& config) {
     using D = ConfigDefaults;
-    nh::KeyValueFile& config = SaveFile::GetConfig();
     nh::Log::Info("Default Resolution is: ", D::freshResolution);
     config.Save<int>(SaveKeys::resolution, D::freshResolution);
     config.Save<bool>(SaveKeys::fullScreen, D::freshFullScreen);
@@ -139,6 +138,10 @@ void DefaultSettings::OnExecute() {
     config.Save<float>(SaveKeys::musicAudio, D::freshMusicAudio);
     config.Save<float>(SaveKeys::jumpscareAudio, D::freshJumpscareAudio);
     config.Save<float>(SaveKeys::compressionAudio, D::freshCompressionAudio);
+}
+
+void DefaultSettings::OnExecute() {
+    WriteFreshSettings(SaveFile::GetConfig());
     EndAction(true);
 }
 
