@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "characters/MakeNoise.h"
 #include "characters/NavigationController.h"
 #include "characters/SightDetectable.h"
 #include "core/language/LanguageController.h"
@@ -94,6 +95,23 @@ TEST_F(StealthMetersInHouseTest, AThrownBottleTheKillerHearsMakesTheSoundNeedleJ
     EXPECT_GE(highest, -45.5f) << "the alert lifts the needle off its rest";
     Play(3);
     EXPECT_NEAR(Angle(SoundNeedle()), -60, 1) << "and it sinks back";
+}
+
+TEST_F(StealthMetersInHouseTest, ALastingNoiseKeepsTheSoundNeedleTremblingNearTheTop) {
+    withKiller = false;
+    LoadHouseInEnglish();
+    meters = FindObjectsOfType<MetersStealth>(true)[0];
+    Play(0.5f);
+    auto& noise = world().CreateObject("Radio").AddComponent<Detectable::MakeNoise>();
+    noise.soundLengthForMeter = 2;
+    noise.SendNoise(4);
+    for (float t = 0; t < 1.9f; t += Frame) {
+        Step(Frame);
+        ASSERT_GE(Angle(SoundNeedle()), 44) << t;
+        ASSERT_LE(Angle(SoundNeedle()), 59.5f) << t;
+    }
+    Play(2);
+    EXPECT_NEAR(Angle(SoundNeedle()), -60, 1);
 }
 
 TEST_F(StealthMetersInHouseTest, LightMeterGaugeShowsOnceTakenAndItsNeedleFollowsTheLamps) {
