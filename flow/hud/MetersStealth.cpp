@@ -79,10 +79,9 @@ void MetersStealth::NoiseUpdate(nh::Transform*, nh::Vector3, float radius) {
 }
 
 void MetersStealth::NoiseLength(float, float length) {
-    // A newer lasting noise takes over from one still trembling the needle.
-    nh::Scheduler::Kill(noiseLength_);
+    // Lasting noises that overlap each tremble the needle until their own end.
     nh::Ref<MetersStealth> self(this);
-    noiseLength_ = nh::Scheduler::CallContinuously(length, [self] {
+    nh::Scheduler::CallContinuously(length, [self] {
         MetersStealth* meters = self.Get();
         if (nh::Transform* needle = meters ? meters->soundNeedle.Get() : nullptr)
             SetNeedle(*needle, NoiseLengthTop + float(nh::Random::Range(-15, 0)));

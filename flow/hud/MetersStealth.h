@@ -4,7 +4,6 @@
 #include "engine/base/Quaternion.h"
 #include "engine/object/Component.h"
 #include "engine/object/Ref.h"
-#include "engine/time/RoutineHandle.h"
 #include "engine/tween/Tween.h"
 #include "player/PlayerSeams.h"
 
@@ -77,7 +76,6 @@ private:
     static void SetNeedle(nh::Transform& needle, float angle);
 
     nh::Tween lightTween_;
-    nh::RoutineHandle noiseLength_;
 };
 
 // The settings' switch of the whole stealth HUD; writes "ON" or "OFF" into its menu label.
