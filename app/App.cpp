@@ -18,6 +18,7 @@
 #include "app/Window.h"
 #include "core/platform/PlatformSceneController.h"
 #include "core/save/InputUserDataStore.h"
+#include "core/save/SaveFile.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/OpenALBackend.h"
 #include "engine/base/Clock.h"
@@ -34,6 +35,8 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/store/DataFolder.h"
+#include "engine/store/KeyValueFile.h"
+#include "flow/settings/ConfigDefaults.h"
 
 namespace nh {
 
@@ -179,6 +182,20 @@ int Run(const AppOptions& options) {
     if (!DataFolderIsWritable(dataDir, error))
         Log::Warning("The data folder '", dataDir, "' can't be written (", error,
                      "): the game plays on, but settings and progress won't be saved");
+    if (!options.settings.empty()) {
+        // A first run gets the fresh values around the keys given, as the game would have written them.
+        KeyValueFile& config = SaveFile::GetConfig();
+        if (config.openResult() != StoreOpenResult::Opened) GraphTasks::WriteFreshSettings(config);
+        for (const std::string& assignment : options.settings)
+            if (!GraphTasks::SetConfigFromText(config, assignment, error)) {
+                Log::Error("--set: ", error);
+                SaveFile::Reset();
+                return ExitUsage;
+            }
+        config.Sync();
+        // The game opens the file afresh when it starts, as it would without the option.
+        SaveFile::Reset();
+    }
 
     bool headless = options.headless;
     // Declared before the world: the world's renderer draws into it until the world is gone.

@@ -59,7 +59,7 @@ AppOptionsResult ParseAppOptions(std::span<const std::string_view> args) {
 
         const bool takesValue = name == "--frames" || name == "--seconds" || name == "--scene" ||
                                 name == "--data-dir" || name == "--seed" || name == "--check-graph" ||
-                                name == "--screenshot" || name == "--record" || name == "--replay";
+                                name == "--screenshot" || name == "--record" || name == "--replay" || name == "--set";
         if (!takesValue) {
             if (name != "--headless" && name != "--help" && name != "--keep-log" && name != "--list-types")
                 return fail("unknown option " + Quoted(name));
@@ -107,6 +107,8 @@ AppOptionsResult ParseAppOptions(std::span<const std::string_view> args) {
             o.record = value;
         } else if (name == "--replay") {
             o.replay = value;
+        } else if (name == "--set") {
+            o.settings.emplace_back(value);
         } else {
             o.dataDir = value;
         }
@@ -132,6 +134,8 @@ std::string AppUsage() {
            "                    with its seed (unless --seed) and scene (unless --scene), and stop at\n"
            "                    its end; in the window or headless, the run plays as it was recorded\n"
            "  --keep-log        keep the engine log on in gameplay scenes (they switch it off)\n"
+           "  --set KEY=VALUE   write a key of the settings file \"Config\" before playing (repeatable;\n"
+           "                    KEY as README.md lists them, VALUE true/false, a whole number or a number)\n"
            "  --list-types      print every component, record and graph task type that data can name\n"
            "  --screenshot F    write the last frame played (frame N with --frames N) to the PNG file F;\n"
            "                    needs a window (F12 in the window saves one to the data folder)\n"

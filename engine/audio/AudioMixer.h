@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/reflect/ResourceKind.h"
+
 namespace nh {
 
 class AudioMixer;
@@ -128,5 +130,9 @@ private:
     float transitionLength_ = 0;
     float transitionLeft_ = 0;
 };
+
+// Mixers are resources: "audio/<name>.mixer.json" (docs/data-format.md) names the groups, each under
+// its parent, and the exposed parameters. Every user of one name shares one mixer.
+NH_RESOURCE_KIND(AudioMixer, "mixer");
 
 } // namespace nh

@@ -34,7 +34,16 @@ void AudioSource::Awake() {
     SetVolume(volume);
     SetPitch(pitch);
     spatialBlend = std::clamp(Sane(spatialBlend, 0.0f), 0.0f, 1.0f);
-    AudioSystem::Of(World::Current()).RegisterSource(*this);
+    AudioSystem& system = AudioSystem::Of(World::Current());
+    system.RegisterSource(*this);
+    if (outputMixer) {
+        AudioMixerGroup* group = outputGroup.empty() ? &outputMixer->master() : outputMixer->FindGroup(outputGroup);
+        if (!group)
+            Log::Error("AudioSource on '", gameObject().name(), "': mixer '", outputMixer->name(), "' has no group '",
+                       outputGroup, "'; playing through its master");
+        SetOutput(group ? group : &outputMixer->master());
+        system.RegisterMixer(outputMixer);
+    }
 }
 
 void AudioSource::OnEnable() {
@@ -155,10 +164,14 @@ void AudioSource::SetOutput(AudioMixerGroup* group) {
 
 float AudioSource::EffectiveGain() const { return EffectiveGain(AudioSystem::Of(World::Current())); }
 
+AudioMixerGroup* AudioSource::routedOutput(const AudioSystem& system) const {
+    return output_ ? output_ : system.defaultOutput();
+}
+
 float AudioSource::EffectiveGain(const AudioSystem& system) const {
     if (mute) return 0;
     float gain = std::clamp(Sane(volume, 0.0f), 0.0f, 1.0f);
-    if (output_) gain *= output_->EffectiveGain();
+    if (const AudioMixerGroup* group = routedOutput(system)) gain *= group->EffectiveGain();
     if (!ignoreListenerVolume) gain *= std::clamp(system.listenerVolume, 0.0f, 1.0f);
     const float blend = std::clamp(spatialBlend, 0.0f, 1.0f);
     if (blend > 0) {
@@ -184,7 +197,8 @@ VoiceParams AudioSource::Params(const AudioSystem& system, float scale, bool for
     p.gain = EffectiveGain(system) * scale;
     p.pitch = std::fabs(pitch);
     p.loop = forOneShot ? false : loop;
-    p.lowPassHz = output_ ? output_->EffectiveLowPassHz() : 22000.0f;
+    const AudioMixerGroup* group = routedOutput(system);
+    p.lowPassHz = group ? group->EffectiveLowPassHz() : 22000.0f;
     const float blend = std::clamp(spatialBlend, 0.0f, 1.0f);
     if (const AudioListener* listener = system.listener(); listener && blend > 0) {
         const Vector3 offset = transform().position() - listener->transform().position();
@@ -263,6 +277,8 @@ NH_REGISTER(AudioSource, "AudioSource")
     .Field("maxDistance", &AudioSource::maxDistance)
     .Field("ignoreListenerPause", &AudioSource::ignoreListenerPause)
     .Field("ignoreListenerVolume", &AudioSource::ignoreListenerVolume)
+    .Field("outputMixer", &AudioSource::outputMixer)
+    .Field("outputGroup", &AudioSource::outputGroup)
     .Op("Play", &AudioSource::Play)
     .Op("Stop", &AudioSource::Stop)
     .Op("Pause", &AudioSource::Pause)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -37,6 +38,11 @@ public:
     AudioRolloff rolloff = AudioRolloff::Logarithmic;
     bool ignoreListenerPause = false;
     bool ignoreListenerVolume = false;
+    // The mixer group to play through, by the mixer's resource name and the group's name (the
+    // mixer's master when the group is empty); resolved when the source wakes. Without a mixer the
+    // source plays through the audio system's default output.
+    std::shared_ptr<AudioMixer> outputMixer;
+    std::string outputGroup;
 
     // Changing the clip stops what is playing.
     void SetClip(std::shared_ptr<AudioClip> newClip);
@@ -74,6 +80,8 @@ public:
     // the group's mixer alive.
     void SetOutput(AudioMixerGroup* group);
     AudioMixerGroup* output() const { return output_; }
+    // The group the source is heard through: its own, else the system's default output.
+    AudioMixerGroup* routedOutput(const AudioSystem& system) const;
 
     // The level sent to the device now: volume, mute, group chain, listener volume and distance.
     float EffectiveGain() const;

@@ -42,7 +42,18 @@ int AudioSystem::CreateVoice() {
 
 void AudioSystem::RegisterSource(AudioSource& source) { sources_.emplace_back(source); }
 
-void AudioSystem::RegisterMixer(const std::shared_ptr<AudioMixer>& mixer) { mixers_.push_back(mixer); }
+void AudioSystem::RegisterMixer(const std::shared_ptr<AudioMixer>& mixer) {
+    if (!mixer) return;
+    for (const auto& known : mixers_)
+        if (known.lock() == mixer) return;
+    mixers_.push_back(mixer);
+}
+
+void AudioSystem::SetDefaultOutput(AudioMixerGroup* group) {
+    defaultOutput_ = group;
+    defaultOutputMixer_ = group ? group->mixer().shared_from_this() : nullptr;
+    if (defaultOutputMixer_) RegisterMixer(defaultOutputMixer_);
+}
 
 void AudioSystem::SetListener(AudioListener* listener, bool enabled) {
     std::erase_if(listeners_, [&](const Ref<AudioListener>& r) { return !r || r.Get() == listener; });

@@ -13,6 +13,7 @@ namespace nh {
 class AudioSource;
 class AudioListener;
 class AudioMixer;
+class AudioMixerGroup;
 class NullAudioBackend;
 
 // Steps every source and mixer once a frame (after the late per-frame callbacks, on unscaled time)
@@ -36,7 +37,13 @@ public:
     AudioListener* listener() const;
 
     void RegisterSource(AudioSource& source);
+    // Steps the mixer's snapshot transitions each frame; a mixer registered twice is stepped once.
     void RegisterMixer(const std::shared_ptr<AudioMixer>& mixer);
+    // The group that sources without a group of their own play through (null: straight to the
+    // listener), so one mixer's levels reach every sound of the game. The group's mixer is kept alive
+    // and stepped.
+    void SetDefaultOutput(AudioMixerGroup* group);
+    AudioMixerGroup* defaultOutput() const { return defaultOutput_; }
     void SetListener(AudioListener* listener, bool enabled);
     // Voices the back end refused (none left); logged once.
     int droppedVoices() const { return dropped_; }
@@ -49,6 +56,8 @@ private:
     std::unique_ptr<AudioBackend> backend_;
     std::vector<Ref<AudioSource>> sources_;
     std::vector<std::weak_ptr<AudioMixer>> mixers_;
+    AudioMixerGroup* defaultOutput_ = nullptr;
+    std::shared_ptr<AudioMixer> defaultOutputMixer_;
     std::vector<Ref<AudioListener>> listeners_;
     int dropped_ = 0;
 };

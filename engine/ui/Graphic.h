@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/base/Color.h"
+#include "engine/base/Quaternion.h"
 #include "engine/base/Vector4.h"
 #include "engine/object/Component.h"
 #include "engine/render/OverlayDrawList.h"
@@ -28,6 +29,11 @@ public:
     // A quad in screen pixels; one wholly outside the clip rectangle is left out.
     void AddQuad(Vector2 min, Vector2 max, Vector2 uvMin, Vector2 uvMax, Color color,
                  const std::shared_ptr<const OverlayImage>& image);
+
+    // Turns the vertices added since `firstVertex` about `pivot` (screen pixels) by the rotation as
+    // seen face on: its x-y part, so a half turn about y mirrors the picture.
+    void Turn(size_t firstVertex, Vector2 pivot, const Quaternion& rotation);
+    size_t vertexCount() const { return list_.vertices.size(); }
 
     // Alpha of the canvas groups above the graphic being drawn.
     float alpha = 1;

@@ -25,7 +25,9 @@ struct UiRect {
 // reference for the anchors, the pivot is the point the object's rectangle grows from. It sits beside
 // the Transform and drives its local position; a script that moves the Transform directly (a tween of
 // its local height) moves the anchored position by as much, so both ways of moving agree.
-// Rotation is not part of the layout; the Transform's local scale scales the object and its children.
+// Rotation is not part of the layout: a graphic is drawn turned by its Transform's local rotation
+// about its pivot (a gauge's needle), its children are laid out unturned. The Transform's local scale
+// scales the object and its children.
 class RectTransform final : public Component {
 public:
     Vector2 anchorMin{0.5f, 0.5f};

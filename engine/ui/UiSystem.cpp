@@ -159,7 +159,14 @@ void UiSystem::Rebuild() {
         auto draw = [&](Graphic& g, float alpha, bool clip, const UiRect& clipRect) {
             mesh.alpha = alpha;
             mesh.SetClip(clip, clipRect);
+            const size_t first = mesh.vertexCount();
             g.Populate(mesh);
+            const Quaternion turn = g.transform().localRotation();
+            if (turn != Quaternion::identity() && mesh.vertexCount() > first)
+                if (const RectTransform* rect = g.rectTransform()) {
+                    const UiRect r = rect->screenRect();
+                    mesh.Turn(first, {r.x + r.width * rect->pivot.x, r.y + r.height * rect->pivot.y}, turn);
+                }
         };
         Walk(c->gameObject(), 1.0f, false, {}, draw);
     }

@@ -62,6 +62,13 @@ TEST(AppOptions, LaterOccurrenceReplacesEarlierOne) {
     EXPECT_EQ(r.options.scene, "B");
 }
 
+TEST(AppOptions, SettingsAddUpInTheirOrder) {
+    const AppOptionsResult r = Parse({"--set", "fovCam=80", "--set=vSync=false", "--set", "fovCam=90"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.settings, (std::vector<std::string>{"fovCam=80", "vSync=false", "fovCam=90"}));
+    EXPECT_NE(Parse({"--set"}).error, "");
+}
+
 TEST(AppOptions, ValueMayLookLikeAnOptionWhenGivenSeparately) {
     const AppOptionsResult r = Parse({"--data-dir", "--odd-folder-name"});
     ASSERT_EQ(r.error, "");
@@ -106,8 +113,8 @@ TEST(AppOptions, BadOptionsAndValuesAreRejectedWithAMessageNamingThem) {
 
 TEST(AppOptions, UsageMentionsEveryOption) {
     const std::string usage = AppUsage();
-    for (const char* option :
-         {"--headless", "--frames", "--seconds", "--scene", "--data-dir", "--seed", "--record", "--replay", "--help"})
+    for (const char* option : {"--headless", "--frames", "--seconds", "--scene", "--data-dir", "--seed", "--record",
+                               "--replay", "--set", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/base/Random.h"
 #include "engine/object/World.h"
 #include "engine/store/DataFolder.h"
+#include "engine/store/KeyValueFile.h"
 #include "flow/decl/SavingManager.h"
 #include "interactables/decl/BulletReserve.h"
 #include "interactables/decl/LockpickItem.h"
@@ -72,6 +73,8 @@ TEST_F(AppRun, TheSameSeedRepeatsAHeadlessRunWithItsProbabilityDraws) {
     options.frames = 60;
     auto run = [&](uint32_t seed) {
         options.seed = seed;
+        // Each run a first run: the first one writes the fresh settings file, which the others would read.
+        fs::remove_all(options.dataDir);
         LogCapture capture;
         EXPECT_EQ(RunApp(options), ExitOk);
         DataFolder::Reset();
@@ -85,6 +88,31 @@ TEST_F(AppRun, TheSameSeedRepeatsAHeadlessRunWithItsProbabilityDraws) {
 std::string ReadFile(const fs::path& path) {
     std::ifstream file(path);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(AppRun, SetWritesSettingsKeysBeforePlayAndRefusesUnknownOnes) {
+    options.frames = 3;
+    options.settings = {"fovCam=85", "invertY=true"};
+    EXPECT_EQ(RunApp(options), ExitOk);
+    const KeyValueFile config(FileSettings{.name = "Config", .folder = options.dataDir});
+    EXPECT_FLOAT_EQ(config.Load<float>("fovCam", 0), 85);
+    EXPECT_TRUE(config.Load<bool>("invertY", false));
+    EXPECT_FLOAT_EQ(config.Load<float>("masterAudio", 0), -16) << "the fresh values around them";
+    struct Case {
+        const char* assignment;
+        const char* message;
+    } bad[] = {{"speed=3", "settings key 'speed' is not one of the game's settings"},
+               {"vSync=1", "settings key 'vSync' needs true or false, not '1'"},
+               {"quality=high", "settings key 'quality' needs a whole number, not 'high'"},
+               {"gamma=", "settings key 'gamma' needs a number, not ''"},
+               {"fovCam", "settings key 'fovCam' needs a value"}};
+    for (const Case& c : bad) {
+        options.settings = {c.assignment};
+        EXPECT_EQ(RunApp(options), ExitUsage) << c.assignment;
+        EXPECT_TRUE(log.Contains(LogLevel::Error, c.message)) << c.assignment;
+    }
+    const KeyValueFile after(FileSettings{.name = "Config", .folder = options.dataDir});
+    EXPECT_FLOAT_EQ(after.Load<float>("fovCam", 0), 85) << "a refused option changes nothing";
 }
 
 TEST_F(AppRun, AReplayPlaysItsRecordingToItsEndWithItsSeedAndScene) {

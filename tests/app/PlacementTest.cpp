@@ -45,6 +45,7 @@ const std::map<std::string, std::string>& Unplaced() {
         // Waiting for the parts they need.
         {"Config", "the static settings front: its start puts the look and input settings back to fixed "
                    "defaults, over the player's own; the settings screens that use it are not built yet"},
+        {"DeleteSaveFile", "the save-slot menu's delete entry; the house has no save-slot menu yet"},
         {"UIHighlightCheck", "marks the inventory ring's document-view and menu buttons, which come with the "
                              "documents viewer and the pause menu screens"},
         {"MeatSplatterTrigger", "needs the killer's weapon to splatter from"},

@@ -154,7 +154,8 @@ TEST_F(PlayerInHouseTest, PlayCapturesTheCursorForMouseLookAndThePauseMenuFreesI
     const float yaw = capsule->transform().eulerAngles().y;
     keys().MouseMotion({50, 0});
     Step(1.0f / 30.0f);
-    EXPECT_NEAR(capsule->transform().eulerAngles().y, yaw + 10, 0.01f); // 50 px x 0.1 x sensitivity 2
+    // 50 px x 0.1 x the sensitivity the settings gave the look (the fresh 5 of a gameplay scene entered first).
+    EXPECT_NEAR(capsule->transform().eulerAngles().y, yaw + 5 * body->mouseLook.XSensitivity, 0.01f);
 
     Press("Escape");
     EXPECT_FALSE(body->canMouseLook);

@@ -244,5 +244,33 @@ TEST_F(DrawList, BestFitLabelReportsItsSizeAndMissingFontDrawsNothing) {
     EXPECT_TRUE(log.Contains("NoSuchFamily"));
 }
 
+TEST_F(DrawList, TurnedGraphicIsDrawnAboutItsPivotAsSeenFaceOn) {
+    Canvas& canvas = MakeCanvas();
+    Image& needle = MakeGraphic<Image>(canvas, {100, 100}, {10, 40});
+    needle.rectTransform()->pivot = {0.5f, 0};
+    const UiRect r = needle.rectTransform()->screenRect();
+    const Vector2 pivot{r.x + r.width * 0.5f, r.y};
+    const std::vector<OverlayVertex> flat = Rebuilt().vertices;
+    ASSERT_EQ(flat.size(), 4u);
+    struct Case {
+        Vector3 euler;
+        float xx, xy, yx, yy; // where the x and y axes of the picture end up on screen
+    } cases[] = {
+        {{0, 0, 90}, 0, 1, -1, 0},  // a quarter turn anticlockwise
+        {{0, 180, 0}, -1, 0, 0, 1}, // seen from behind: mirrored left to right
+        {{0, 180, 90}, 0, 1, 1, 0}, // from behind, a positive angle turns clockwise
+    };
+    for (const Case& c : cases) {
+        needle.transform().SetLocalRotation(Quaternion::Euler(c.euler));
+        const OverlayDrawList& list = Rebuilt();
+        ASSERT_EQ(list.vertices.size(), 4u);
+        for (size_t i = 0; i < 4; ++i) {
+            const float dx = flat[i].position.x - pivot.x, dy = flat[i].position.y - pivot.y;
+            EXPECT_NEAR(list.vertices[i].position.x, pivot.x + c.xx * dx + c.yx * dy, 1e-3f) << c.euler.z << " " << i;
+            EXPECT_NEAR(list.vertices[i].position.y, pivot.y + c.xy * dx + c.yy * dy, 1e-3f) << c.euler.z << " " << i;
+        }
+    }
+}
+
 } // namespace
 } // namespace nh::test
