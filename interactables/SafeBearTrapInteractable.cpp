@@ -7,8 +7,8 @@
 #include "engine/base/Log.h"
 #include "engine/graph/GraphOwner.h"
 #include "engine/object/GameObject.h"
-#include "engine/object/Transform.h"
 #include "engine/object/Providers.h"
+#include "engine/object/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -61,7 +61,8 @@ void SafeBearTrapKillerTrigger::OnEnable() {
         killerTree = references->GetKillerFSM();
         return;
     }
-    if (nh::GameObject* enemy = nh::GameObject::FindWithTag("Enemy")) killerTree = enemy->GetComponent<nh::GraphOwner>();
+    if (nh::GameObject* enemy = nh::GameObject::FindWithTag("Enemy"))
+        killerTree = enemy->GetComponent<nh::GraphOwner>();
 }
 
 bool SafeBearTrapKillerTrigger::IsKiller(const nh::Collider& other) const {
@@ -86,7 +87,8 @@ void SafeBearTrapKillerTrigger::OnTriggerEnter(nh::Collider& other) {
     nh::Log::Info("Killer on trap");
     isTriggered = true;
     if (SafeBearTrapInteractable* item = Item()) item->caughtKiller = true;
-    if (AchievementManager* achievements = AchievementManager::instance.Get()) achievements->UnlockAchievement("Gotcha");
+    if (AchievementManager* achievements = AchievementManager::instance.Get())
+        achievements->UnlockAchievement("Gotcha");
     nh::Ref<SafeBearTrapKillerTrigger> self(this);
     nh::Scheduler::Run(Spring(self));
     nh::Scheduler::Run(Release(self, trapTime));

@@ -21,6 +21,7 @@ void GlobalReferences::OnDestroy() {
 
 nh::GraphOwner* GlobalReferences::GetKillerFSM() {
     if (!KillerFSM)
-        if (nh::GameObject* enemy = nh::GameObject::FindWithTag("Enemy")) KillerFSM = enemy->GetComponent<nh::GraphOwner>();
+        if (nh::GameObject* enemy = nh::GameObject::FindWithTag("Enemy"))
+            KillerFSM = enemy->GetComponent<nh::GraphOwner>();
     return KillerFSM.Get();
 }

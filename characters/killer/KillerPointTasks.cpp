@@ -63,9 +63,8 @@ void PickStartingNavPt::OnExecute() {
     }
     nh::RandomGenerator& random = PointPickStream().generator();
     for (size_t i = 0; i < navPtSceneClone.size(); ++i)
-        std::swap(navPtSceneClone[i],
-                  navPtSceneClone[static_cast<size_t>(random.Range(static_cast<int>(i),
-                                                                   static_cast<int>(navPtSceneClone.size())))]);
+        std::swap(navPtSceneClone[i], navPtSceneClone[static_cast<size_t>(random.Range(
+                                          static_cast<int>(i), static_cast<int>(navPtSceneClone.size())))]);
     auto fresh = std::find_if(navPtSceneClone.begin(), navPtSceneClone.end(),
                               [](const NavPt* point) { return !point->RecentlySearched; });
     NavPt* start = nullptr;

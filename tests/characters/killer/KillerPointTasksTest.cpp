@@ -46,9 +46,8 @@ protected:
             std::vector<NavPt*> others;
             for (NavPt* p : points)
                 if (p != from) others.push_back(p);
-            std::sort(others.begin(), others.end(), [&](NavPt* a, NavPt* b) {
-                return Distance(from, a) < Distance(from, b);
-            });
+            std::sort(others.begin(), others.end(),
+                      [&](NavPt* a, NavPt* b) { return Distance(from, a) < Distance(from, b); });
             for (NavPt* p : others) from->SearchPtsSurrounding.push_back({p, Distance(from, p), Distance(from, p)});
         }
     }
@@ -175,7 +174,8 @@ TEST_F(KillerPointTasksTest, HidePointsByPolicy) {
         return std::pair{status, chosen ? chosen->gameObject().name() : std::string()};
     };
     EXPECT_EQ(pick(HideType::CloseToKiller, byPlayer).second, "H4");
-    for (int i = 0; i < 20; ++i) EXPECT_NE(pick(HideType::CloseToPlayer, byPlayer).second, "H4") << "among the first three";
+    for (int i = 0; i < 20; ++i)
+        EXPECT_NE(pick(HideType::CloseToPlayer, byPlayer).second, "H4") << "among the first three";
     EXPECT_EQ(pick(HideType::CloseToPlayer, {&nearKiller}).second, "H4") << "a short list is picked from as it is";
     EXPECT_FALSE(pick(HideType::Random, byPlayer).second.empty());
     nearKiller.gameObject().SetActive(false);
