@@ -11,8 +11,10 @@
 #include "core/util/Probability.h"
 #include "engine/graph/GraphOwner.h"
 #include "engine/physics/Collider.h"
+#include "interactables/HideBedInteractable.h"
 #include "interactables/SafeBearTrapInteractable.h"
 #include "player/FirstPersonController.h"
+#include "player/Flashlight.h"
 #include "player/Inventory.h"
 #include "player/fpsHealth.h"
 #include "tests/scenarios/HouseScenario.h"
@@ -193,6 +195,31 @@ TEST_F(KillerHuntInHouseTest, APlayerInAVentIsTauntedFromTheNearestTauntPoint) {
                                     GameObject::Find("VentRoomTauntPt")->transform().position()) < 0.8f;
     }
     EXPECT_TRUE(reached);
+}
+
+TEST_F(KillerHuntInHouseTest, AfterItsAgendaTheKillerLooksUnderTheBedThePlayerHidesUnderAndATorchGivesThePlayerAway) {
+    Enter();
+    auto* bed = GameObject::Find("HideBed")->GetComponent<OrsolinClone::HideBedInteractable>();
+    ASSERT_NE(bed, nullptr);
+    sight->canScanIllumination = false;
+    bed->Interact();
+    Play(2);
+    ASSERT_TRUE(board().Get<bool>("Is Under Bed"));
+    player->GetComponent<Flashlight>()->Load(true, true);
+    board().Set("PtsToSearchCount", 1);
+    board().Set("SearchPtWait", 0.5f);
+    board().Set("trappedTime", 0.0f);
+    KillerAt({5.0f, 0, -1.6f}, {5.0f, 0, -1.6f});
+    graph->SendEvent("Trapped"); // held a second, then it hunts from a start of its own
+    ASSERT_TRUE(PlayUntilState("Hunt", 3));
+    const Vector3 stand = bed->killerPt->position();
+    bool looked = false;
+    for (float t = 0; t < 40 && State() != "Chase"; t += Frame) {
+        Step(Frame);
+        looked = looked || Vector3::Distance(killer->transform().position(), stand) < 0.8f;
+    }
+    EXPECT_TRUE(looked) << "it stood at the bed to look under it";
+    EXPECT_EQ(State(), "Chase") << "the torch under the bed gave the player away";
 }
 
 TEST_F(KillerHuntInHouseTest, ThePlayersDeathEndsTheHunt) {
