@@ -20,7 +20,7 @@ NH_REGISTER(NavPtDistSorter, "NavPtDistSorter")
     .Field("HidePts", &NavPtDistSorter::HidePts)
     .Field("calculatePathLengthSetup", &NavPtDistSorter::calculatePathLengthSetup)
     .Field("testPt", &NavPtDistSorter::testPt)
-    .Field("blackboards", &NavPtDistSorter::blackboards)
+    .Field("blackboardOwners", &NavPtDistSorter::blackboardOwners)
     .Field("searchPtsVariable", &NavPtDistSorter::searchPtsVariable)
     .Field("hidePtsVariable", &NavPtDistSorter::hidePtsVariable)
     .Op("RemoveInactivePts", &NavPtDistSorter::RemoveInactivePts);
@@ -81,6 +81,9 @@ void NavPtDistSorter::Start() {
                 Register(point);
             }
     BuildNeighbours();
+    for (const std::string& name : blackboardOwners)
+        if (nh::GameObject* owner = nh::GameObject::Find(name))
+            if (nh::Blackboard* board = owner->GetComponent<nh::Blackboard>()) blackboards.emplace_back(board);
     nh::Scheduler::RunLinked(OrderLoop(nh::Ref<NavPtDistSorter>(this)), *this, nh::Segment::Update, "Update order");
 }
 

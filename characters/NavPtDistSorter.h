@@ -27,7 +27,9 @@ class NavPt;
 // - Points with equal distances (several out of range, several without a path) may change places
 //   between sorts.
 // - After every sort both lists are written into the variables searchPtsVariable and hidePtsVariable
-//   (lists of NavPt) of each blackboard in `blackboards`: that is how the killer's graph reads them.
+//   (lists of NavPt) of the blackboard of each object named in `blackboardOwners`: that is how the
+//   killer's graph reads them. The owners are looked up by name at start, so a scene without one (the
+//   house without its killer) simply has nobody to tell.
 class NavPtDistSorter : public nh::Component {
 public:
     std::vector<nh::Ref<NavPt>> SearchPts;
@@ -36,7 +38,8 @@ public:
     std::vector<nh::Ref<NavPt>> hidePtsAtStart;
     nh::Ref<CalculatePathLength> calculatePathLengthSetup;
     nh::Ref<NavPt> testPt;
-    std::vector<nh::Ref<nh::Blackboard>> blackboards;
+    std::vector<std::string> blackboardOwners;
+    std::vector<nh::Ref<nh::Blackboard>> blackboards; // found from blackboardOwners at start
     std::string searchPtsVariable = "SearchPts";
     std::string hidePtsVariable = "HidePts";
 

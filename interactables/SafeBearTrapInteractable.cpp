@@ -61,8 +61,13 @@ void SafeBearTrapKillerTrigger::OnEnable() {
         killerTree = references->GetKillerFSM();
         return;
     }
-    if (nh::GameObject* enemy = nh::GameObject::FindWithTag("Enemy"))
-        killerTree = enemy->GetComponent<nh::GraphOwner>();
+    // Other things are tagged "Enemy" too (the killer's hit colliders, the training target): the killer is
+    // the one with a graph.
+    for (nh::GameObject* enemy : nh::GameObject::FindGameObjectsWithTag("Enemy"))
+        if (auto* graph = enemy->GetComponent<nh::GraphOwner>()) {
+            killerTree = graph;
+            return;
+        }
 }
 
 bool SafeBearTrapKillerTrigger::IsKiller(const nh::Collider& other) const {

@@ -19,9 +19,14 @@ void GlobalReferences::OnDestroy() {
     nh::Providers::Of(world()).Withdraw<KillerGraphReference>(*this);
 }
 
+// Other things are tagged "Enemy" too (the killer's hit colliders, the training target): the killer is
+// the one with a graph.
 nh::GraphOwner* GlobalReferences::GetKillerFSM() {
     if (!KillerFSM)
-        if (nh::GameObject* enemy = nh::GameObject::FindWithTag("Enemy"))
-            KillerFSM = enemy->GetComponent<nh::GraphOwner>();
+        for (nh::GameObject* enemy : nh::GameObject::FindGameObjectsWithTag("Enemy"))
+            if (auto* graph = enemy->GetComponent<nh::GraphOwner>()) {
+                KillerFSM = graph;
+                break;
+            }
     return KillerFSM.Get();
 }

@@ -11,8 +11,13 @@ NH_REGISTER(SlasherWarp, "SlasherWarp")
     .Field("warpPoint", &SlasherWarp::warpPoint)
     .Op("WarpCharacter", &SlasherWarp::WarpCharacter);
 
+// Scenes without the killer hold the volume too, so the character may be left unset in data: the first
+// enemy found inside (the object carrying the navigation agent) is the one warped.
 void SlasherWarp::OnTriggerStay(nh::Collider& other) {
-    if (other.gameObject().CompareTag("Enemy")) WarpCharacter();
+    if (!other.gameObject().CompareTag("Enemy")) return;
+    if (!character)
+        if (auto* agent = other.gameObject().GetComponentInParent<nh::NavMeshAgent>()) character = &agent->transform();
+    WarpCharacter();
 }
 
 // Off, moved, on: enabling the agent seats it on the mesh at the new place.

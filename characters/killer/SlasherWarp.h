@@ -9,7 +9,7 @@ class Transform;
 }
 
 // A volume the killer must not stay in (a spot it would stick in): while a collider tagged "Enemy" is
-// inside, every physics step puts `character` back at `warpPoint`.
+// inside, every physics step puts `character` (when unset, the enemy found inside) back at `warpPoint`.
 class SlasherWarp : public nh::Component, public nh::ContactListener {
 public:
     nh::Ref<nh::Transform> character;

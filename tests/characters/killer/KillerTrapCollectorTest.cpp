@@ -7,6 +7,7 @@
 #include "characters/killer/KillerTrapCollector.h"
 #include "characters/killer/SlasherWarp.h"
 #include "engine/graph/GraphOwner.h"
+#include "engine/nav/NavMeshAgent.h"
 #include "engine/object/Providers.h"
 #include "engine/physics/Collider.h"
 #include "interactables/BearTrap.h"
@@ -98,6 +99,12 @@ TEST_F(KillerTrapCollectorTest, AWarpPutsTheKillerBackAtItsPointWhileItStaysInsi
     killer->transform().SetPosition({1, 0, 1});
     warp.OnTriggerStay(player);
     EXPECT_EQ(killer->transform().position(), (Vector3{1, 0, 1})) << "only the killer is warped";
+
+    warp.character = {};
+    killer->AddComponent<NavMeshAgent>();
+    warp.OnTriggerStay(body);
+    EXPECT_EQ(warp.character.Get(), &killer->transform()) << "left unset, the enemy inside is the character";
+    EXPECT_EQ(killer->transform().position(), (Vector3{4, 0, -2}));
 }
 
 } // namespace
