@@ -7,7 +7,13 @@ namespace NavDist {
 
 NH_REGISTER(NavPt, "NavPt")
     .Field("JustSearched", &NavPt::JustSearched)
-    .Field("RecentlySearched", &NavPt::RecentlySearched);
+    .Field("RecentlySearched", &NavPt::RecentlySearched)
+    .Op("MarkSearched", &NavPt::MarkSearched);
+
+void NavPt::MarkSearched() {
+    JustSearched = true;
+    RecentlySearched = true;
+}
 
 bool NavPt::isHidePt() const { return CompareTag("HidePt"); }
 

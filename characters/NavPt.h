@@ -36,6 +36,8 @@ public:
     static inline Event<NavPt*> UnregisterEvent;
 
     bool isHidePt() const;
+    // The killer has just searched here (the graph calls it on arrival): both marks set.
+    void MarkSearched();
 
 protected:
     void Awake() override;

@@ -6,6 +6,7 @@
 #include "characters/DistancePlayerMine.h"
 #include "characters/NavPt.h"
 #include "engine/base/Log.h"
+#include "engine/graph/Blackboard.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -19,6 +20,9 @@ NH_REGISTER(NavPtDistSorter, "NavPtDistSorter")
     .Field("HidePts", &NavPtDistSorter::HidePts)
     .Field("calculatePathLengthSetup", &NavPtDistSorter::calculatePathLengthSetup)
     .Field("testPt", &NavPtDistSorter::testPt)
+    .Field("blackboardOwners", &NavPtDistSorter::blackboardOwners)
+    .Field("searchPtsVariable", &NavPtDistSorter::searchPtsVariable)
+    .Field("hidePtsVariable", &NavPtDistSorter::hidePtsVariable)
     .Op("RemoveInactivePts", &NavPtDistSorter::RemoveInactivePts);
 
 namespace {
@@ -77,6 +81,9 @@ void NavPtDistSorter::Start() {
                 Register(point);
             }
     BuildNeighbours();
+    for (const std::string& name : blackboardOwners)
+        if (nh::GameObject* owner = nh::GameObject::Find(name))
+            if (nh::Blackboard* board = owner->GetComponent<nh::Blackboard>()) blackboards.emplace_back(board);
     nh::Scheduler::RunLinked(OrderLoop(nh::Ref<NavPtDistSorter>(this)), *this, nh::Segment::Update, "Update order");
 }
 
@@ -114,6 +121,23 @@ void NavPtDistSorter::SortLists() {
     };
     std::sort(SearchPts.begin(), SearchPts.end(), nearer);
     std::sort(HidePts.begin(), HidePts.end(), nearer);
+    Publish();
+}
+
+void NavPtDistSorter::Publish() const {
+    if (blackboards.empty()) return;
+    const auto asList = [](const std::vector<nh::Ref<NavPt>>& points) {
+        nh::Value::List list;
+        list.reserve(points.size());
+        for (const nh::Ref<NavPt>& point : points) list.emplace_back(nh::Ref<nh::Component>(point.Get()));
+        return list;
+    };
+    const nh::Value search(asList(SearchPts)), hide(asList(HidePts));
+    for (const nh::Ref<nh::Blackboard>& ref : blackboards)
+        if (nh::Blackboard* board = ref.Get()) {
+            board->SetValue(searchPtsVariable, search);
+            board->SetValue(hidePtsVariable, hide);
+        }
 }
 
 nh::Routine NavPtDistSorter::OrderLoop(nh::Ref<NavPtDistSorter> self) {

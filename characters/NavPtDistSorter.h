@@ -1,14 +1,16 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/object/Component.h"
 #include "engine/object/Ref.h"
 
 namespace nh {
+class Blackboard;
 class Routine;
-}
+} // namespace nh
 
 namespace NavDist {
 
@@ -24,6 +26,10 @@ class NavPt;
 //   even when they were enabled before the sorter.
 // - Points with equal distances (several out of range, several without a path) may change places
 //   between sorts.
+// - After every sort both lists are written into the variables searchPtsVariable and hidePtsVariable
+//   (lists of NavPt) of the blackboard of each object named in `blackboardOwners`: that is how the
+//   killer's graph reads them. The owners are looked up by name at start, so a scene without one (the
+//   house without its killer) simply has nobody to tell.
 class NavPtDistSorter : public nh::Component {
 public:
     std::vector<nh::Ref<NavPt>> SearchPts;
@@ -32,6 +38,10 @@ public:
     std::vector<nh::Ref<NavPt>> hidePtsAtStart;
     nh::Ref<CalculatePathLength> calculatePathLengthSetup;
     nh::Ref<NavPt> testPt;
+    std::vector<std::string> blackboardOwners;
+    std::vector<nh::Ref<nh::Blackboard>> blackboards; // found from blackboardOwners at start
+    std::string searchPtsVariable = "SearchPts";
+    std::string hidePtsVariable = "HidePts";
 
     void Register(NavPt* point);
     void Unregister(NavPt* point);
@@ -51,6 +61,7 @@ private:
     static nh::Routine OrderLoop(nh::Ref<NavPtDistSorter> self);
     void BuildNeighbours();
     float Walk(const NavPt& from, const NavPt& to) const;
+    void Publish() const;
 };
 
 } // namespace NavDist

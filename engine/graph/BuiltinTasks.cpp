@@ -192,6 +192,39 @@ void CallOperationTask::OnExecute() {
     EndAction(TypeRegistry::Invoke(*callee, op.value(), value));
 }
 
+void GetListItemTask::OnExecute() {
+    const Value::List items = list.value();
+    const int at = index.value();
+    Blackboard* board = blackboard();
+    Variable* variable = board ? board->Find(saveIn.value()) : nullptr;
+    if (!variable) {
+        LogError(Str("no variable '", saveIn.value(), "' to save the list entry in"));
+        EndAction(false);
+        return;
+    }
+    if (at < 0 || at >= static_cast<int>(items.size())) {
+        LogError(Str("index ", at, " is outside the list of ", items.size()));
+        EndAction(false);
+        return;
+    }
+    Value item = items[static_cast<size_t>(at)];
+    const Component* component = nullptr;
+    if (const auto* ref = item.As<Ref<Component>>()) component = ref->Get();
+    if (component && variable->type.kind == VarKind::Object) {
+        item = Value(Ref<GameObject>(&component->gameObject()));
+    } else if (component && variable->type.kind == VarKind::Component && !variable->type.typeName.empty()) {
+        // The entry's own component when it is of that type, else its object's one.
+        item = Value(Ref<Component>(TypeRegistry::FindComponent(component->gameObject(), variable->type.typeName)));
+    }
+    const auto* fitted = item.As<Ref<Component>>();
+    if (!Fits(item, variable->type) || (fitted && !fitted->Get()) || !board->SetValue(variable->name, item)) {
+        LogError(Str("entry ", at, " does not fit '", variable->name, "' (", variable->type.ToString(), ")"));
+        EndAction(false);
+        return;
+    }
+    EndAction(true);
+}
+
 void RegisterBuiltinTasks() {
     TaskRegistry::Action<SendEventTask>("SendEvent")
         .Param("event", &SendEventTask::event)
@@ -254,6 +287,10 @@ void RegisterBuiltinTasks() {
         .Param("b", &CompareTask<float>::b)
         .Param("comparison", &CompareTask<float>::comparison);
     TaskRegistry::Condition<CheckEventTask>("CheckEvent").Param("event", &CheckEventTask::event);
+    TaskRegistry::Action<GetListItemTask>("GetListItem")
+        .Param("list", &GetListItemTask::list)
+        .Param("index", &GetListItemTask::index)
+        .Param("saveIn", &GetListItemTask::saveIn);
 }
 
 } // namespace nh

@@ -118,6 +118,20 @@ protected:
     void OnExecute() override;
 };
 
+// "GetListItem": copies entry `index` of `list` into the variable named `saveIn`. A reference entry is
+// fitted to that variable's type: an Object variable gets the entry's object, a Component variable of
+// another type the component of that type on the entry's object. Fails (logged) when the index is
+// outside the list, the variable is missing or the entry cannot be fitted to it.
+class GetListItemTask : public ActionTask {
+public:
+    Param<Value::List> list;
+    Param<int> index;
+    Param<std::string> saveIn;
+
+protected:
+    void OnExecute() override;
+};
+
 // "CheckEvent": true once after `event` was sent to the graph (it latches events that arrive while
 // the condition is enabled and reports each once).
 class CheckEventTask : public ConditionTask, public GraphEventListener {

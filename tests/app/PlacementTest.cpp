@@ -49,13 +49,7 @@ const std::map<std::string, std::string>& Unplaced() {
         {"UIHighlightCheck", "marks the inventory ring's document-view and menu buttons, which come with the "
                              "documents viewer and the pause menu screens"},
         {"MeatSplatterTrigger", "needs the killer's weapon to splatter from"},
-        // The killer's full hunt graph (its search agenda, hiding-place checks, retreat and the trap) is where
-        // these conditions and actions belong; the patrol, investigate and chase graph has no state for them yet.
-        {"ReceivedDamage", "the retreat when hurt, in the killer's full hunt graph"},
         {"DamageDealtCheck", "the retreat when hurt; nothing raises the damage it listens for until the melee weapon"},
-        {"FlashlightCheck", "the hiding-place checks of the killer's full hunt graph"},
-        {"IsOnCamera", "the taunts of the killer's full hunt graph (it taunts where the player can see it)"},
-        {"IsLightSwitchToggledToDefault", "the switch rounds of the killer's full hunt graph"},
         {"LighterCheck", "needs the sight layer masks of the full hunt graph: left unset it would blind the killer"},
         {"MakeNoise", "the scare props that make noises on purpose (scene scripts still to come)"},
         {"UpdateWhenNearby",

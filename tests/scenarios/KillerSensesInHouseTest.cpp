@@ -147,7 +147,7 @@ TEST_F(KillerSensesInHouseTest, UnseenLongEnoughTheKillerLosesThePlayerSearchesA
     sight->canScanIllumination = false;
     player->transform().SetPosition({40, 0, 40});
     Step(Frame);
-    const std::vector<std::string> states = StatesOver(25);
+    const std::vector<std::string> states = StatesOver(80); // the search walks its agenda and a hiding place first
     const auto at = [&](const std::string& s) { return std::find(states.begin(), states.end(), s); };
     ASSERT_NE(at("Search"), states.end()) << "lost after being unseen for a while";
     ASSERT_NE(at("Patrol"), states.end()) << "back to the round";
