@@ -151,6 +151,17 @@ float NavImpl::Remaining(const NavMeshAgent& a) const {
     return length;
 }
 
+const LinkEntry* NavImpl::LinkNear(Vector3 position) const {
+    const LinkEntry* best = nullptr;
+    float bestDistance = 0;
+    for (const LinkEntry& e : links) {
+        float d = Vector3::Distance(position, e.start);
+        if (e.biDirectional) d = std::min(d, Vector3::Distance(position, e.end));
+        if (d <= e.radius + settings.agent.radius + 0.5f && (!best || d < bestDistance)) best = &e, bestDistance = d;
+    }
+    return best;
+}
+
 void NavImpl::Complete(NavMeshAgent& a) {
     if (!a.onLink_) return;
     const Vector3 end = a.link_.endPos;
@@ -192,6 +203,15 @@ void NavigationSystem::Update(float dt) {
         }
     }
     if (!m.crowd || dt <= 0) return;
+    // Free the link slots whose crossing animation the last crowd step finished.
+    m.linkSlots.erase(std::remove_if(m.linkSlots.begin(), m.linkSlots.end(),
+                                     [&m](int slot) {
+                                         if (m.crowd->getAgent(slot)->state == DT_CROWDAGENT_STATE_OFFMESH)
+                                             return false;
+                                         m.crowd->removeAgent(slot);
+                                         return true;
+                                     }),
+                      m.linkSlots.end());
 
     struct Pre {
         NavMeshAgent* agent;
@@ -270,11 +290,21 @@ void NavigationSystem::Update(float dt) {
                 data.endPos = fromStart ? b0 : a0;
                 for (const LinkEntry& e : m.links)
                     if (e.id == con->userId) data.offMeshLink = e.link;
+            } else if (const LinkEntry* e = m.LinkNear(pre.position)) {
+                // The path was planned in this very step, so the corners read before it did not
+                // show the link yet: the link is the one whose end the agent stands at.
+                const bool fromStart =
+                    Vector3::Distance(pre.position, e->start) <= Vector3::Distance(pre.position, e->end);
+                data.startPos = fromStart ? e->start : e->end;
+                data.endPos = fromStart ? e->end : e->start;
+                data.offMeshLink = e->link;
             } else {
                 data.startPos = pre.position;
                 data.endPos = V(ag->corridor.getPos());
             }
-            m.Unseat(*a);
+            NavImpl::PathEdited(*a);
+            m.linkSlots.push_back(a->crowdIndex_);
+            a->crowdIndex_ = -1;
             a->onLink_ = true;
             a->link_ = data;
             a->linkProgress_ = 0;

@@ -57,6 +57,42 @@ TEST_F(OffMeshLinkTest, PathsUseTheLinkAcrossTheGap) {
     EXPECT_EQ(path.status(), NavMeshPathStatus::PathPartial);
 }
 
+TEST_F(OffMeshLinkTest, ABlockedLinkCarriesNoPathUntilItIsOpenedAgain) {
+    NavMeshPath path;
+    link->SetActivated(false);
+    EXPECT_FALSE(link->activated);
+    ASSERT_TRUE(NavMesh::CalculatePath({-6, 0, 0}, {6, 0, 0}, NavMesh::AllAreas, path));
+    EXPECT_EQ(path.status(), NavMeshPathStatus::PathPartial) << "blocked at once";
+    link->SetActivated(false);
+    link->SetActivated(true);
+    ASSERT_TRUE(NavMesh::CalculatePath({-6, 0, 0}, {6, 0, 0}, NavMesh::AllAreas, path));
+    EXPECT_EQ(path.status(), NavMeshPathStatus::PathComplete) << "open again";
+
+    // Blocked while disabled, it stays out when enabled; opened while disabled, it comes back with it.
+    link->SetEnabled(false);
+    link->SetActivated(false);
+    link->SetEnabled(true);
+    ASSERT_TRUE(NavMesh::CalculatePath({-6, 0, 0}, {6, 0, 0}, NavMesh::AllAreas, path));
+    EXPECT_EQ(path.status(), NavMeshPathStatus::PathPartial);
+    link->SetEnabled(false);
+    link->SetActivated(true);
+    link->SetEnabled(true);
+    ASSERT_TRUE(NavMesh::CalculatePath({-6, 0, 0}, {6, 0, 0}, NavMesh::AllAreas, path));
+    EXPECT_EQ(path.status(), NavMeshPathStatus::PathComplete);
+}
+
+TEST_F(OffMeshLinkTest, AnAgentHeldOnALinkThatIsBlockedStaysUntilItCompletesIt) {
+    agent->autoTraverseOffMeshLink = false;
+    ASSERT_TRUE(agent->SetDestination({6, 0, 0}));
+    for (int i = 0; i < 400 && !agent->isOnOffMeshLink(); ++i) Step();
+    ASSERT_TRUE(agent->isOnOffMeshLink());
+    link->SetActivated(false);
+    StepFrames(5);
+    EXPECT_TRUE(agent->isOnOffMeshLink());
+    agent->CompleteOffMeshLink();
+    EXPECT_NEAR(agent->transform().position().x, 2.5f, 0.2f);
+}
+
 TEST_F(OffMeshLinkTest, WithoutAutoTraverseTheAgentIsHeldOnTheLinkUntilItIsCompleted) {
     agent->autoTraverseOffMeshLink = false;
     ASSERT_TRUE(agent->SetDestination({6, 0, 0}));
@@ -84,6 +120,31 @@ TEST_F(OffMeshLinkTest, WithoutAutoTraverseTheAgentIsHeldOnTheLinkUntilItIsCompl
     EXPECT_NEAR(agent->transform().position().x, 2.5f, 0.2f) << "at the far end in the same frame";
     StepSeconds(3);
     EXPECT_NEAR(Vector3::Distance(agent->transform().position(), {6, 0, 0}), 0, 0.3f);
+}
+
+TEST_F(OffMeshLinkTest, ALinkCompletedTheFrameAfterReachingItLeavesTheAgentAtTheFarEnd) {
+    // The crowd's own crossing animation of the slot must not carry the re-seated agent back.
+    agent->autoTraverseOffMeshLink = false;
+    ASSERT_TRUE(agent->SetDestination({6, 0, 0}));
+    for (int i = 0; i < 400 && !agent->isOnOffMeshLink(); ++i) Step();
+    ASSERT_TRUE(agent->isOnOffMeshLink());
+    agent->CompleteOffMeshLink();
+    for (int i = 0; i < 5; ++i) {
+        Step();
+        EXPECT_GT(agent->transform().position().x, 2.2f) << "frame " << i;
+    }
+}
+
+TEST_F(OffMeshLinkTest, AnAgentSteppingOntoALinkAsItsPathIsPlannedStillKnowsTheLink) {
+    agent->autoTraverseOffMeshLink = false;
+    agent->transform().SetPosition({-2.3f, 0, 0}); // at the link's start already
+    StepFrames(2);
+    ASSERT_TRUE(agent->SetDestination({6, 0, 0}));
+    for (int i = 0; i < 50 && !agent->isOnOffMeshLink(); ++i) Step();
+    ASSERT_TRUE(agent->isOnOffMeshLink());
+    const OffMeshLinkData data = agent->currentOffMeshLinkData();
+    EXPECT_EQ(data.offMeshLink.Get(), link);
+    EXPECT_NEAR(data.endPos.x, 2.5f, 0.01f);
 }
 
 TEST_F(OffMeshLinkTest, AutoTraverseCrossesTheLinkByItself) {
