@@ -168,7 +168,9 @@ void NavImpl::Complete(NavMeshAgent& a) {
     a.onLink_ = false;
     a.link_ = {};
     a.linkProgress_ = 0;
-    if (a.updatePosition) a.transform().SetPosition(end);
+    // A placement, as a warp is: the body goes to the far end even when the agent does not move it
+    // otherwise (a character walked by its animation), or it would be re-seated back where it stood.
+    a.transform().SetPosition(end);
     Seat(a, end);
 }
 
@@ -279,8 +281,19 @@ void NavigationSystem::Update(float dt) {
         a->cornersFresh_ = true;
         a->remainingKnown_ = false;
         const dtCrowdAgent* ag = m.crowd->getAgent(a->crowdIndex_);
-        if (ag->state == DT_CROWDAGENT_STATE_OFFMESH) {
-            const dtOffMeshConnection* con = pre.linkPoly ? m.mesh->getOffMeshConnectionByRef(pre.linkPoly) : nullptr;
+        const dtOffMeshConnection* con = pre.linkPoly ? m.mesh->getOffMeshConnectionByRef(pre.linkPoly) : nullptr;
+        // A link with no length across the floor (a hole straight down) starts and ends its crossing
+        // within one crowd step, so the agent is never seen in the off-mesh state: its corridor has
+        // moved to the far end while the agent still stands at the near one.
+        bool crossedAtOnce = false;
+        if (con && ag->state != DT_CROWDAGENT_STATE_OFFMESH) {
+            const Vector3 a0 = V(&con->pos[0]), b0 = V(&con->pos[3]);
+            const Vector3 far = Vector3::Distance(pre.position, a0) <= Vector3::Distance(pre.position, b0) ? b0 : a0;
+            const Vector3 corridor = V(ag->corridor.getPos());
+            crossedAtOnce = Vector3::Distance(corridor, far) < con->rad + 0.05f &&
+                            Vector3::Distance(pre.position, far) > con->rad + 0.05f;
+        }
+        if (ag->state == DT_CROWDAGENT_STATE_OFFMESH || crossedAtOnce) {
             OffMeshLinkData data;
             data.valid = true;
             if (con) {
@@ -303,7 +316,10 @@ void NavigationSystem::Update(float dt) {
                 data.endPos = V(ag->corridor.getPos());
             }
             NavImpl::PathEdited(*a);
-            m.linkSlots.push_back(a->crowdIndex_);
+            if (crossedAtOnce)
+                m.crowd->removeAgent(a->crowdIndex_); // its crossing animation is already over
+            else
+                m.linkSlots.push_back(a->crowdIndex_);
             a->crowdIndex_ = -1;
             a->onLink_ = true;
             a->link_ = data;

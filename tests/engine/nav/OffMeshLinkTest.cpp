@@ -147,6 +147,39 @@ TEST_F(OffMeshLinkTest, AnAgentSteppingOntoALinkAsItsPathIsPlannedStillKnowsTheL
     EXPECT_NEAR(data.endPos.x, 2.5f, 0.01f);
 }
 
+TEST_F(OffMeshLinkTest, ALinkStraightDownAHoleHoldsTheAgentLikeAnyOther) {
+    // A floor above the west room's east half, with a hole dropping into the room below.
+    NavBuildSource src = TwoRooms(false);
+    src.AddBox({-4, 2.75f, 0}, {4, 0.5f, 6});
+    Build(src);
+    GameObject& hole = Make("Hole");
+    hole.transform().SetPosition({-4, 3, 1.5f});
+    GameObject& below = Make("Below", &hole.transform());
+    below.transform().SetPosition({-4, 0, 1.5f});
+    OffMeshLink& drop = hole.AddComponent<OffMeshLink>();
+    drop.endTransform = &below.transform();
+    drop.biDirectional = false;
+    drop.SetEnabled(false);
+    drop.SetEnabled(true);
+    GameObject& walker = Make("Upstairs");
+    walker.transform().SetPosition({-4, 3, -2});
+    NavMeshAgent& up = walker.AddComponent<NavMeshAgent>();
+    up.radius = 0.3f;
+    up.autoTraverseOffMeshLink = false;
+    Step();
+    ASSERT_TRUE(up.SetDestination({-7, 0, -2}));
+    for (int i = 0; i < 300 && !up.isOnOffMeshLink(); ++i) Step();
+    ASSERT_TRUE(up.isOnOffMeshLink());
+    EXPECT_EQ(up.currentOffMeshLinkData().offMeshLink.Get(), &drop);
+    EXPECT_NEAR(up.transform().position().y, 3, 0.2f) << "held at the top";
+    up.updatePosition = false; // walked by something else, as the characters are
+    up.CompleteOffMeshLink();
+    EXPECT_NEAR(up.transform().position().y, 0, 0.2f) << "placed at the bottom all the same";
+    up.updatePosition = true;
+    StepSeconds(3);
+    EXPECT_NEAR(Vector3::Distance(up.transform().position(), {-7, 0, -2}), 0, 0.3f);
+}
+
 TEST_F(OffMeshLinkTest, AutoTraverseCrossesTheLinkByItself) {
     ASSERT_TRUE(agent->SetDestination({6, 0, 0}));
     bool sawLink = false;
