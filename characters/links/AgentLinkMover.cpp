@@ -19,7 +19,15 @@ nh::NavMeshAgent* AgentLinkMover::Agent() {
     return agent.Get();
 }
 
-void AgentLinkMover::Start() { routine_ = StartRoutine(LinkRoutine(this)); }
+// Started on enable rather than once at start: deactivating the object stops its routines, and a
+// killer switched off and on again (warped, trapped) must still cross links afterwards.
+void AgentLinkMover::OnEnable() {
+    nh::NavMeshAgent* a = Agent();
+    if (!a || !a->isOnOffMeshLink()) elevator = false; // a ride cut short with the object is over
+    StopRoutine(sequenceCheck_);
+    StopRoutine(routine_);
+    routine_ = StartRoutine(LinkRoutine(this));
+}
 
 void AgentLinkMover::StartElevatorNavMeshLink() {
     if (nh::NavMeshAgent* a = Agent()) a->autoTraverseOffMeshLink = false;

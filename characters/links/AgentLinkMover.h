@@ -25,7 +25,7 @@ public:
     void EndElevator();
 
 protected:
-    void Start() override;
+    void OnEnable() override;
 
 private:
     static nh::Routine LinkRoutine(AgentLinkMover* self);

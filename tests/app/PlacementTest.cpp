@@ -59,6 +59,8 @@ const std::map<std::string, std::string>& Unplaced() {
         {"MakeNoise", "the scare props that make noises on purpose (scene scripts still to come)"},
         {"AnimatorSetSpeed", "the victims' and the dog's graphs, still to come"},
         {"NavMeshAgentMoveToAnimator", "the victims' and the dog's graphs, still to come"},
+        {"BabyVentHoleNav", "the third agent's vent crossing: that agent is not in this house (the killer crosses "
+                            "the vent hole with its AgentLinkMover)"},
     };
     return list;
 }

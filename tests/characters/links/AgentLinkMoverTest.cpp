@@ -142,6 +142,22 @@ TEST_F(AgentLinkMoverTest, EndElevatorMidRideCompletesTheLinkAndTheNextLinkIsHan
     EXPECT_TRUE(agent->isOnOffMeshLink());
 }
 
+TEST_F(AgentLinkMoverTest, AWalkerSwitchedOffAndOnStillCrossesLinks) {
+    Tag("Untagged");
+    Walk();
+    agent->gameObject().SetActive(false);
+    Step();
+    agent->gameObject().SetActive(true);
+    mover->SetEnabled(false);
+    mover->SetEnabled(true); // one link routine, not two
+    Step();
+    ASSERT_TRUE(agent->SetDestination({6, 0, 0}));
+    ASSERT_GE(StepToLink(), 0);
+    Step();
+    EXPECT_FALSE(agent->isOnOffMeshLink());
+    EXPECT_NEAR(x(), 2.5f, 0.3f);
+}
+
 TEST_F(AgentLinkMoverTest, AnElevatorLinkWithoutAnActivatorIsLoggedAndCrossedAsAnOrdinaryLink) {
     Tag("NavMeshElevator");
     Walk();

@@ -89,6 +89,17 @@ TEST_F(ElevatorMoverTest, ATripToWhereThePlatformStandsArrivesAtOnceWithAllItsSo
     EXPECT_EQ(mover->state, ElevatorState::Stationary);
 }
 
+TEST_F(ElevatorMoverTest, ATripToItsOwnSpotArrivesAtOnceWhereverTheInsidePointIs) {
+    // Measured from a point on board a metre up, the trip has a length but no direction: counted in
+    // steps of no length it would never arrive, and the lift's graph would wait for good.
+    GameObject& inside = Make("Inside", &mover->transform());
+    inside.transform().SetLocalPosition({0, 1, 0});
+    mover->ElevatorInside = &inside.transform();
+    mover->ActivateElevator(&Stop({0, 0, 0}));
+    EXPECT_TRUE(mover->DoneMoving());
+    EXPECT_EQ(platform(), Vector3(0, 0, 0));
+}
+
 TEST_F(ElevatorMoverTest, FinishedMovingRightAfterArrivalLeavesThePlatformAtItsStop) {
     Transform& top = Stop({0, 1, 0});
     mover->ActivateElevator(&top);
