@@ -53,6 +53,9 @@ void BM_GrownHouseNavMeshBuild(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
+    // Arg 0 leaves the loft and lift hall out: the house as it was before it grew.
+    if (state.range(0) == 0)
+        if (GameObject* loft = GameObject::Find("Loft")) loft->SetActive(false);
     const uint32_t navLayers = 704; // Wall, Ground and Furniture, as the house's surface bakes them
     NavigationSystem& nav = NavigationSystem::Of(world);
     const NavBuildSource source = NavigationSystem::CollectScene(navLayers);
@@ -60,7 +63,7 @@ void BM_GrownHouseNavMeshBuild(benchmark::State& state) {
         if (!nav.Build(source, NavCache::Off, &error)) state.SkipWithError(error.c_str());
     state.counters["triangles"] = double(source.triangles.size() / 3);
 }
-BENCHMARK(BM_GrownHouseNavMeshBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrownHouseNavMeshBuild)->ArgName("loft")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace nh::bench

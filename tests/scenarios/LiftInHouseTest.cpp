@@ -134,6 +134,27 @@ TEST_F(LiftInHouseTest, ThePlayerRidesTheLiftUpAndTheKillerChasingRidesItAfterTh
         << "and went on after the player";
 }
 
+TEST_F(LiftInHouseTest, TheButtonsByTheShaftCallTheLiftToTheirFloor) {
+    Enter();
+    GameObject* up = GameObject::Find("LiftCallButtonUp");
+    GameObject* down = GameObject::Find("LiftCallButtonDown");
+    ASSERT_TRUE(up && down);
+    StandAndLookAt({11.0f, 3.3f, 6.0f}, up->transform().position());
+    EXPECT_EQ(prompt->text, "Call the lift");
+    Press("E");
+    EXPECT_EQ(liftGraph->currentStateName(), "GoingUp");
+    Play(11.5f);
+    EXPECT_EQ(liftGraph->currentStateName(), "Top");
+
+    StandAndLookAt({13.3f, 0, 5.0f}, down->transform().position());
+    EXPECT_EQ(prompt->text, "Call the lift");
+    Press("E");
+    EXPECT_EQ(liftGraph->currentStateName(), "GoingDown") << "called before it would go home by itself";
+    Play(11.5f);
+    EXPECT_EQ(liftGraph->currentStateName(), "Bottom");
+    EXPECT_NEAR(PlatformHeight(), 0, 1e-4f);
+}
+
 TEST_F(LiftInHouseTest, TheKillerDropsThroughTheVentHoleFromTheAtticIntoTheVentRoom) {
     Enter();
     player->transform().SetPosition({-3.75f, 0, -1.0f}); // out of the way, on the landing by the stairs
