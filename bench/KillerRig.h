@@ -6,6 +6,7 @@
 
 #include "characters/Motor2d.h"
 #include "characters/NavigationController.h"
+#include "characters/links/AgentLinkMover.h"
 #include "engine/anim/Animator.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavigationSystem.h"
@@ -18,8 +19,8 @@
 
 namespace nh::bench {
 
-// The killer's body as the shipped template builds it, made in code: capsule, body, agent, motor and
-// navigation controller with a walk and a run preset, and the shipped animator over a rig of 20 bones
+// The killer's body as the shipped template builds it, made in code: capsule, body, agent, motor,
+// link mover and navigation controller with a walk and a run preset, and the shipped animator over a rig of 20 bones
 // with a part on each.
 inline Humanoid::Agent::NavigationController& MakeKiller(World& world, Vector3 at) {
     GameObject& killer = world.CreateObject("Killer");
@@ -69,6 +70,7 @@ inline Humanoid::Agent::NavigationController& MakeKiller(World& world, Vector3 a
     controller.NavSpeedSettings = {walk, run};
     controller.animator = &animator;
     killer.GetComponent<Humanoid::Motor2d>()->animator = &animator;
+    killer.AddComponent<AgentLinkMover>();
     killer.SetActive(true);
     return controller;
 }

@@ -470,6 +470,7 @@ bool NavigationSystem::Build(const NavBuildSource& source, NavCache cacheUse, st
     m.mesh = std::move(mesh);
     m.query = std::move(query);
     m.crowd = std::move(crowd);
+    m.linkSlots.clear();
     m.tileWorldSize = bc.nm.tileWidth;
     dtVcopy(m.origin3, bc.nm.orig);
     m.origin = origin;

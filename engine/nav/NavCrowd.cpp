@@ -151,13 +151,26 @@ float NavImpl::Remaining(const NavMeshAgent& a) const {
     return length;
 }
 
+const LinkEntry* NavImpl::LinkNear(Vector3 position) const {
+    const LinkEntry* best = nullptr;
+    float bestDistance = 0;
+    for (const LinkEntry& e : links) {
+        float d = Vector3::Distance(position, e.start);
+        if (e.biDirectional) d = std::min(d, Vector3::Distance(position, e.end));
+        if (d <= e.radius + settings.agent.radius + 0.5f && (!best || d < bestDistance)) best = &e, bestDistance = d;
+    }
+    return best;
+}
+
 void NavImpl::Complete(NavMeshAgent& a) {
     if (!a.onLink_) return;
     const Vector3 end = a.link_.endPos;
     a.onLink_ = false;
     a.link_ = {};
     a.linkProgress_ = 0;
-    if (a.updatePosition) a.transform().SetPosition(end);
+    // A placement, as a warp is: the body goes to the far end even when the agent does not move it
+    // otherwise (a character walked by its animation), or it would be re-seated back where it stood.
+    a.transform().SetPosition(end);
     Seat(a, end);
 }
 
@@ -192,6 +205,15 @@ void NavigationSystem::Update(float dt) {
         }
     }
     if (!m.crowd || dt <= 0) return;
+    // Free the link slots whose crossing animation the last crowd step finished.
+    m.linkSlots.erase(std::remove_if(m.linkSlots.begin(), m.linkSlots.end(),
+                                     [&m](int slot) {
+                                         if (m.crowd->getAgent(slot)->state == DT_CROWDAGENT_STATE_OFFMESH)
+                                             return false;
+                                         m.crowd->removeAgent(slot);
+                                         return true;
+                                     }),
+                      m.linkSlots.end());
 
     struct Pre {
         NavMeshAgent* agent;
@@ -259,8 +281,19 @@ void NavigationSystem::Update(float dt) {
         a->cornersFresh_ = true;
         a->remainingKnown_ = false;
         const dtCrowdAgent* ag = m.crowd->getAgent(a->crowdIndex_);
-        if (ag->state == DT_CROWDAGENT_STATE_OFFMESH) {
-            const dtOffMeshConnection* con = pre.linkPoly ? m.mesh->getOffMeshConnectionByRef(pre.linkPoly) : nullptr;
+        const dtOffMeshConnection* con = pre.linkPoly ? m.mesh->getOffMeshConnectionByRef(pre.linkPoly) : nullptr;
+        // A link with no length across the floor (a hole straight down) starts and ends its crossing
+        // within one crowd step, so the agent is never seen in the off-mesh state: its corridor has
+        // moved to the far end while the agent still stands at the near one.
+        bool crossedAtOnce = false;
+        if (con && ag->state != DT_CROWDAGENT_STATE_OFFMESH) {
+            const Vector3 a0 = V(&con->pos[0]), b0 = V(&con->pos[3]);
+            const Vector3 far = Vector3::Distance(pre.position, a0) <= Vector3::Distance(pre.position, b0) ? b0 : a0;
+            const Vector3 corridor = V(ag->corridor.getPos());
+            crossedAtOnce = Vector3::Distance(corridor, far) < con->rad + 0.05f &&
+                            Vector3::Distance(pre.position, far) > con->rad + 0.05f;
+        }
+        if (ag->state == DT_CROWDAGENT_STATE_OFFMESH || crossedAtOnce) {
             OffMeshLinkData data;
             data.valid = true;
             if (con) {
@@ -270,11 +303,24 @@ void NavigationSystem::Update(float dt) {
                 data.endPos = fromStart ? b0 : a0;
                 for (const LinkEntry& e : m.links)
                     if (e.id == con->userId) data.offMeshLink = e.link;
+            } else if (const LinkEntry* e = m.LinkNear(pre.position)) {
+                // The path was planned in this very step, so the corners read before it did not
+                // show the link yet: the link is the one whose end the agent stands at.
+                const bool fromStart =
+                    Vector3::Distance(pre.position, e->start) <= Vector3::Distance(pre.position, e->end);
+                data.startPos = fromStart ? e->start : e->end;
+                data.endPos = fromStart ? e->end : e->start;
+                data.offMeshLink = e->link;
             } else {
                 data.startPos = pre.position;
                 data.endPos = V(ag->corridor.getPos());
             }
-            m.Unseat(*a);
+            NavImpl::PathEdited(*a);
+            if (crossedAtOnce)
+                m.crowd->removeAgent(a->crowdIndex_); // its crossing animation is already over
+            else
+                m.linkSlots.push_back(a->crowdIndex_);
+            a->crowdIndex_ = -1;
             a->onLink_ = true;
             a->link_ = data;
             a->linkProgress_ = 0;

@@ -81,7 +81,8 @@ public:
 
     bool isOnOffMeshLink() const { return onLink_; }
     OffMeshLinkData currentOffMeshLinkData() const { return link_; }
-    // Places the agent at the link's far end now and goes on along its way.
+    // Places the agent (and its transform, whatever updatePosition says) at the link's far end now and
+    // goes on along its way.
     void CompleteOffMeshLink();
 
 protected:

@@ -225,6 +225,7 @@ void NavigationSystem::Clear() {
         if (NavMeshAgent* a = ref.Get()) a->crowdIndex_ = -1, a->onLink_ = false, a->link_ = {};
     for (auto& ref : m.obstacles)
         if (NavMeshObstacle* o = ref.Get()) o->carvedRef_ = 0;
+    m.linkSlots.clear();
     m.crowd.reset();
     m.query.reset();
     m.mesh.reset();

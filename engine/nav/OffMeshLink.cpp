@@ -15,6 +15,17 @@ Vector3 OffMeshLink::endPosition() const {
     return (t ? *t : transform()).position();
 }
 
+void OffMeshLink::SetActivated(bool open) {
+    if (open == activated) return;
+    activated = open;
+    if (!isActiveAndEnabled()) return;
+    NavigationSystem& nav = NavigationSystem::Of(world());
+    if (open)
+        nav.AddLink(*this);
+    else
+        nav.RemoveLink(*this);
+}
+
 void OffMeshLink::OnEnable() { NavigationSystem::Of(World::Current()).AddLink(*this); }
 void OffMeshLink::OnDisable() { NavigationSystem::Of(World::Current()).RemoveLink(*this); }
 
@@ -24,6 +35,7 @@ NH_REGISTER(OffMeshLink, "OffMeshLink")
     .Field("biDirectional", &OffMeshLink::biDirectional)
     .Field("area", &OffMeshLink::area)
     .Field("radius", &OffMeshLink::radius)
-    .Field("activated", &OffMeshLink::activated);
+    .Field("activated", &OffMeshLink::activated)
+    .Op("SetActivated", &OffMeshLink::SetActivated);
 
 } // namespace nh

@@ -93,7 +93,7 @@ CollisionFlags CharacterController::Move(Vector3 motion) {
         groundTransform_ = &carrier;
         groundLocalPoint_ = carrier.InverseTransformPoint(result.position);
     }
-    placedPose_ = t.poseVersion();
+    placedPosition_ = t.position();
     return flags_;
 }
 
@@ -122,7 +122,7 @@ void CharacterController::FollowGround() {
     Transform* ground = groundTransform_.Get();
     if (!ground) return;
     Transform& self = transform();
-    if (self.poseVersion() != placedPose_) {
+    if ((self.position() - placedPosition_).sqrMagnitude() > 1e-12f) {
         // Placed by game code since the last move: it no longer stands where it stood.
         groundTransform_ = nullptr;
         return;
@@ -130,7 +130,7 @@ void CharacterController::FollowGround() {
     const Vector3 target = ground->TransformPoint(groundLocalPoint_);
     if ((target - self.position()).sqrMagnitude() < 1e-12f) return;
     self.SetPosition(target);
-    placedPose_ = self.poseVersion();
+    placedPosition_ = self.position();
     detail::BulletWorld::Of(World::Current()).CharacterMoved(*this);
 }
 

@@ -50,7 +50,9 @@ private:
     float simpleFallSpeed_ = 0;
     Ref<Transform> groundTransform_;
     Vector3 groundLocalPoint_;
-    uint64_t placedPose_ = 0; // our own last write: any other means game code moved the body
+    // Where our own last write put the body: any other position means game code moved it. Turning the
+    // body (mouse look every frame) is not a move, so it keeps riding what it stands on.
+    Vector3 placedPosition_;
 };
 
 } // namespace nh

@@ -56,7 +56,7 @@ protected:
 TEST_F(KillerInHouseTest, EverySearchAndHidePointStandsOnTheMeshWithinTheKillersReach) {
     Enter();
     const std::vector<NavDist::NavPt*> points = Points();
-    ASSERT_EQ(points.size(), 16u) << "a search and a hide point in each of eight rooms";
+    ASSERT_EQ(points.size(), 20u) << "a search and a hide point in each of ten rooms";
     for (NavDist::NavPt* p : points) {
         NavMeshHit hit;
         EXPECT_TRUE(NavMesh::SamplePosition(p->transform().position(), hit, 0.5f, NavMesh::AllAreas))

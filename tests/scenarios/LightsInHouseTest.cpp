@@ -52,13 +52,13 @@ protected:
         body->mouseLook.cameraTargetRot = Quaternion::Euler({pitch, 0, 0});
         Play(0.3f);
     }
-    // Stands a metre in front of the switch, where its way point is, and looks at it.
+    // Stands a metre in front of the switch, where its way point is, on its floor, and looks at it.
     LightSwitch* FaceSwitch(const char* name) {
         GameObject* object = GameObject::Find(name);
         if (!object) return nullptr;
         const Vector3 plate = object->transform().position();
         const Vector3 front = object->transform().forward();
-        StandAndLookAt({plate.x + front.x, 0, plate.z + front.z}, plate);
+        StandAndLookAt({plate.x + front.x, plate.y - 1.3f, plate.z + front.z}, plate); // switches sit 1.3 m up
         return object->GetComponent<LightSwitch>();
     }
     bool BeamLit() const { return flashlight->_light && flashlight->_light->activeInHierarchy(); }
@@ -85,10 +85,12 @@ TEST_F(LightsInHouseTest, EveryRoomsSwitchPutsItsOwnLampOutAndLightsItAgain) {
         const char* lightSwitch;
         bool startsOn;
     };
-    for (const Room& room : {Room{"Hall Light Switch", true}, Room{"Kitchen Light Switch", true},
-                             Room{"Bedroom Light Switch", false}, Room{"Stairwell Light Switch", false},
-                             Room{"Vent Room Light Switch", false}, Room{"Utility Room Light Switch", false},
-                             Room{"Store Room Light Switch", false}, Room{"Study Light Switch", false}}) {
+    for (const Room& room :
+         {Room{"Hall Light Switch", true}, Room{"Kitchen Light Switch", true}, Room{"Bedroom Light Switch", false},
+          Room{"Stairwell Light Switch", false}, Room{"Vent Room Light Switch", false},
+          Room{"Utility Room Light Switch", false}, Room{"Store Room Light Switch", false},
+          Room{"Study Light Switch", false}, Room{"Lift Hall Light Switch", false},
+          Room{"Loft Landing Light Switch", false}, Room{"Loft Attic Light Switch", false}}) {
         SCOPED_TRACE(room.lightSwitch);
         LightSwitch* lightSwitch = FaceSwitch(room.lightSwitch);
         ASSERT_NE(lightSwitch, nullptr);

@@ -86,6 +86,11 @@ struct NavImpl {
     uint32_t nextLinkId = 1;
     std::vector<Ref<NavMeshObstacle>> obstacles;
     std::vector<int> filterMasks; // the area mask of each crowd filter slot
+    // Crowd slots of agents that stepped onto a link. Detour keeps animating a slot's link crossing
+    // after its agent is removed, and would move whichever agent is added into that slot next (an agent
+    // whose link was completed at once, say) along the old crossing; so a slot is freed only once its
+    // animation has ended.
+    std::vector<int> linkSlots;
 
     // Scratch space reused across queries and frames.
     mutable std::vector<float> scratchPoints;
@@ -114,6 +119,8 @@ struct NavImpl {
     void RequestDestination(NavMeshAgent& agent);
     // `ref` and `onMesh` are the destination's nearest polygon and point (no polygon resets the target).
     void RequestDestination(NavMeshAgent& agent, dtPolyRef ref, Vector3 onMesh);
+    // The link with an entry end nearest `position`, within reach of an agent standing there; or null.
+    const LinkEntry* LinkNear(Vector3 position) const;
     // The agent's path changed outside a crowd step.
     static void PathEdited(NavMeshAgent& agent);
     // Path length from the agent along its corridor; infinite when unknown.

@@ -57,6 +57,42 @@ TEST_F(OffMeshLinkTest, PathsUseTheLinkAcrossTheGap) {
     EXPECT_EQ(path.status(), NavMeshPathStatus::PathPartial);
 }
 
+TEST_F(OffMeshLinkTest, ABlockedLinkCarriesNoPathUntilItIsOpenedAgain) {
+    NavMeshPath path;
+    link->SetActivated(false);
+    EXPECT_FALSE(link->activated);
+    ASSERT_TRUE(NavMesh::CalculatePath({-6, 0, 0}, {6, 0, 0}, NavMesh::AllAreas, path));
+    EXPECT_EQ(path.status(), NavMeshPathStatus::PathPartial) << "blocked at once";
+    link->SetActivated(false);
+    link->SetActivated(true);
+    ASSERT_TRUE(NavMesh::CalculatePath({-6, 0, 0}, {6, 0, 0}, NavMesh::AllAreas, path));
+    EXPECT_EQ(path.status(), NavMeshPathStatus::PathComplete) << "open again";
+
+    // Blocked while disabled, it stays out when enabled; opened while disabled, it comes back with it.
+    link->SetEnabled(false);
+    link->SetActivated(false);
+    link->SetEnabled(true);
+    ASSERT_TRUE(NavMesh::CalculatePath({-6, 0, 0}, {6, 0, 0}, NavMesh::AllAreas, path));
+    EXPECT_EQ(path.status(), NavMeshPathStatus::PathPartial);
+    link->SetEnabled(false);
+    link->SetActivated(true);
+    link->SetEnabled(true);
+    ASSERT_TRUE(NavMesh::CalculatePath({-6, 0, 0}, {6, 0, 0}, NavMesh::AllAreas, path));
+    EXPECT_EQ(path.status(), NavMeshPathStatus::PathComplete);
+}
+
+TEST_F(OffMeshLinkTest, AnAgentHeldOnALinkThatIsBlockedStaysUntilItCompletesIt) {
+    agent->autoTraverseOffMeshLink = false;
+    ASSERT_TRUE(agent->SetDestination({6, 0, 0}));
+    for (int i = 0; i < 400 && !agent->isOnOffMeshLink(); ++i) Step();
+    ASSERT_TRUE(agent->isOnOffMeshLink());
+    link->SetActivated(false);
+    StepFrames(5);
+    EXPECT_TRUE(agent->isOnOffMeshLink());
+    agent->CompleteOffMeshLink();
+    EXPECT_NEAR(agent->transform().position().x, 2.5f, 0.2f);
+}
+
 TEST_F(OffMeshLinkTest, WithoutAutoTraverseTheAgentIsHeldOnTheLinkUntilItIsCompleted) {
     agent->autoTraverseOffMeshLink = false;
     ASSERT_TRUE(agent->SetDestination({6, 0, 0}));
@@ -84,6 +120,64 @@ TEST_F(OffMeshLinkTest, WithoutAutoTraverseTheAgentIsHeldOnTheLinkUntilItIsCompl
     EXPECT_NEAR(agent->transform().position().x, 2.5f, 0.2f) << "at the far end in the same frame";
     StepSeconds(3);
     EXPECT_NEAR(Vector3::Distance(agent->transform().position(), {6, 0, 0}), 0, 0.3f);
+}
+
+TEST_F(OffMeshLinkTest, ALinkCompletedTheFrameAfterReachingItLeavesTheAgentAtTheFarEnd) {
+    // The crowd's own crossing animation of the slot must not carry the re-seated agent back.
+    agent->autoTraverseOffMeshLink = false;
+    ASSERT_TRUE(agent->SetDestination({6, 0, 0}));
+    for (int i = 0; i < 400 && !agent->isOnOffMeshLink(); ++i) Step();
+    ASSERT_TRUE(agent->isOnOffMeshLink());
+    agent->CompleteOffMeshLink();
+    for (int i = 0; i < 5; ++i) {
+        Step();
+        EXPECT_GT(agent->transform().position().x, 2.2f) << "frame " << i;
+    }
+}
+
+TEST_F(OffMeshLinkTest, AnAgentSteppingOntoALinkAsItsPathIsPlannedStillKnowsTheLink) {
+    agent->autoTraverseOffMeshLink = false;
+    agent->transform().SetPosition({-2.3f, 0, 0}); // at the link's start already
+    StepFrames(2);
+    ASSERT_TRUE(agent->SetDestination({6, 0, 0}));
+    for (int i = 0; i < 50 && !agent->isOnOffMeshLink(); ++i) Step();
+    ASSERT_TRUE(agent->isOnOffMeshLink());
+    const OffMeshLinkData data = agent->currentOffMeshLinkData();
+    EXPECT_EQ(data.offMeshLink.Get(), link);
+    EXPECT_NEAR(data.endPos.x, 2.5f, 0.01f);
+}
+
+TEST_F(OffMeshLinkTest, ALinkStraightDownAHoleHoldsTheAgentLikeAnyOther) {
+    // A floor above the west room's east half, with a hole dropping into the room below.
+    NavBuildSource src = TwoRooms(false);
+    src.AddBox({-4, 2.75f, 0}, {4, 0.5f, 6});
+    Build(src);
+    GameObject& hole = Make("Hole");
+    hole.transform().SetPosition({-4, 3, 1.5f});
+    GameObject& below = Make("Below", &hole.transform());
+    below.transform().SetPosition({-4, 0, 1.5f});
+    OffMeshLink& drop = hole.AddComponent<OffMeshLink>();
+    drop.endTransform = &below.transform();
+    drop.biDirectional = false;
+    drop.SetEnabled(false);
+    drop.SetEnabled(true);
+    GameObject& walker = Make("Upstairs");
+    walker.transform().SetPosition({-4, 3, -2});
+    NavMeshAgent& up = walker.AddComponent<NavMeshAgent>();
+    up.radius = 0.3f;
+    up.autoTraverseOffMeshLink = false;
+    Step();
+    ASSERT_TRUE(up.SetDestination({-7, 0, -2}));
+    for (int i = 0; i < 300 && !up.isOnOffMeshLink(); ++i) Step();
+    ASSERT_TRUE(up.isOnOffMeshLink());
+    EXPECT_EQ(up.currentOffMeshLinkData().offMeshLink.Get(), &drop);
+    EXPECT_NEAR(up.transform().position().y, 3, 0.2f) << "held at the top";
+    up.updatePosition = false; // walked by something else, as the characters are
+    up.CompleteOffMeshLink();
+    EXPECT_NEAR(up.transform().position().y, 0, 0.2f) << "placed at the bottom all the same";
+    up.updatePosition = true;
+    StepSeconds(3);
+    EXPECT_NEAR(Vector3::Distance(up.transform().position(), {-7, 0, -2}), 0, 0.3f);
 }
 
 TEST_F(OffMeshLinkTest, AutoTraverseCrossesTheLinkByItself) {

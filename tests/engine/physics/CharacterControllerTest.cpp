@@ -137,6 +137,26 @@ TEST_F(CharacterControllerTest, IsRiddenAlongByAKinematicPlatform) {
     EXPECT_NEAR(moved.y, 0.5f, 0.05f);
 }
 
+TEST_F(CharacterControllerTest, KeepsRidingAPlatformWhileTurningButNotOnceGameCodePlacesIt) {
+    auto& platform = Box("Platform", {0, 1, 10}, {4, 0.2f, 4});
+    Body(platform, true);
+    cc->transform().SetPosition({0, 1.2f, 10});
+    Walk(Vector3::zero(), 3);
+    ASSERT_TRUE(cc->isGrounded());
+    const Vector3 before = cc->transform().position();
+    for (int i = 0; i < 20; ++i) {
+        platform.transform().SetPosition(platform.transform().position() + Vector3{0, 0.01f, 0});
+        cc->transform().SetRotation(Quaternion::Euler(0, float(i) * 3, 0)); // mouse look, every frame
+        Steps(1);
+    }
+    EXPECT_NEAR(cc->transform().position().y - before.y, 0.2f, 0.01f) << "carried up, standing still";
+
+    cc->transform().SetPosition({1, 1.4f, 10}); // set down by game code
+    platform.transform().SetPosition(platform.transform().position() + Vector3{0, 0.01f, 0});
+    Steps(1);
+    EXPECT_NEAR(cc->transform().position().y, 1.4f, 1e-4f) << "not dragged from where it stood before";
+}
+
 TEST_F(CharacterControllerTest, TheBodyAndItsHeadSetOffTriggers) {
     auto& volume = Trigger("Volume", {0, 1.8f, 3}, {2, 0.4f, 2}); // only the head reaches it
     auto& volumeLog = Recorder(volume);
