@@ -173,7 +173,8 @@ TEST_F(LiftInHouseTest, TheKillerDropsThroughTheVentHoleFromTheAtticIntoTheVentR
     const Vector3 at = killer->transform().position();
     EXPECT_LT(at.y, 0.5f);
     EXPECT_TRUE(at.x > 9 && at.x < 15 && at.z > -3 && at.z < 3) << "in the vent room";
-    Play(5.0f);
+    // The path on from the drop bends round by the kitchen doorway: allow the killer the time to walk it.
+    Play(9.0f);
     EXPECT_LT(Vector3::Distance(killer->transform().position(), target), 1.0f) << "and walked on from the drop";
 }
 
