@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/reflect/ResourceKind.h"
+
 namespace nh {
 
 class AudioMixer;
@@ -100,6 +102,11 @@ public:
     static float DbToGain(float db);
     static float GainToDb(float gain);
 
+    // Reads a mixer file (docs/scene-format.md): its groups, exposed parameters and snapshots. False
+    // with `error` naming the file and the key; nothing is made then.
+    static std::shared_ptr<AudioMixer> Parse(std::string_view text, std::string_view file, std::string name,
+                                             std::string& error);
+
 private:
     friend class AudioMixerSnapshot;
     AudioMixer() = default;
@@ -128,5 +135,8 @@ private:
     float transitionLength_ = 0;
     float transitionLeft_ = 0;
 };
+
+// Mixers by name in scene data: audio/<name>.mixer.json.
+NH_RESOURCE_KIND(AudioMixer, "mixer");
 
 } // namespace nh

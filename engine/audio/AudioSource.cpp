@@ -158,7 +158,7 @@ float AudioSource::EffectiveGain() const { return EffectiveGain(AudioSystem::Of(
 float AudioSource::EffectiveGain(const AudioSystem& system) const {
     if (mute) return 0;
     float gain = std::clamp(Sane(volume, 0.0f), 0.0f, 1.0f);
-    if (output_) gain *= output_->EffectiveGain();
+    if (const AudioMixerGroup* group = output_ ? output_ : system.defaultOutput()) gain *= group->EffectiveGain();
     if (!ignoreListenerVolume) gain *= std::clamp(system.listenerVolume, 0.0f, 1.0f);
     const float blend = std::clamp(spatialBlend, 0.0f, 1.0f);
     if (blend > 0) {
@@ -184,7 +184,8 @@ VoiceParams AudioSource::Params(const AudioSystem& system, float scale, bool for
     p.gain = EffectiveGain(system) * scale;
     p.pitch = std::fabs(pitch);
     p.loop = forOneShot ? false : loop;
-    p.lowPassHz = output_ ? output_->EffectiveLowPassHz() : 22000.0f;
+    const AudioMixerGroup* group = output_ ? output_ : system.defaultOutput();
+    p.lowPassHz = group ? group->EffectiveLowPassHz() : 22000.0f;
     const float blend = std::clamp(spatialBlend, 0.0f, 1.0f);
     if (const AudioListener* listener = system.listener(); listener && blend > 0) {
         const Vector3 offset = transform().position() - listener->transform().position();

@@ -44,6 +44,17 @@ void AudioSystem::RegisterSource(AudioSource& source) { sources_.emplace_back(so
 
 void AudioSystem::RegisterMixer(const std::shared_ptr<AudioMixer>& mixer) { mixers_.push_back(mixer); }
 
+void AudioSystem::SetDefaultOutput(AudioMixerGroup* group) {
+    std::shared_ptr<AudioMixer> mixer = group ? group->mixer().shared_from_this() : nullptr;
+    if (mixer && mixer != defaultMixer_) {
+        bool registered = false;
+        for (auto& weak : mixers_) registered = registered || weak.lock() == mixer;
+        if (!registered) RegisterMixer(mixer);
+    }
+    defaultOutput_ = group;
+    defaultMixer_ = std::move(mixer);
+}
+
 void AudioSystem::SetListener(AudioListener* listener, bool enabled) {
     std::erase_if(listeners_, [&](const Ref<AudioListener>& r) { return !r || r.Get() == listener; });
     if (enabled) listeners_.emplace_back(listener);

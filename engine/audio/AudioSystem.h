@@ -13,6 +13,7 @@ namespace nh {
 class AudioSource;
 class AudioListener;
 class AudioMixer;
+class AudioMixerGroup;
 class NullAudioBackend;
 
 // Steps every source and mixer once a frame (after the late per-frame callbacks, on unscaled time)
@@ -37,6 +38,10 @@ public:
 
     void RegisterSource(AudioSource& source);
     void RegisterMixer(const std::shared_ptr<AudioMixer>& mixer);
+    // The group that sources without an output of their own play through (null: straight to the
+    // listener). The system keeps the group's mixer alive and steps it.
+    void SetDefaultOutput(AudioMixerGroup* group);
+    AudioMixerGroup* defaultOutput() const { return defaultOutput_; }
     void SetListener(AudioListener* listener, bool enabled);
     // Voices the back end refused (none left); logged once.
     int droppedVoices() const { return dropped_; }
@@ -50,6 +55,8 @@ private:
     std::vector<Ref<AudioSource>> sources_;
     std::vector<std::weak_ptr<AudioMixer>> mixers_;
     std::vector<Ref<AudioListener>> listeners_;
+    AudioMixerGroup* defaultOutput_ = nullptr;
+    std::shared_ptr<AudioMixer> defaultMixer_;
     int dropped_ = 0;
 };
 

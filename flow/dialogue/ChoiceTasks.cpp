@@ -123,12 +123,13 @@ void SayDialogue_FromPool::SetupDialogue() {
     canEnd = false;
     const DialogueContainer& line = chosen->Sequence[size_t(currentDialogue)];
     if (line.GiveItem) {
-        // Keep the pool alive across the hand-over: the event may move the graph on.
+        // The voice and the mouth stop and the state changes before the hand-over: the captive's graph
+        // may move on inside it and start a line of its own, which must not be cut off.
         std::shared_ptr<const DialoguePool> keep = eligible[size_t(selectedSequence)];
-        GiveItem();
         StopAudio();
         StopActor();
         ApplyStateChange();
+        GiveItem();
         EndAction(true);
         return;
     }

@@ -132,7 +132,8 @@ TEST_F(TalkingPrisonerInHouseTest, AGreetingAChoiceAndTheMatchesHandedOverThenTh
     Next();
     ExpectLine("Trade2", true);
     Next();
-    Play(0.6f);
+    ExpectLine("HandOver", true); // ends with its voice, without a press
+    Play(0.7f);
     EXPECT_FALSE(ui->dialogueCanvas.Get()->activeSelf()) << "the conversation is over";
     EXPECT_EQ(State(), VictimDialogueStates::TradeSuccess);
     auto* inventory = player->GetComponent<OrsolinClone::Inventory>();
@@ -140,7 +141,7 @@ TEST_F(TalkingPrisonerInHouseTest, AGreetingAChoiceAndTheMatchesHandedOverThenTh
     for (auto& item : inventory->items)
         carried = carried || (item.Get() && item.Get()->gameObject().name() == "PrisonerMatches");
     EXPECT_TRUE(carried) << "the player keeps the matches";
-    EXPECT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines.size(), 6u);
 
     Talk(); // again: the state chooses the thanks
     ExpectLine("Thanks", true);
