@@ -43,7 +43,7 @@ protected:
         said_ = Message::FpsDialogue::SayDialogueEvent.Subscribe(this, &TalkingPrisonerInHouseTest::OnSay);
         choice_ = Message::FpsDialogue::ChoiceDialogueEvent.Subscribe(this, &TalkingPrisonerInHouseTest::OnChoice);
         auto* body = player->GetComponent<OrsolinClone::FirstPersonController>();
-        StandFacing(*player, *body, prisoner->transform().position() + Vector3{0.15f, 1.3f, 0.15f},
+        StandFacing(*player, *body, prisoner->transform().position() + Vector3{0.1f, 1.3f, 0.1f},
                     prisoner->transform().position() + Vector3{-3, 0, -3}, 1.9f);
     }
 
