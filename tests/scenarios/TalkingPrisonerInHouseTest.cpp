@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,10 +12,12 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/data/ResourceCache.h"
+#include "engine/data/Resources.h"
 #include "engine/graph/Blackboard.h"
 #include "engine/graph/GraphOwner.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
+#include "flow/dialogue/DialogueData.h"
 #include "flow/dialogue/DialogueSystemUi.h"
 #include "player/FirstPersonController.h"
 #include "player/InteractionSystem.h"
@@ -165,6 +168,33 @@ TEST_F(TalkingPrisonerInHouseTest, APromiseChangesThePrisonersStateAndWhatHeSays
 
     Talk();
     ExpectLine("Reassured", true);
+}
+
+// Every line the prisoner's pools and graph speak names a recording, made for both shipped languages.
+class TalkingPrisonerVoices : public HouseScenario {};
+
+TEST_F(TalkingPrisonerVoices, EveryLineHasARecordingInEnglishAndInSpanish) {
+    Connect();
+    std::string error;
+    std::vector<std::string> voices;
+    for (const auto& entry : std::filesystem::directory_iterator(GameData::AssetsRoot() / "dialogue"))
+        if (entry.path().string().ends_with(".pool.json")) {
+            std::string name = entry.path().filename().string();
+            name.resize(name.size() - std::string(".pool.json").size());
+            auto pool = ResourceCache<DialoguePool>::Shared().Get(name, &error);
+            ASSERT_NE(pool, nullptr) << error;
+            for (const DialogueContainer& line : pool->Sequence)
+                if (!line.GiveItem) voices.push_back(line.statement.voiceClip);
+        }
+    ASSERT_GE(voices.size(), 10u);
+    for (const std::string& voice : voices)
+        for (int language : {0, 1}) {
+            ASSERT_FALSE(voice.empty());
+            auto clip =
+                ResourceCache<AudioClip>::Shared().TryGet(VoiceClipName(Statement{"", "", voice, ""}, language), error);
+            ASSERT_NE(clip, nullptr) << error;
+            EXPECT_GT(clip->length(), 0.5f) << voice << " in language " << language;
+        }
 }
 
 } // namespace
