@@ -38,6 +38,10 @@ bool GameData::Connect(World& world, const std::filesystem::path& assetsRoot, st
                        std::string& error) {
     const std::string root = assetsRoot.string();
     Resources::SetRoot(root);
+    // A game run from its build finds the voices spoken at build time there; an installed one has them
+    // among its data.
+    std::error_code noBuild;
+    Resources::SetGeneratedRoot(std::filesystem::is_directory(NH_GENERATED_ASSETS, noBuild) ? NH_GENERATED_ASSETS : "");
     std::vector<std::string> layers;
     if (!LoadLayerNames(root, layers, error)) return false;
     LayerMask::SetNames(layers);

@@ -14,6 +14,7 @@ NH_REGISTER(Interactable, "Interactable")
     .Field("renderer", &Interactable::renderer)
     .Field("OverrideSelfUseItem", &Interactable::OverrideSelfUseItem)
     .Field("ignoreCentrePoint", &Interactable::ignoreCentrePoint)
+    .Op("Interact", &Interactable::Interact)
     .Op("UpdateTranslation", &Interactable::UpdateTranslation)
     .Op("CheckFloatingPointLimitation", &Interactable::CheckFloatingPointLimitation);
 

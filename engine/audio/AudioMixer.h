@@ -102,6 +102,11 @@ public:
     static float DbToGain(float db);
     static float GainToDb(float gain);
 
+    // Reads a mixer file (docs/scene-format.md): its groups, exposed parameters and snapshots. False
+    // with `error` naming the file and the key; nothing is made then.
+    static std::shared_ptr<AudioMixer> Parse(std::string_view text, std::string_view file, std::string name,
+                                             std::string& error);
+
 private:
     friend class AudioMixerSnapshot;
     AudioMixer() = default;
@@ -131,8 +136,8 @@ private:
     float transitionLeft_ = 0;
 };
 
-// Mixers are resources: "audio/<name>.mixer.json" (docs/data-format.md) names the groups, each under
-// its parent, and the exposed parameters. Every user of one name shares one mixer.
+// Mixers are resources: "audio/<name>.mixer.json" (docs/scene-format.md) names the groups, each under
+// its parent, the exposed parameters and the snapshots. Every user of one name shares one mixer.
 NH_RESOURCE_KIND(AudioMixer, "mixer");
 
 } // namespace nh

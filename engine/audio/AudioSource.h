@@ -76,8 +76,8 @@ public:
     int timeSamples() const;
     void SetTimeSamples(int samples);
 
-    // The mixer group this source plays through (null: straight to the listener). The source keeps
-    // the group's mixer alive.
+    // The mixer group this source plays through (null: the audio system's default output, if any, else
+    // straight to the listener). The source keeps the group's mixer alive.
     void SetOutput(AudioMixerGroup* group);
     AudioMixerGroup* output() const { return output_; }
     // The group the source is heard through: its own, else the system's default output.

@@ -63,7 +63,7 @@ std::shared_ptr<AudioClip> LoadClip(std::string_view name, std::string& error) {
             error = Str("clip name \"", name, "\" leaves the resource folder");
             return nullptr;
         }
-        const std::string path = Resources::FullPath(relative);
+        const std::string path = Resources::FindFile(relative);
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) {
             tried += Str(tried.empty() ? "" : ", ", relative);

@@ -1,67 +1,80 @@
-#include <filesystem>
-
 #include "engine/audio/AudioMixer.h"
 #include "engine/base/Format.h"
 #include "engine/data/DataReader.h"
 #include "engine/data/ResourceCache.h"
+#include "engine/data/Resources.h"
 
 namespace nh {
+
+std::shared_ptr<AudioMixer> AudioMixer::Parse(std::string_view text, std::string_view file, std::string name,
+                                              std::string& error) {
+    std::shared_ptr<AudioMixer> mixer = Create(std::move(name));
+    const bool ok = ReadJsonDocument(
+        text, file,
+        [&](const JsonReader& doc) {
+            doc.OnlyKeys({"version", "groups", "exposed", "snapshots"});
+            if (doc["version"].Int(1, 1) != 1) doc.FailAt("version", "unsupported version");
+            if (auto groups = doc.Find("groups"))
+                groups->ForEach([&](size_t, const JsonReader& group) {
+                    group.OnlyKeys({"name", "parent", "volume", "lowPass"});
+                    const std::string groupName = group["name"].NonEmptyString();
+                    if (mixer->FindGroup(groupName)) group.FailAt("name", Str("a second group \"", groupName, "\""));
+                    AudioMixerGroup* parent = &mixer->master();
+                    if (group.Has("parent")) {
+                        parent = mixer->FindGroup(group["parent"].String());
+                        if (!parent) group.FailAt("parent", "no such group (parents come first)");
+                    }
+                    AudioMixerGroup& made = mixer->AddGroup(groupName, parent);
+                    made.SetVolumeDb(group.Float("volume", 0.0f, -80.0f, 20.0f));
+                    made.SetLowPassHz(group.Float("lowPass", 22000.0f, 10.0f, 22000.0f));
+                });
+            if (auto exposed = doc.Find("exposed"))
+                exposed->ForEach([&](size_t, const JsonReader& parameter) {
+                    parameter.OnlyKeys({"name", "kind", "group", "value"});
+                    const std::string parameterName = parameter["name"].NonEmptyString();
+                    const size_t kind = parameter["kind"].Choice({"Volume", "LowPass", "Value"});
+                    bool made = false;
+                    if (kind == 2) {
+                        made = mixer->ExposeValue(parameterName, parameter.Float("value", 0.0f));
+                    } else {
+                        AudioMixerGroup* group = mixer->FindGroup(parameter["group"].String());
+                        if (!group) parameter.FailAt("group", "no such group");
+                        made = kind == 0 ? mixer->ExposeVolume(parameterName, *group)
+                                         : mixer->ExposeLowPass(parameterName, *group);
+                    }
+                    if (!made) parameter.FailAt("name", Str("\"", parameterName, "\" is exposed twice"));
+                });
+            if (auto snapshots = doc.Find("snapshots"))
+                snapshots->ForEach([&](size_t, const JsonReader& snapshot) {
+                    snapshot.OnlyKeys({"name", "values"});
+                    const std::string snapshotName = snapshot["name"].NonEmptyString();
+                    if (mixer->FindSnapshot(snapshotName))
+                        snapshot.FailAt("name", Str("a second snapshot \"", snapshotName, "\""));
+                    AudioMixerSnapshot& made = mixer->AddSnapshot(snapshotName);
+                    if (auto values = snapshot.Find("values"))
+                        values->ForEachMember([&](const std::string& parameter, const JsonReader& value) {
+                            float present = 0;
+                            if (!mixer->GetFloat(parameter, present)) value.Fail("not an exposed parameter");
+                            made.Set(parameter, value.Float());
+                        });
+                });
+        },
+        error);
+    return ok ? mixer : nullptr;
+}
+
 namespace {
 
-// {"version": 1, "groups": [{"name": "Music", "parent": "Master"}],
-//  "parameters": [{"name": "VolumeMusic", "volume": "Music"}, {"name": "Compressor", "value": 0}]}
 std::shared_ptr<AudioMixer> LoadMixer(std::string_view name, std::string& error) {
     const std::string relative = Str("audio/", name, ".mixer.json");
     if (!Resources::IsSafeRelativePath(relative)) {
         error = Str("mixer name \"", name, "\" leaves the resource folder");
         return nullptr;
     }
-    const std::string path = Resources::FullPath(relative);
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        error = Str("no mixer file (", relative, ")");
-        return nullptr;
-    }
-    std::shared_ptr<AudioMixer> mixer = AudioMixer::Create(std::string(name));
-    const bool read = ReadJsonFile(
-        path,
-        [&](const JsonReader& doc) {
-            CheckDocumentVersion(doc);
-            doc.OnlyKeys({"version", "groups", "parameters"});
-            if (auto groups = doc.Find("groups"))
-                groups->ForEach([&](size_t, const JsonReader& group) {
-                    group.OnlyKeys({"name", "parent"});
-                    const std::string groupName = group["name"].NonEmptyString();
-                    if (mixer->FindGroup(groupName))
-                        group.FailAt("name", Str("group \"", groupName, "\" is named twice"));
-                    AudioMixerGroup* parent = &mixer->master();
-                    if (auto parentName = group.Find("parent")) {
-                        parent = mixer->FindGroup(parentName->String());
-                        if (!parent) parentName->Fail("no group of that name above this one");
-                    }
-                    mixer->AddGroup(groupName, parent);
-                });
-            if (auto parameters = doc.Find("parameters"))
-                parameters->ForEach([&](size_t, const JsonReader& parameter) {
-                    parameter.OnlyKeys({"name", "volume", "lowPass", "value"});
-                    const std::string parameterName = parameter["name"].NonEmptyString();
-                    const auto groupNamed = [&](std::string_view key) -> AudioMixerGroup& {
-                        AudioMixerGroup* group = mixer->FindGroup(parameter[key].String());
-                        if (!group) parameter.FailAt(key, "no group of that name");
-                        return *group;
-                    };
-                    bool exposed = false;
-                    if (parameter.Has("volume"))
-                        exposed = mixer->ExposeVolume(parameterName, groupNamed("volume"));
-                    else if (parameter.Has("lowPass"))
-                        exposed = mixer->ExposeLowPass(parameterName, groupNamed("lowPass"));
-                    else
-                        exposed = mixer->ExposeValue(parameterName, parameter.Float("value", 0));
-                    if (!exposed) parameter.FailAt("name", Str("parameter \"", parameterName, "\" is exposed twice"));
-                });
-        },
-        error);
-    return read ? mixer : nullptr;
+    const std::string path = Resources::FindFile(relative);
+    std::string text;
+    if (!Resources::ReadFile(path, text, error)) return nullptr;
+    return AudioMixer::Parse(text, path, std::string(name), error);
 }
 
 [[maybe_unused]] const bool mixerLoader = [] {

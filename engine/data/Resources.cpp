@@ -22,6 +22,7 @@ struct Kind {
 struct State {
     std::string root;
     bool rootSet = false;
+    std::string generatedRoot;
     uint64_t generation = 1;
     std::map<std::string, Kind, std::less<>> kinds{{"scene", {"scenes", ".scene.json"}},
                                                    {"template", {"templates", ".template.json"}}};
@@ -55,6 +56,25 @@ const std::string& Resources::Root() {
 }
 
 uint64_t Resources::RootGeneration() { return GetState().generation; }
+
+void Resources::SetGeneratedRoot(std::string path) {
+    State& s = GetState();
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    s.generatedRoot = std::move(path);
+    ++s.generation;
+}
+
+const std::string& Resources::GeneratedRoot() { return GetState().generatedRoot; }
+
+std::string Resources::FindFile(std::string_view relativePath) {
+    std::string shipped = FullPath(relativePath);
+    const std::string& generated = GetState().generatedRoot;
+    if (generated.empty()) return shipped;
+    std::error_code code;
+    if (std::filesystem::exists(shipped, code)) return shipped;
+    std::string made = Str(generated, "/", relativePath);
+    return std::filesystem::exists(made, code) ? made : shipped;
+}
 
 void Resources::RegisterKindLoader(std::string_view kind, AnyLoader loader) {
     // The first type marked with a kind answers for it (a base and its one subclass may share one).

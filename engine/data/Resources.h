@@ -33,6 +33,14 @@ public:
     static bool IsSafeRelativePath(std::string_view relativePath);
     static std::string FullPath(std::string_view relativePath);
 
+    // A second folder for resources made at build time (not shipped in the source tree, but installed
+    // beside the others): FindFile looks there for a file the root lacks. Empty (the default): none.
+    static void SetGeneratedRoot(std::string path);
+    static const std::string& GeneratedRoot();
+    // The full path of a file under the root, or under the generated root when only it has the file;
+    // the root's path when neither has it.
+    static std::string FindFile(std::string_view relativePath);
+
     // Reads a file under the root; errors name the file.
     static bool LoadText(std::string_view relativePath, std::string& out, std::string& error);
     static bool LoadJson(std::string_view relativePath, nlohmann::json& out, std::string& error);

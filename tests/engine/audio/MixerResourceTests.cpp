@@ -36,8 +36,9 @@ protected:
 TEST_F(MixerResourceTest, MixerFileBuildsGroupsAndParametersThatSourcesPlayThrough) {
     Write("Game", R"({"version": 1,
         "groups": [{"name": "Vhs"}, {"name": "Foley", "parent": "Vhs"}],
-        "parameters": [{"name": "VolumeMaster", "volume": "Master"}, {"name": "VolumeFoley", "volume": "Foley"},
-                       {"name": "Compressor", "value": -80}]})");
+        "exposed": [{"name": "VolumeMaster", "kind": "Volume", "group": "Master"},
+                    {"name": "VolumeFoley", "kind": "Volume", "group": "Foley"},
+                    {"name": "Compressor", "kind": "Value", "value": -80}]})");
     auto mixer = Resources::Load<AudioMixer>("Game");
     ASSERT_TRUE(mixer);
     ASSERT_TRUE(mixer->FindGroup("Foley"));
@@ -74,9 +75,10 @@ TEST_F(MixerResourceTest, BadMixerFilesNameTheFileAndKey) {
         const char* message;
     } cases[] = {
         {R"({"version": 1, "groups": [{"name": "A", "parent": "Nowhere"}]})", "groups[0].parent"},
-        {R"({"version": 1, "parameters": [{"name": "V", "volume": "Missing"}]})", "parameters[0].volume"},
-        {R"({"version": 1, "parameters": [{"name": "V", "value": 0}, {"name": "V", "value": 1}]})", "exposed twice"},
-        {R"({"version": 1, "groups": [{"name": "A"}, {"name": "A"}]})", "named twice"},
+        {R"({"version": 1, "exposed": [{"name": "V", "kind": "Volume", "group": "Missing"}]})", "exposed[0].group"},
+        {R"({"version": 1, "exposed": [{"name": "V", "kind": "Value"}, {"name": "V", "kind": "Value"}]})",
+         "exposed twice"},
+        {R"({"version": 1, "groups": [{"name": "A"}, {"name": "A"}]})", "a second group"},
         {R"({"version": 1, "groupz": []})", "groupz"},
     };
     int n = 0;

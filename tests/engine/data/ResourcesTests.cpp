@@ -38,6 +38,21 @@ TEST(Resources, PathsStayInsideTheRootAndErrorsNameTheFile) {
     EXPECT_NE(error.find("none.txt: file not found"), std::string::npos) << error;
 }
 
+TEST(Resources, FilesTheRootLacksAreFoundInTheGeneratedRoot) {
+    AssetFolder assets;
+    assets.Write("audio/shipped.txt", "shipped");
+    assets.Write("made/audio/shipped.txt", "made");
+    assets.Write("made/audio/voice.txt", "voice");
+    EXPECT_EQ(Resources::FindFile("audio/voice.txt"), assets.root() + "/audio/voice.txt") << "no generated root yet";
+    Resources::SetGeneratedRoot(assets.root() + "/made/");
+    EXPECT_EQ(Resources::GeneratedRoot(), assets.root() + "/made");
+    EXPECT_EQ(Resources::FindFile("audio/shipped.txt"), assets.root() + "/audio/shipped.txt") << "the root comes first";
+    EXPECT_EQ(Resources::FindFile("audio/voice.txt"), assets.root() + "/made/audio/voice.txt");
+    EXPECT_EQ(Resources::FindFile("audio/none.txt"), assets.root() + "/audio/none.txt") << "missing: the root's path";
+    Resources::SetGeneratedRoot("");
+    EXPECT_EQ(Resources::FindFile("audio/voice.txt"), assets.root() + "/audio/voice.txt");
+}
+
 TEST(Resources, CacheLoadsOnceRetriesFailuresAndForgetsOnRootChange) {
     int loads = 0;
     ResourceCache<Note> cache([&](std::string_view name, std::string& error) -> std::shared_ptr<Note> {
