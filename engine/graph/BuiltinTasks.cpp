@@ -3,6 +3,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <utility>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/graph/GraphOwner.h"
@@ -192,6 +197,27 @@ void CallOperationTask::OnExecute() {
     EndAction(TypeRegistry::Invoke(*callee, op.value(), value));
 }
 
+void SetEnumTask::OnExecute() {
+    const EnumValue current = variable.value();
+    const std::string& text = value.value();
+    const std::optional<std::type_index> type = TypeRegistry::FindEnum(current.type);
+    const std::vector<std::pair<std::string, int64_t>>* names = type ? TypeRegistry::EnumNames(*type) : nullptr;
+    if (!names) {
+        LogError(Str("'", current.type, "' is not a registered enumeration"));
+        EndAction(false);
+        return;
+    }
+    for (const auto& [name, number] : *names) {
+        if (name == text || std::to_string(number) == text) {
+            variable.Set(EnumValue{current.type, static_cast<int>(number)});
+            EndAction(true);
+            return;
+        }
+    }
+    LogError(Str("'", text, "' is not a value of ", current.type));
+    EndAction(false);
+}
+
 void RegisterBuiltinTasks() {
     TaskRegistry::Action<SendEventTask>("SendEvent")
         .Param("event", &SendEventTask::event)
@@ -225,6 +251,9 @@ void RegisterBuiltinTasks() {
     TaskRegistry::Action<SetVariableTask<Ref<GameObject>>>("SetObject")
         .Param("variable", &SetVariableTask<Ref<GameObject>>::variable)
         .Param("value", &SetVariableTask<Ref<GameObject>>::value);
+    TaskRegistry::Action<SetEnumTask>("SetEnum")
+        .Param("variable", &SetEnumTask::variable)
+        .Param("value", &SetEnumTask::value);
     TaskRegistry::Action<AddVariableTask<int>>("AddInt")
         .Param("variable", &AddVariableTask<int>::variable)
         .Param("value", &AddVariableTask<int>::value);

@@ -65,6 +65,18 @@ protected:
     }
 };
 
+// "SetEnum": writes the enumerator named `value` (or its number) into the enumeration variable
+// `variable`, of whatever enumeration the variable declares; fails, logged, when the name is not one
+// of its enumerators.
+class SetEnumTask : public ActionTask {
+public:
+    Param<EnumValue> variable;
+    Param<std::string> value;
+
+protected:
+    void OnExecute() override;
+};
+
 // "AddInt", "AddFloat": adds `value` to `variable` and succeeds.
 template <class T>
 class AddVariableTask : public ActionTask {
