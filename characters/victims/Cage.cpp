@@ -24,6 +24,14 @@ void Release(VictimBindData& victim) {
 void Cage::VictimFree() {
     VictimBindData* freed = victim.Get();
     if (!freed) return;
+    // A captive that died in its cage (the gas reaches some cells) is not freed: opening the door must
+    // not count a body as a rescue or give the killer and the dog a corpse to hunt.
+    const VictimStates state = freed->GetCurrentState();
+    if (state == VictimStates::Dead || state == VictimStates::Gone || state == VictimStates::Hang ||
+        state == VictimStates::Sacrificed) {
+        victim = {};
+        return;
+    }
     Release(*freed);
     freed->DialogueState = VictimDialogueStates::JustFreed;
     Message::VictimBecomeActive.Raise(freed);

@@ -218,6 +218,18 @@ void SetEnumTask::OnExecute() {
     EndAction(false);
 }
 
+void GetComponentTask::OnExecute() {
+    GameObject* from = object.isBound() || object.value() ? object.value().Get() : agentObject();
+    Component* found = from ? TypeRegistry::FindComponent(*from, component.value()) : nullptr;
+    if (!found) {
+        LogError(from ? Str("'", from->name(), "' has no ", component.value()) : std::string("no object"));
+        EndAction(false);
+        return;
+    }
+    variable.Set(Ref<Component>(found));
+    EndAction(true);
+}
+
 void RegisterBuiltinTasks() {
     TaskRegistry::Action<SendEventTask>("SendEvent")
         .Param("event", &SendEventTask::event)
@@ -254,6 +266,10 @@ void RegisterBuiltinTasks() {
     TaskRegistry::Action<SetEnumTask>("SetEnum")
         .Param("variable", &SetEnumTask::variable)
         .Param("value", &SetEnumTask::value);
+    TaskRegistry::Action<GetComponentTask>("GetComponent")
+        .Param("object", &GetComponentTask::object)
+        .Param("component", &GetComponentTask::component)
+        .Param("variable", &GetComponentTask::variable);
     TaskRegistry::Action<AddVariableTask<int>>("AddInt")
         .Param("variable", &AddVariableTask<int>::variable)
         .Param("value", &AddVariableTask<int>::value);

@@ -77,6 +77,19 @@ protected:
     void OnExecute() override;
 };
 
+// "GetComponent": writes the component of type `component` (a registered type name, "Transform"
+// included) on `object` (the agent when empty) into the component variable `variable`; fails, logged,
+// when there is no such object or component.
+class GetComponentTask : public ActionTask {
+public:
+    Param<Ref<GameObject>> object;
+    Param<std::string> component;
+    Param<Ref<Component>> variable;
+
+protected:
+    void OnExecute() override;
+};
+
 // "AddInt", "AddFloat": adds `value` to `variable` and succeeds.
 template <class T>
 class AddVariableTask : public ActionTask {

@@ -13,7 +13,7 @@ NH_REGISTER_ENUM(LatchState, {"Open", LatchState::Open}, {"Shut", LatchState::Sh
 namespace nh::test {
 namespace {
 
-class SetEnumTest : public WorldFixture {
+class BuiltinTasksTest : public WorldFixture {
 protected:
     Status Set(const std::string& text) {
         SetEnumTask task;
@@ -30,7 +30,7 @@ protected:
     Blackboard& board = agent.AddComponent<Blackboard>();
 };
 
-TEST_F(SetEnumTest, WritesTheEnumeratorByNameOrNumberIntoTheVariablesOwnEnumeration) {
+TEST_F(BuiltinTasksTest, WritesTheEnumeratorByNameOrNumberIntoTheVariablesOwnEnumeration) {
     board.Add("Latch", VarType{VarKind::Enum, VarKind::None, "LatchState"}, Value(EnumValue{"LatchState", 0}));
     struct Case {
         std::string text;
@@ -49,10 +49,33 @@ TEST_F(SetEnumTest, WritesTheEnumeratorByNameOrNumberIntoTheVariablesOwnEnumerat
     EXPECT_TRUE(log.Contains("'Ajar' is not a value of LatchState"));
 }
 
-TEST_F(SetEnumTest, AVariableOfNoRegisteredEnumerationFails) {
+TEST_F(BuiltinTasksTest, AVariableOfNoRegisteredEnumerationFails) {
     board.Add("Latch", VarType{VarKind::Enum, VarKind::None, "NoSuchEnum"}, Value(EnumValue{"NoSuchEnum", 0}));
     EXPECT_EQ(Set("Shut"), Status::Failure);
     EXPECT_TRUE(log.Contains("'NoSuchEnum' is not a registered enumeration"));
+}
+
+TEST_F(BuiltinTasksTest, GetComponentWritesTheNamedComponentOfTheObjectOrFails) {
+    board.Add("Found", VarType{VarKind::Component, VarKind::None, "Component"}, Value(Ref<Component>()));
+    GameObject& lamp = Make("Lamp");
+    auto get = [&](GameObject* object, const std::string& type) {
+        GetComponentTask task;
+        GraphContext context;
+        context.agent = &agent;
+        task.SetContext(&context);
+        task.object.SetLiteral(Ref<GameObject>(object));
+        task.component.SetLiteral(type);
+        task.variable.Bind("Found");
+        task.variable.Attach(&board);
+        return task.Tick();
+    };
+    EXPECT_EQ(get(&lamp, "Transform"), Status::Success);
+    EXPECT_EQ(board.Get<Ref<Component>>("Found").Get(), &lamp.transform());
+    EXPECT_EQ(get(nullptr, "Blackboard"), Status::Success) << "the agent's own";
+    EXPECT_EQ(board.Get<Ref<Component>>("Found").Get(), &board);
+    EXPECT_EQ(get(&lamp, "Blackboard"), Status::Failure);
+    EXPECT_TRUE(log.Contains("'Lamp' has no Blackboard"));
+    EXPECT_EQ(board.Get<Ref<Component>>("Found").Get(), &board) << "left as it was";
 }
 
 } // namespace
