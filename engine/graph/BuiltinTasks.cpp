@@ -3,6 +3,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <utility>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/graph/GraphOwner.h"
@@ -225,6 +230,39 @@ void GetListItemTask::OnExecute() {
     EndAction(true);
 }
 
+void SetEnumTask::OnExecute() {
+    const EnumValue current = variable.value();
+    const std::string& text = value.value();
+    const std::optional<std::type_index> type = TypeRegistry::FindEnum(current.type);
+    const std::vector<std::pair<std::string, int64_t>>* names = type ? TypeRegistry::EnumNames(*type) : nullptr;
+    if (!names) {
+        LogError(Str("'", current.type, "' is not a registered enumeration"));
+        EndAction(false);
+        return;
+    }
+    for (const auto& [name, number] : *names) {
+        if (name == text || std::to_string(number) == text) {
+            variable.Set(EnumValue{current.type, static_cast<int>(number)});
+            EndAction(true);
+            return;
+        }
+    }
+    LogError(Str("'", text, "' is not a value of ", current.type));
+    EndAction(false);
+}
+
+void GetComponentTask::OnExecute() {
+    GameObject* from = object.isBound() || object.value() ? object.value().Get() : agentObject();
+    Component* found = from ? TypeRegistry::FindComponent(*from, component.value()) : nullptr;
+    if (!found) {
+        LogError(from ? Str("'", from->name(), "' has no ", component.value()) : std::string("no object"));
+        EndAction(false);
+        return;
+    }
+    variable.Set(Ref<Component>(found));
+    EndAction(true);
+}
+
 void RegisterBuiltinTasks() {
     TaskRegistry::Action<SendEventTask>("SendEvent")
         .Param("event", &SendEventTask::event)
@@ -262,6 +300,13 @@ void RegisterBuiltinTasks() {
     TaskRegistry::Action<SetVariableTask<Ref<Component>>>("SetComponent")
         .Param("variable", &SetVariableTask<Ref<Component>>::variable)
         .Param("value", &SetVariableTask<Ref<Component>>::value);
+    TaskRegistry::Action<SetEnumTask>("SetEnum")
+        .Param("variable", &SetEnumTask::variable)
+        .Param("value", &SetEnumTask::value);
+    TaskRegistry::Action<GetComponentTask>("GetComponent")
+        .Param("object", &GetComponentTask::object)
+        .Param("component", &GetComponentTask::component)
+        .Param("variable", &GetComponentTask::variable);
     TaskRegistry::Action<AddVariableTask<int>>("AddInt")
         .Param("variable", &AddVariableTask<int>::variable)
         .Param("value", &AddVariableTask<int>::value);

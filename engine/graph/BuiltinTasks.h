@@ -65,6 +65,31 @@ protected:
     }
 };
 
+// "SetEnum": writes the enumerator named `value` (or its number) into the enumeration variable
+// `variable`, of whatever enumeration the variable declares; fails, logged, when the name is not one
+// of its enumerators.
+class SetEnumTask : public ActionTask {
+public:
+    Param<EnumValue> variable;
+    Param<std::string> value;
+
+protected:
+    void OnExecute() override;
+};
+
+// "GetComponent": writes the component of type `component` (a registered type name, "Transform"
+// included) on `object` (the agent when empty) into the component variable `variable`; fails, logged,
+// when there is no such object or component.
+class GetComponentTask : public ActionTask {
+public:
+    Param<Ref<GameObject>> object;
+    Param<std::string> component;
+    Param<Ref<Component>> variable;
+
+protected:
+    void OnExecute() override;
+};
+
 // "AddInt", "AddFloat": adds `value` to `variable` and succeeds.
 template <class T>
 class AddVariableTask : public ActionTask {
