@@ -53,6 +53,7 @@ void MeleeWeapon::Start() {
 void MeleeWeapon::SetCauseDamage(bool open) {
     if (open == causeDamage_) return;
     causeDamage_ = open;
+    hasLastTip_ = false;
     if (!open) {
         nh::Scheduler::Kill(lineTest_);
         return;
@@ -81,8 +82,18 @@ bool MeleeWeapon::TestLine() {
     nh::Transform* end = endRay.Get();
     if (!start || !end) return false;
     if (testMe) nh::Log::Info("MeleeWeapon " + gameObject().name() + ": testing its damage line");
+    const nh::Vector3 tip = end->position();
     nh::RaycastHit hit;
-    if (!nh::Physics::Linecast(start->position(), end->position(), hit, hitLayers)) return false;
+    bool struck = nh::Physics::Linecast(start->position(), tip, hit, hitLayers);
+    // A fast swing can carry the whole blade into a body between two steps, where a line that starts
+    // inside it meets nothing: the path the tip took since the last step is tested as well.
+    if (!struck && hasLastTip_) struck = nh::Physics::Linecast(lastTip_, tip, hit, hitLayers);
+    lastTip_ = tip;
+    hasLastTip_ = true;
+    return struck && Strike(hit);
+}
+
+bool MeleeWeapon::Strike(const nh::RaycastHit& hit) {
     nh::GameObject& struck = hit.collider->gameObject();
     for (Tags::Type tag : attackTags) {
         if (!Tags::Matches(tag, struck.tag())) continue;

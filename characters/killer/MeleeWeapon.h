@@ -5,6 +5,7 @@
 
 #include "core/audio/AudioSourceRandomClip.h"
 #include "core/tables/Tags.h"
+#include "engine/base/Vector3.h"
 #include "engine/object/Component.h"
 #include "engine/object/Ref.h"
 #include "engine/physics/PhysicsTypes.h"
@@ -29,7 +30,8 @@ namespace Humanoid {
 // - Opening an open window changes nothing: one line test runs per open window, so the blade can
 //   never hurt outside its swing.
 // - The first thing the line meets decides the step: a wall in front of the target blocks it; a
-//   collider with an unlisted tag is skipped for that step and the test goes on in the next.
+//   collider with an unlisted tag is skipped for that step and the test goes on in the next. When the
+//   blade meets nothing, the path its tip swept since the last step is tested the same way.
 class MeleeWeapon : public nh::Component {
 public:
     ~MeleeWeapon() override;
@@ -66,7 +68,10 @@ protected:
 
 private:
     nh::Routine LineTest();
+    bool Strike(const nh::RaycastHit& hit);
     bool causeDamage_ = false;
+    bool hasLastTip_ = false;
+    nh::Vector3 lastTip_;
     nh::RoutineHandle lineTest_;
     int hits_ = 0;
 };

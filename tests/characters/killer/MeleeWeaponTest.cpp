@@ -134,6 +134,18 @@ TEST_F(MeleeWeaponTest, ABladeAlreadyInTheTargetStrikesAsTheWindowOpensAndTheClo
     EXPECT_EQ(Strikes().size(), 1u);
 }
 
+TEST_F(MeleeWeaponTest, ABladeThatJumpsWhollyIntoABodyBetweenStepsStillStrikesIt) {
+    GameObject& body = Box("Body", {0.5f, 1, 2}, PlayerLayer, {1.4f, 2, 1}, "Player");
+    Physics::SyncTransforms();
+    Open();
+    EXPECT_TRUE(weapon->CauseDamage()) << "the blade is clear of the body";
+    // The swing carries the whole blade inside the body in one step: the tip's path crosses its face.
+    weapon->startRay->SetPosition({0.1f, 1.2f, 2});
+    weapon->endRay->SetPosition({0.9f, 1.2f, 2});
+    StepFrames(1);
+    EXPECT_EQ(StrikesOn(body), 1);
+}
+
 TEST_F(MeleeWeaponTest, AWeaponDestroyedMidSwingStopsTesting) {
     Open();
     world().Destroy(weapon->gameObject());
