@@ -96,7 +96,8 @@ void VictimDismemberModel::ChopLimb() {
     if (currentLimb < 0 || currentLimb >= static_cast<int>(BloodSources.size())) return;
     nh::Transform* source = BloodSources[static_cast<size_t>(currentLimb)].Get();
     if (!source) return;
-    if (CensoredManager::globalIsCensored && source->childCount() > 0) source->GetChild(0)->gameObject().SetActive(true);
+    if (CensoredManager::globalIsCensored && source->childCount() > 0)
+        source->GetChild(0)->gameObject().SetActive(true);
     if (nh::ParticleSystem* blood = BloodChop.Get()) {
         blood->transform().SetParent(source->parent());
         blood->transform().SetPosition(source->position());
