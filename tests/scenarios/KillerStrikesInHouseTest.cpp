@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "characters/CharacterModel.h"
 #include "characters/NavigationController.h"
 #include "characters/SightDetectable.h"
+#include "characters/gore/CharacterRagdoll.h"
 #include "characters/killer/MeleeWeapon.h"
 #include "core/hub/Message.h"
 #include "engine/anim/Animator.h"
@@ -116,6 +118,31 @@ TEST_F(KillerStrikesInHouseTest, AWallBetweenBladeAndPlayerTakesTheBlow) {
     animator->SetTrigger("Attack");
     Play(1.3f);
     EXPECT_FLOAT_EQ(health->healthMeter, 80) << "without it the same swing lands";
+}
+
+TEST_F(KillerStrikesInHouseTest, AKilledKillerFallsAsARagdollAndStaysOnTheFloor) {
+    Enter();
+    KillerAt({-1.2f, 0, 6.6f}, 90);
+    sightOff();
+    auto* rig = killer->GetComponent<Humanoid::CharacterModel>();
+    ASSERT_NE(rig, nullptr);
+    Transform* pelvis = rig->Bone(Humanoid::BoneName::pelvis);
+    Transform* head = rig->Bone(Humanoid::BoneName::head);
+    ASSERT_TRUE(pelvis && head);
+    Collider* body = killer->GetComponent<Collider>();
+    for (int shot = 0; shot < 3; ++shot) Message::GunDamageEvent.Raise(body, 100, killer->transform().position());
+    auto* ragdoll = killer->GetComponent<Humanoid::CharacterRagdoll>();
+    ASSERT_TRUE(ragdoll && ragdoll->isRagdoll()) << "its death makes it a ragdoll";
+    EXPECT_EQ(ragdoll->bodies().size(), 11u);
+    Play(4);
+    EXPECT_LT(head->position().y, 0.6f) << "fallen, not standing";
+    EXPECT_GT(head->position().y, 0.0f) << "on the floor, not through it";
+    EXPECT_GT(pelvis->position().y, 0.0f);
+    const Vector3 lying = pelvis->position();
+    Play(3);
+    EXPECT_LT(Vector3::Distance(pelvis->position(), lying), 0.1f) << "it stays where it fell";
+    for (nh::Rigidbody* part : ragdoll->bodies()) EXPECT_LT(part->velocity().magnitude(), 0.3f);
+    EXPECT_LT(Vector3::Distance(head->position(), pelvis->position()), 1.0f) << "the body holds together";
 }
 
 } // namespace
