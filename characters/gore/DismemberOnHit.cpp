@@ -1,0 +1,72 @@
+#include "characters/gore/DismemberOnHit.h"
+
+#include "characters/gore/GibSpawner.h"
+#include "characters/gore/SpawnDecalRaycast.h"
+#include "characters/gore/VictimDismemberModel.h"
+#include "core/hub/Message.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/reflect/TypeRegistry.h"
+
+NH_REGISTER(DismemberOnHit, "DismemberOnHit")
+    .Field("model", &DismemberOnHit::model)
+    .Field("gibs", &DismemberOnHit::gibs)
+    .Field("bloodSpray", &DismemberOnHit::bloodSpray);
+
+void DismemberOnHit::OnEnable() {
+    Message::GunDamageEvent.Add(this, &DismemberOnHit::Shot);
+    Message::HumanoidEvents::SpecialDamageEvent.Add(this, &DismemberOnHit::Struck);
+}
+
+void DismemberOnHit::OnDisable() {
+    Message::GunDamageEvent.Remove(this, &DismemberOnHit::Shot);
+    Message::HumanoidEvents::SpecialDamageEvent.Remove(this, &DismemberOnHit::Struck);
+}
+
+VictimDismemberModel* DismemberOnHit::Model() const {
+    return model.Get() ? model.Get() : gameObject().GetComponent<VictimDismemberModel>();
+}
+
+int DismemberOnHit::ChopFor(const nh::Transform& hit) const {
+    const VictimDismemberModel* body = Model();
+    if (!body) return -1;
+    for (size_t i = 0; i < body->parts.size(); ++i) {
+        const nh::GameObject* part = body->parts[i].Get();
+        if (!part) continue;
+        for (const nh::Transform* t = &hit; t; t = t->parent())
+            if (t == &part->transform()) {
+                const int index = static_cast<int>(i);
+                if (index < VictimDismemberModel::HeadPart) return index / VictimDismemberModel::SegmentsPerLimb;
+                return index == VictimDismemberModel::HeadPart ? 4 : 5;
+            }
+    }
+    return -1;
+}
+
+void DismemberOnHit::Hit(const nh::Transform& hit, nh::Vector3 point) {
+    VictimDismemberModel* body = Model();
+    const int chop = ChopFor(hit);
+    if (!body || chop < 0) return;
+    if (chop < 4) {
+        body->SetChopLimb(chop);
+        body->ChopLimb();
+    }
+    body->ChopPart(chop);
+    if (GibSpawner* pieces = gibs.Get()) {
+        pieces->transform().SetPosition(point);
+        pieces->Play();
+    }
+    if (SpawnDecalRaycastComponent* spray = bloodSpray.Get()) {
+        spray->transform().SetPosition(point);
+        spray->Spawn();
+    }
+}
+
+void DismemberOnHit::Shot(nh::Collider* collider, float, nh::Vector3 point) {
+    if (collider && collider->gameObject().activeInHierarchy()) Hit(collider->transform(), point);
+}
+
+void DismemberOnHit::Struck(nh::Transform* struck, nh::Vector3 point, nh::Vector3, float, DamageType) {
+    if (struck) Hit(*struck, point);
+}
