@@ -8,6 +8,7 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/object/Transform.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Ragdoll.h"
 #include "engine/physics/Rigidbody.h"
@@ -20,6 +21,10 @@ NH_REGISTER(CharacterRagdoll, "CharacterRagdoll")
     .Field("totalMass", &CharacterRagdoll::totalMass)
     .Field("layer", &CharacterRagdoll::layer)
     .Field("fallPush", &CharacterRagdoll::fallPush)
+    .Field("ragdollOnStart", &CharacterRagdoll::ragdollOnStart)
+    .Field("hang", &CharacterRagdoll::hang)
+    .Field("hangFrom", &CharacterRagdoll::hangFrom)
+    .Field("hangBone", &CharacterRagdoll::hangBone)
     .Op("GoRagdoll", &CharacterRagdoll::GoRagdoll);
 
 namespace {
@@ -47,6 +52,10 @@ constexpr HumanoidPart HumanoidParts[] = {
 };
 
 } // namespace
+
+void CharacterRagdoll::Start() {
+    if (ragdollOnStart) GoRagdoll();
+}
 
 void CharacterRagdoll::GoRagdoll() {
     if (isRagdoll_) return;
@@ -80,6 +89,10 @@ void CharacterRagdoll::GoRagdoll() {
     bodies_ = nh::BuildRagdoll(parts, layerIndex < 0 ? 0 : layerIndex);
     if (nh::Rigidbody* pelvis = bodies_.empty() ? nullptr : bodies_[0])
         pelvis->AddForce(transform().TransformDirection(fallPush), nh::ForceMode::VelocityChange);
+    if (nh::Transform* held = hang ? rig->Bone(hangBone) : nullptr) {
+        auto& hook = held->gameObject().AddComponent<nh::FixedJoint>();
+        hook.SetConnectedBody(hangFrom.Get());
+    }
 }
 
 } // namespace Humanoid

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/BoneName.h"
 #include "engine/base/Vector3.h"
 #include "engine/object/Component.h"
 #include "engine/object/Ref.h"
@@ -27,10 +28,20 @@ public:
     // A velocity given to the pelvis as it goes limp, in the character's own frame: a body does not fall
     // straight down on its own feet.
     nh::Vector3 fallPush{0, 0, -1.2f};
+    // A body already dead when the scene starts goes limp at once.
+    bool ragdollOnStart = false;
+    // A body on a hook: this bone's body is held to `hangFrom` (or to the world where it is, when the
+    // reference is empty and hang is set).
+    bool hang = false;
+    nh::Ref<nh::Rigidbody> hangFrom;
+    BoneName hangBone = BoneName::spine_02;
 
     void GoRagdoll();
     bool isRagdoll() const { return isRagdoll_; }
     const std::vector<nh::Rigidbody*>& bodies() const { return bodies_; }
+
+protected:
+    void Start() override;
 
 private:
     bool isRagdoll_ = false;

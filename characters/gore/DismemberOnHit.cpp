@@ -1,5 +1,7 @@
 #include "characters/gore/DismemberOnHit.h"
 
+#include <vector>
+
 #include "characters/gore/GibSpawner.h"
 #include "characters/gore/SpawnDecalRaycast.h"
 #include "characters/gore/VictimDismemberModel.h"
@@ -31,15 +33,29 @@ VictimDismemberModel* DismemberOnHit::Model() const {
 int DismemberOnHit::ChopFor(const nh::Transform& hit) const {
     const VictimDismemberModel* body = Model();
     if (!body) return -1;
-    for (size_t i = 0; i < body->parts.size(); ++i) {
-        const nh::GameObject* part = body->parts[i].Get();
-        if (!part) continue;
-        for (const nh::Transform* t = &hit; t; t = t->parent())
-            if (t == &part->transform()) {
-                const int index = static_cast<int>(i);
-                if (index < VictimDismemberModel::HeadPart) return index / VictimDismemberModel::SegmentsPerLimb;
-                return index == VictimDismemberModel::HeadPart ? 4 : 5;
+    const auto chopOf = [&](const nh::Transform& t) {
+        for (size_t i = 0; i < body->parts.size(); ++i) {
+            const nh::GameObject* part = body->parts[i].Get();
+            if (!part || &part->transform() != &t) continue;
+            const int index = static_cast<int>(i);
+            if (index < VictimDismemberModel::HeadPart) return index / VictimDismemberModel::SegmentsPerLimb;
+            return index == VictimDismemberModel::HeadPart ? 4 : 5;
+        }
+        return -1;
+    };
+    // The part itself or something on it.
+    for (const nh::Transform* t = &hit; t; t = t->parent())
+        if (const int chop = chopOf(*t); chop >= 0) return chop;
+    // A bone: the part nearest below it in the rig (a blow to the chest takes an arm).
+    std::vector<const nh::Transform*> level{&hit};
+    while (!level.empty()) {
+        std::vector<const nh::Transform*> next;
+        for (const nh::Transform* t : level)
+            for (const nh::Transform* child : t->children()) {
+                if (const int chop = chopOf(*child); chop >= 0) return chop;
+                next.push_back(child);
             }
+        level = std::move(next);
     }
     return -1;
 }

@@ -47,7 +47,6 @@ const std::map<std::string, std::string>& Unplaced() {
                    "defaults, over the player's own; the settings screens that use it are not built yet"},
         {"UIHighlightCheck", "marks the inventory ring's document-view and menu buttons, which come with the "
                              "documents viewer and the pause menu screens"},
-        {"MeatSplatterTrigger", "needs the killer's weapon to splatter from"},
         // The killer's full hunt graph (its search agenda, hiding-place checks, retreat and the trap) is where
         // these conditions and actions belong; the patrol, investigate and chase graph has no state for them yet.
         {"ReceivedDamage", "the retreat when hurt, in the killer's full hunt graph"},
