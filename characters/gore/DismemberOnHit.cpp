@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "characters/gore/DecalPainterSkinnedMesh.h"
 #include "characters/gore/GibSpawner.h"
 #include "characters/gore/SpawnDecalRaycast.h"
 #include "characters/gore/VictimDismemberModel.h"
@@ -14,7 +15,8 @@
 NH_REGISTER(DismemberOnHit, "DismemberOnHit")
     .Field("model", &DismemberOnHit::model)
     .Field("gibs", &DismemberOnHit::gibs)
-    .Field("bloodSpray", &DismemberOnHit::bloodSpray);
+    .Field("bloodSpray", &DismemberOnHit::bloodSpray)
+    .Field("woundPaint", &DismemberOnHit::woundPaint);
 
 void DismemberOnHit::OnEnable() {
     Message::GunDamageEvent.Add(this, &DismemberOnHit::Shot);
@@ -64,6 +66,13 @@ void DismemberOnHit::Hit(const nh::Transform& hit, nh::Vector3 point) {
     VictimDismemberModel* body = Model();
     const int chop = ChopFor(hit);
     if (!body || chop < 0) return;
+    if (DecalPainterSkinnedMesh* paint = woundPaint.Get()) {
+        // Painted from just outside the wound, looking at it.
+        nh::Vector3 out = point - hit.position();
+        out = out.sqrMagnitude() > 1e-6f ? out.normalized() : transform().forward();
+        paint->transform().SetPositionAndRotation(point + out * 0.3f, nh::Quaternion::LookRotation(-out));
+        paint->Paint(&const_cast<nh::Transform&>(hit).gameObject(), 0.12f);
+    }
     if (chop < 4) {
         body->SetChopLimb(chop);
         body->ChopLimb();

@@ -10,6 +10,7 @@ class Collider;
 class Transform;
 } // namespace nh
 
+class DecalPainterSkinnedMesh;
 class GibSpawner;
 class SpawnDecalRaycastComponent;
 class VictimDismemberModel;
@@ -22,6 +23,7 @@ public:
     nh::Ref<VictimDismemberModel> model; // the own one when empty
     nh::Ref<GibSpawner> gibs;
     nh::Ref<SpawnDecalRaycastComponent> bloodSpray;
+    nh::Ref<DecalPainterSkinnedMesh> woundPaint; // paints the wound onto the part that was hit
 
     // Which chop a hit on this object means: 0-3 a limb, 4 the head, 5 the last part; -1 none of its parts.
     int ChopFor(const nh::Transform& hit) const;

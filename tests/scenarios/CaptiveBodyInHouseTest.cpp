@@ -77,6 +77,9 @@ TEST_F(CaptiveBodyInHouseTest, ShotsChopALimbSegmentBySegmentAndBloodLandsAround
     Message::GunDamageEvent.Raise(hit, 100, forearm->position());
     EXPECT_FALSE(body->parts[0]->activeSelf()) << "the hand goes first";
     EXPECT_EQ(Hidden(), 1);
+    GameObject* wound = GameObject::Find("BloodPaint");
+    ASSERT_NE(wound, nullptr) << "the wound is painted on the body";
+    EXPECT_EQ(wound->transform().parent(), &hit->transform());
     Transform* source = body->BloodSources[0].Get();
     EXPECT_FALSE(source->GetChild(0)->gameObject().activeSelf()) << "no cover when uncensored";
     Play(1);

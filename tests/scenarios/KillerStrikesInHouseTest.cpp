@@ -12,6 +12,7 @@
 #include "characters/killer/MeleeWeapon.h"
 #include "core/hub/Message.h"
 #include "engine/anim/Animator.h"
+#include "engine/anim/HitReaction.h"
 #include "engine/graph/GraphOwner.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -143,6 +144,20 @@ TEST_F(KillerStrikesInHouseTest, AKilledKillerFallsAsARagdollAndStaysOnTheFloor)
     EXPECT_LT(Vector3::Distance(pelvis->position(), lying), 0.1f) << "it stays where it fell";
     for (nh::Rigidbody* part : ragdoll->bodies()) EXPECT_LT(part->velocity().magnitude(), 0.3f);
     EXPECT_LT(Vector3::Distance(head->position(), pelvis->position()), 1.0f) << "the body holds together";
+}
+
+TEST_F(KillerStrikesInHouseTest, AHurtKillerFlinchesWhereThePlayerHitIt) {
+    Enter();
+    KillerAt({-1.2f, 0, 6.6f}, 90);
+    sightOff();
+    PlayerAt({0.3f, 0, 6.6f});
+    Play(0.2f);
+    auto* flinch = killer->GetComponent<HitReaction>();
+    ASSERT_NE(flinch, nullptr);
+    Message::GunDamageEvent.Raise(killer->GetComponent<Collider>(), 10, killer->transform().position());
+    EXPECT_TRUE(flinch->isReacting()) << "the blow from where the player looks reaches the killer's body";
+    Play(1);
+    EXPECT_FALSE(flinch->isReacting());
 }
 
 } // namespace

@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "characters/CharacterModel.h"
+#include "characters/gore/DecalPainterSkinnedMesh.h"
 #include "characters/gore/Dismember.h"
 #include "characters/gore/DismemberOnHit.h"
 #include "characters/gore/GibSpawner.h"
+#include "characters/gore/HitReactions.h"
 #include "characters/gore/SpawnDecalRaycast.h"
 #include "characters/gore/VictimDismemberModel.h"
 #include "core/hub/Message.h"
 #include "engine/anim/Animator.h"
+#include "engine/anim/HitReaction.h"
 #include "engine/data/Resources.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
@@ -237,6 +240,49 @@ TEST_F(GoreTest, AShotOnACapturedBodysPartChopsThatLimbAndAShotElsewhereDoesNot)
     int hidden = 0;
     for (auto& part : model.parts) hidden += !part->activeSelf();
     EXPECT_EQ(hidden, 1);
+}
+
+TEST_F(GoreTest, AHitReactionReachesOnlyTheCharacterWhoseColliderWasHit) {
+    struct Character {
+        HitReaction* solver;
+        Collider* collider;
+    };
+    std::vector<Character> characters;
+    for (const char* name : {"A", "B"}) {
+        GameObject& root = Make(name);
+        Transform& spine = Make("Spine", &root.transform()).transform();
+        GameObject& bodyObject = Make("Body", &root.transform());
+        auto& collider = bodyObject.AddComponent<BoxCollider>();
+        auto& solver = root.AddComponent<HitReaction>();
+        solver.effectorHitPoints.push_back({&collider, {&spine}, 1});
+        root.AddComponent<HitReactionMediator>();
+        characters.push_back({&solver, &collider});
+    }
+    Step();
+    Message::HumanoidEvents::HitReactionEvent.Raise(characters[0].collider, {0, 0, 20}, {0, 1, 0});
+    EXPECT_TRUE(characters[0].solver->isReacting());
+    EXPECT_FALSE(characters[1].solver->isReacting());
+}
+
+TEST_F(GoreTest, PaintLaysTheDecalOnTheTargetOnlyWhereTheProjectionMeetsIt) {
+    GameObject& painterObject = Make("Painter");
+    painterObject.transform().SetPosition({0, 1, -2});
+    auto& painter = painterObject.AddComponent<DecalPainterSkinnedMesh>();
+    GameObject& target = Make("Body");
+    target.transform().SetPosition({0, 1, 0});
+    GameObject& arm = Make("Arm", &target.transform());
+    arm.AddComponent<BoxCollider>().SetSize({0.3f, 0.3f, 0.3f});
+    GameObject& other = Make("Other");
+    other.transform().SetPosition({3, 1, 0});
+    other.AddComponent<BoxCollider>();
+    Physics::SyncTransforms();
+    GameObject* paint = painter.Paint(&target, 0.2f);
+    ASSERT_NE(paint, nullptr) << "a part of the target is met";
+    EXPECT_EQ(paint->transform().parent(), &arm.transform());
+    EXPECT_NEAR(paint->transform().position().z, -0.15f, 1e-3f);
+    EXPECT_FLOAT_EQ(paint->GetComponent<Decal>()->size.x, 0.2f);
+    EXPECT_EQ(painter.Paint(&other), nullptr) << "the projection does not reach it";
+    EXPECT_EQ(painter.Paint(nullptr), nullptr);
 }
 
 } // namespace
