@@ -98,8 +98,8 @@ bool MeleeWeapon::Strike(const nh::RaycastHit& hit) {
     for (Tags::Type tag : attackTags) {
         if (!Tags::Matches(tag, struck.tag())) continue;
         stabAudio.PlayRandom();
-        // Only a surface with something drawn takes paint.
-        if (paintGore && !damageDecal.empty() && struck.GetComponentInChildren<nh::Renderer>())
+        // Paint goes onto the struck object's own mesh: one without (the player's body) takes none.
+        if (paintGore && !damageDecal.empty() && struck.GetComponent<nh::Renderer>())
             nh::SpawnDecalRaycast(damageDecal, &struck.transform(), hit.point, hit.normal);
         ++hits_;
         Message::HumanoidEvents::SpecialDamageEvent.Raise(&struck.transform(), hit.point, hit.normal, damageAmount,
