@@ -40,7 +40,7 @@ struct HumanoidPart {
 constexpr HumanoidPart HumanoidParts[] = {
     {BoneName::pelvis, BoneName::spine_02, -1, 0.13f, 0.24f, 0, 0},
     {BoneName::spine_02, BoneName::neck_01, 0, 0.14f, 0.20f, 15, 30},
-    {BoneName::head, std::nullopt, 1, 0.12f, 0.08f, 30, 40},
+    {BoneName::head, std::nullopt, 1, 0.1f, 0.08f, 30, 40},
     {BoneName::upperarm_l, BoneName::lowerarm_l, 1, 0.05f, 0.03f, 40, 80},
     {BoneName::lowerarm_l, BoneName::hand_l, 3, 0.045f, 0.025f, 10, 70},
     {BoneName::upperarm_r, BoneName::lowerarm_r, 1, 0.05f, 0.03f, 40, 80},
@@ -66,6 +66,12 @@ void CharacterRagdoll::GoRagdoll() {
     }
     rig->SetReferences();
     isRagdoll_ = true;
+    // A copy of a body that already went limp (a cut-off half) has its bodies: it keeps them.
+    if (nh::Transform* pelvis = rig->Bone(BoneName::pelvis); pelvis && pelvis->GetComponent<nh::Rigidbody>()) {
+        for (const HumanoidPart& p : HumanoidParts)
+            if (nh::Transform* bone = rig->Bone(p.bone)) bodies_.push_back(bone->GetComponent<nh::Rigidbody>());
+        return;
+    }
     if (nh::Animator* animator = rig->avatar.Get()) animator->SetEnabled(false);
     if (auto* controller = gameObject().GetComponent<Agent::NavigationController>()) controller->SetEnabled(false);
     if (auto* motor = gameObject().GetComponent<Motor2d>()) motor->SetEnabled(false);

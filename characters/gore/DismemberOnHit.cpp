@@ -2,7 +2,10 @@
 
 #include <vector>
 
+#include "characters/CharacterModel.h"
+#include "characters/gore/CharacterRagdoll.h"
 #include "characters/gore/DecalPainterSkinnedMesh.h"
+#include "characters/gore/Dismember.h"
 #include "characters/gore/GibSpawner.h"
 #include "characters/gore/SpawnDecalRaycast.h"
 #include "characters/gore/VictimDismemberModel.h"
@@ -16,7 +19,8 @@ NH_REGISTER(DismemberOnHit, "DismemberOnHit")
     .Field("model", &DismemberOnHit::model)
     .Field("gibs", &DismemberOnHit::gibs)
     .Field("bloodSpray", &DismemberOnHit::bloodSpray)
-    .Field("woundPaint", &DismemberOnHit::woundPaint);
+    .Field("woundPaint", &DismemberOnHit::woundPaint)
+    .Field("headCut", &DismemberOnHit::headCut);
 
 void DismemberOnHit::OnEnable() {
     Message::GunDamageEvent.Add(this, &DismemberOnHit::Shot);
@@ -77,7 +81,8 @@ void DismemberOnHit::Hit(const nh::Transform& hit, nh::Vector3 point) {
         body->SetChopLimb(chop);
         body->ChopLimb();
     }
-    body->ChopPart(chop);
+    if (chop == 4 && headIsCut_) return; // the fallen head is all that is left of this one
+    if (chop != 4 || !CutHead()) body->ChopPart(chop);
     if (GibSpawner* pieces = gibs.Get()) {
         pieces->transform().SetPosition(point);
         pieces->Play();
@@ -86,6 +91,16 @@ void DismemberOnHit::Hit(const nh::Transform& hit, nh::Vector3 point) {
         spray->transform().SetPosition(point);
         spray->Spawn();
     }
+}
+
+bool DismemberOnHit::CutHead() {
+    Humanoid::Dismember* cutter = headCut.Get();
+    auto* rig = gameObject().GetComponent<Humanoid::CharacterModel>();
+    auto* ragdoll = gameObject().GetComponent<Humanoid::CharacterRagdoll>();
+    if (!cutter || !rig || !ragdoll || !ragdoll->isRagdoll()) return false;
+    // This object becomes the head that falls away; the copy left hanging is the body.
+    headIsCut_ = true;
+    return cutter->Chop(*rig, Humanoid::BoneName::head) != nullptr;
 }
 
 void DismemberOnHit::Shot(nh::Collider* collider, float, nh::Vector3 point) {

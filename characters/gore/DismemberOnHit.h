@@ -10,6 +10,10 @@ class Collider;
 class Transform;
 } // namespace nh
 
+namespace Humanoid {
+class Dismember;
+}
+
 class DecalPainterSkinnedMesh;
 class GibSpawner;
 class SpawnDecalRaycastComponent;
@@ -24,6 +28,8 @@ public:
     nh::Ref<GibSpawner> gibs;
     nh::Ref<SpawnDecalRaycastComponent> bloodSpray;
     nh::Ref<DecalPainterSkinnedMesh> woundPaint; // paints the wound onto the part that was hit
+    // A body that is a ragdoll loses its head to this cut (the head falls away) instead of hiding it.
+    nh::Ref<Humanoid::Dismember> headCut;
 
     // Which chop a hit on this object means: 0-3 a limb, 4 the head, 5 the last part; -1 none of its parts.
     int ChopFor(const nh::Transform& hit) const;
@@ -37,4 +43,6 @@ private:
     VictimDismemberModel* Model() const;
     void Shot(nh::Collider* collider, float amount, nh::Vector3 point);
     void Struck(nh::Transform* body, nh::Vector3 point, nh::Vector3 normal, float amount, DamageType type);
+    bool CutHead();
+    bool headIsCut_ = false;
 };

@@ -1,5 +1,6 @@
 #include "engine/physics/Ragdoll.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/object/GameObject.h"
@@ -25,7 +26,9 @@ std::vector<Rigidbody*> BuildRagdoll(const std::vector<RagdollPart>& parts, int 
         BoxCollider& box = object.AddComponent<BoxCollider>();
         const float thick = 2 * part.radius;
         box.SetCenter(reach * 0.5f);
-        box.SetSize({std::abs(reach.x) + thick, std::abs(reach.y) + thick, std::abs(reach.z) + thick});
+        // From the bone to the next one exactly, so that neighbours meet at the joint rather than overlap.
+        box.SetSize({std::max(std::abs(reach.x), thick), std::max(std::abs(reach.y), thick),
+                     std::max(std::abs(reach.z), thick)});
         bodies[i] = &body;
         Rigidbody* parentBody = part.parent >= 0 && static_cast<size_t>(part.parent) < i
                                     ? bodies[static_cast<size_t>(part.parent)]

@@ -8,7 +8,7 @@ class Rigidbody;
 class Transform;
 
 // One body of a ragdoll: a bone of a rig, the box that stands for it (from the bone's origin to `end`,
-// `radius` thick) and the part it hangs from.
+// twice `radius` thick across) and the part it hangs from.
 struct RagdollPart {
     Transform* bone = nullptr;
     Transform* end = nullptr; // the next bone along the limb; none: a cube of twice the radius

@@ -36,15 +36,15 @@ protected:
         ASSERT_TRUE(body && rig);
         Play(1);
     }
-    // What a shot from 2 m in front of the captive at the height of `target` meets.
-    Collider* ShotAt(Transform& target) {
+    // What a shot from 2 m in front of the captive at `target` meets.
+    RaycastHit ShotAt(Transform& target) {
         const Vector3 aim = target.position();
         const Vector3 from = aim + captive->transform().forward() * 2;
         RaycastHit hit;
         Physics::SyncTransforms();
         constexpr uint32_t WeaponLayers = 4294959051u; // what the revolver casts against
-        if (!Physics::Raycast(from, (aim - from).normalized(), hit, 4, WeaponLayers)) return nullptr;
-        return hit.collider;
+        Physics::Raycast(from, (aim - from).normalized(), hit, 4, WeaponLayers);
+        return hit;
     }
     int Hidden() const {
         int count = 0;
@@ -71,10 +71,10 @@ TEST_F(CaptiveBodyInHouseTest, TheBodyHangsFromItsHookAsARagdoll) {
 
 TEST_F(CaptiveBodyInHouseTest, ShotsChopALimbSegmentBySegmentAndBloodLandsAroundIt) {
     Enter();
-    Transform* forearm = rig->Bone(Humanoid::BoneName::lowerarm_l);
-    Collider* hit = ShotAt(*forearm);
+    const RaycastHit shot = ShotAt(body->parts[1]->transform()); // at the forearm
+    Collider* hit = shot.collider;
     ASSERT_NE(hit, nullptr);
-    Message::GunDamageEvent.Raise(hit, 100, forearm->position());
+    Message::GunDamageEvent.Raise(hit, 100, shot.point);
     EXPECT_FALSE(body->parts[0]->activeSelf()) << "the hand goes first";
     EXPECT_EQ(Hidden(), 1);
     GameObject* wound = GameObject::Find("BloodPaint");
@@ -85,9 +85,29 @@ TEST_F(CaptiveBodyInHouseTest, ShotsChopALimbSegmentBySegmentAndBloodLandsAround
     Play(1);
     EXPECT_GE(FindObjectsOfType<Decal>().size(), 1u) << "blood on the floor or the walls";
     CensoredManager::globalIsCensored = true;
-    Message::GunDamageEvent.Raise(hit, 100, forearm->position());
+    Message::GunDamageEvent.Raise(hit, 100, shot.point);
     EXPECT_FALSE(body->parts[1]->activeSelf()) << "then the forearm";
     EXPECT_TRUE(source->GetChild(0)->gameObject().activeSelf()) << "censored: the wound is covered";
+}
+
+TEST_F(CaptiveBodyInHouseTest, AShotToTheHeadCutsItOffAndItFallsWhileTheBodyHangsOn) {
+    Enter();
+    Transform* head = rig->Bone(Humanoid::BoneName::head);
+    const Vector3 chest = rig->Bone(Humanoid::BoneName::spine_02)->position();
+    const RaycastHit shot = ShotAt(*head);
+    ASSERT_NE(shot.collider, nullptr);
+    EXPECT_EQ(&shot.collider->transform(), head);
+    Message::GunDamageEvent.Raise(shot.collider, 100, shot.point);
+    Play(2.5f);
+    EXPECT_LT(head->position().y, 0.4f) << "the head lies on the floor";
+    EXPECT_GT(head->position().y, 0.0f);
+    EXPECT_NE(GameObject::Find("GoreCap(Clone)"), nullptr) << "a cap grows on the cut";
+    GameObject* hanging = nullptr;
+    for (VictimDismemberModel* m : FindObjectsOfType<VictimDismemberModel>())
+        if (&m->gameObject() != captive) hanging = &m->gameObject();
+    ASSERT_NE(hanging, nullptr) << "the body left behind";
+    Transform* bodyChest = hanging->GetComponent<Humanoid::CharacterModel>()->Bone(Humanoid::BoneName::spine_02);
+    EXPECT_LT(Vector3::Distance(bodyChest->position(), chest), 0.15f) << "still on its hook";
 }
 
 TEST_F(CaptiveBodyInHouseTest, TheKillersBladeChopsTheBodyAndSplattersIt) {

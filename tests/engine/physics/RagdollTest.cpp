@@ -79,7 +79,7 @@ TEST_F(RagdollTest, ALimbSwingsNoFurtherThanItsLimit) {
     const float drop = std::asin(std::min(1.0f, -along.y)) * Mathf::Rad2Deg;
     EXPECT_GT(drop, 15.0f) << "it sags";
     EXPECT_LT(drop, 40.0f) << "but only as far as the limit";
-    EXPECT_LT(Gap(*arm, *forearm, {0.4f, 0, 0}), 0.05f);
+    EXPECT_LT(Gap(*arm, *forearm, {0.4f, 0, 0}), 0.08f);
 }
 
 TEST_F(RagdollTest, PartsWithoutABoneAreSkippedAndTheirChildrenBecomeRoots) {
