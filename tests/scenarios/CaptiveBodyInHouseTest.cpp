@@ -119,7 +119,7 @@ TEST_F(CaptiveBodyInHouseTest, TheKillersBladeChopsTheBodyAndSplattersIt) {
     graph->StopGraph();
     // The killer stands before the body, facing it, and swings.
     Transform& pose = world().CreateObject("KillerPose").transform();
-    const Vector3 front = captive->transform().position() + captive->transform().forward() * 0.75f;
+    const Vector3 front = captive->transform().position() + captive->transform().forward() * 0.87f;
     const Vector3 to = captive->transform().position() - front;
     pose.SetPositionAndRotation({front.x, 0, front.z},
                                 Quaternion::Euler({0, std::atan2(to.x, to.z) * 180 / std::numbers::pi_v<float>, 0}));
