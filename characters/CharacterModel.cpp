@@ -7,6 +7,17 @@
 
 namespace Humanoid {
 
+// Bone names as the rig's transforms spell them, for fields that name a bone.
+NH_REGISTER_ENUM(BoneName, {"pelvis", BoneName::pelvis}, {"spine_01", BoneName::spine_01},
+                 {"spine_02", BoneName::spine_02}, {"spine_03", BoneName::spine_03},
+                 {"clavicle_l", BoneName::clavicle_l}, {"upperarm_r", BoneName::upperarm_r},
+                 {"lowerarm_r", BoneName::lowerarm_r}, {"hand_r", BoneName::hand_r},
+                 {"clavicle_r", BoneName::clavicle_r}, {"upperarm_l", BoneName::upperarm_l},
+                 {"lowerarm_l", BoneName::lowerarm_l}, {"hand_l", BoneName::hand_l}, {"neck_01", BoneName::neck_01},
+                 {"head", BoneName::head}, {"thigh_l", BoneName::thigh_l}, {"calf_l", BoneName::calf_l},
+                 {"foot_l", BoneName::foot_l}, {"thigh_r", BoneName::thigh_r}, {"calf_r", BoneName::calf_r},
+                 {"foot_r", BoneName::foot_r});
+
 NH_REGISTER(CharacterModel, "CharacterModel")
     .Field("SkinnedMeshRenderers", &CharacterModel::SkinnedMeshRenderers)
     .Op("SetReferences", &CharacterModel::SetReferences);

@@ -100,5 +100,12 @@ NH_REGISTER(HingeJoint, "HingeJoint")
     .Field("useSpring", &HingeJoint::useSpring)
     .Field("spring", &HingeJoint::spring);
 NH_REGISTER(FixedJoint, "FixedJoint").Base<Joint>();
+NH_REGISTER(CharacterJoint, "CharacterJoint")
+    .Base<Joint>()
+    .Field("axis", &CharacterJoint::axis)
+    .Field("swingAxis", &CharacterJoint::swingAxis)
+    .Field("twistLimit", &CharacterJoint::twistLimit)
+    .Field("swing1Limit", &CharacterJoint::swing1Limit)
+    .Field("swing2Limit", &CharacterJoint::swing2Limit);
 
 } // namespace nh

@@ -96,4 +96,17 @@ private:
 // Holds the two bodies in the pose they had when connected.
 class FixedJoint : public Joint {};
 
+// A ball joint with limits, as a limb hangs from its parent: from the pose at connection the body may
+// twist about `axis` (local to the body) by up to twistLimit degrees either way, and swing the axis
+// away from where it pointed by up to swing1Limit degrees about `swingAxis` and swing2Limit degrees
+// about the axis perpendicular to both. Limits are read when the joint connects.
+class CharacterJoint : public Joint {
+public:
+    Vector3 axis = Vector3::right();
+    Vector3 swingAxis = Vector3::up();
+    float twistLimit = 20;
+    float swing1Limit = 45;
+    float swing2Limit = 45;
+};
+
 } // namespace nh

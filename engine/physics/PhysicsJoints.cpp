@@ -45,6 +45,23 @@ void BulletWorld::BuildJoints() {
             const btVector3 axisB = poseB.getBasis().transpose() * worldAxis;
             auto c = std::make_unique<btHingeConstraint>(bodyA, bodyB, pivotA, pivotB, axisA, axisB);
             jp->constraint = std::move(c);
+        } else if (auto* limb = dynamic_cast<CharacterJoint*>(joint)) {
+            // Bullet twists about the frame's x axis and swings about its z (span 1) and y (span 2).
+            Vector3 twist = limb->axis.normalized();
+            Vector3 swing = limb->swingAxis - twist * Vector3::Dot(limb->swingAxis, twist);
+            if (swing.sqrMagnitude() < 1e-8f)
+                swing = Vector3::Cross(twist, Vector3::up()).sqrMagnitude() > 1e-8f
+                            ? Vector3::Cross(twist, Vector3::up())
+                            : Vector3::Cross(twist, Vector3::right());
+            swing = swing.normalized();
+            const Vector3 third = Vector3::Cross(twist, swing);
+            btMatrix3x3 basis(twist.x, third.x, swing.x, twist.y, third.y, swing.y, twist.z, third.z, swing.z);
+            btTransform frameA(basis, ToBt(joint->anchor()));
+            btTransform frameB = poseB.inverse() * poseA * frameA;
+            auto c = std::make_unique<btConeTwistConstraint>(bodyA, bodyB, frameA, frameB);
+            c->setLimit(limb->swing1Limit * Mathf::Deg2Rad, limb->swing2Limit * Mathf::Deg2Rad,
+                        limb->twistLimit * Mathf::Deg2Rad);
+            jp->constraint = std::move(c);
         } else if (dynamic_cast<FixedJoint*>(joint)) {
             btTransform frameA = btTransform::getIdentity();
             btTransform frameB = poseB.inverse() * poseA;

@@ -656,16 +656,27 @@ void BulletWorld::SyncIfStale() {
 }
 
 void BulletWorld::WriteBack() {
+    // A body under another body's object (the bones of a ragdoll) is written after it: writing the
+    // parent's pose moves its children with it, so children that come first would be thrown off.
+    std::vector<std::pair<int, BodyProxy*>>& order = writeOrder_;
+    order.clear();
     for (auto& [rb, bp] : bodies_) {
+        if (!bp->inWorld || rb->isKinematic()) continue;
+        int depth = 0;
+        for (const Transform* t = rb->transform().parent(); t; t = t->parent()) ++depth;
+        order.emplace_back(depth, bp.get());
+    }
+    // Siblings never move each other: only the depth orders the writes.
+    std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (auto& [depth, bp] : order) {
         BodyProxy& b = *bp;
-        if (!b.inWorld || rb->isKinematic()) continue;
         btRigidBody& body = *b.body;
         if (body.getActivationState() == ISLAND_SLEEPING) {
             body.setLinearVelocity(btVector3(0, 0, 0));
             body.setAngularVelocity(btVector3(0, 0, 0));
         }
         const btTransform& x = body.getWorldTransform();
-        Transform& t = rb->transform();
+        Transform& t = b.rigidbody->transform();
         const Vector3 pos = FromBt(x.getOrigin());
         const Quaternion rot = FromBt(x.getRotation()).normalized();
         if (!(t.position().Equals(pos)) || !(t.rotation().Equals(rot))) {

@@ -48,7 +48,6 @@ const std::map<std::string, std::string>& Unplaced() {
         {"DeleteSaveFile", "the save-slot menu's delete entry; the house has no save-slot menu yet"},
         {"UIHighlightCheck", "marks the inventory ring's document-view and menu buttons, which come with the "
                              "documents viewer and the pause menu screens"},
-        {"MeatSplatterTrigger", "needs the killer's weapon to splatter from"},
         {"DamageDealtCheck", "the retreat when hurt; nothing raises the damage it listens for until the melee weapon"},
         {"LighterCheck", "needs the sight layer masks of the full hunt graph: left unset it would blind the killer"},
         {"MakeNoise", "the scare props that make noises on purpose (scene scripts still to come)"},

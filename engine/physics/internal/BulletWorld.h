@@ -261,6 +261,7 @@ private:
     std::unordered_map<Collider*, std::unique_ptr<ColliderProxy>> colliders_;
     std::unordered_map<Rigidbody*, std::unique_ptr<BodyProxy>> bodies_;
     std::unordered_map<Joint*, std::unique_ptr<JointProxy>> joints_;
+    std::vector<std::pair<int, BodyProxy*>> writeOrder_; // reused by WriteBack
     std::vector<ColliderProxy*> queuedColliders_;
     std::vector<BodyProxy*> queuedBodies_;
     // Standalone objects in the Bullet world: the still ones are looked at only for a changed pose.
