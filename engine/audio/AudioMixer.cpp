@@ -56,7 +56,8 @@ std::shared_ptr<AudioMixer> AudioMixer::Create(std::string name) {
     master->name_ = "Master";
     master->mixer_ = mixer.get();
     mixer->groups_.push_back(std::move(master));
-    AudioSystem::Of(World::Current()).RegisterMixer(mixer);
+    // A mixer read with no world running (checking data files) is stepped by the world that uses it.
+    if (World* world = World::CurrentOrNull()) AudioSystem::Of(*world).RegisterMixer(mixer);
     return mixer;
 }
 
