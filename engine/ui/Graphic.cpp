@@ -49,8 +49,8 @@ void UiMeshBuilder::AddQuad(Vector2 min, Vector2 max, Vector2 uvMin, Vector2 uvM
 }
 
 void UiMeshBuilder::Turn(size_t firstVertex, Vector2 pivot, const Quaternion& rotation) {
-    const Vector3 x = rotation * Vector3(1, 0, 0);
-    const Vector3 y = rotation * Vector3(0, 1, 0);
+    const Vector3 x = rotation * Vector3{1, 0, 0};
+    const Vector3 y = rotation * Vector3{0, 1, 0};
     for (size_t i = firstVertex; i < list_.vertices.size(); ++i) {
         Vector2& p = list_.vertices[i].position;
         const float dx = p.x - pivot.x, dy = p.y - pivot.y;

@@ -111,17 +111,17 @@ void MetersStealth::lightUpdate(float illumination) {
         // Started afresh every frame towards the newest light level; the one before is dropped first,
         // or every frame would leave another tween writing the same needle.
         lightTween_.Kill();
-        lightTween_ = nh::TweenLocalRotate(*needle, nh::Vector3(0, 180, LightNeedleAngle(illumination)),
+        lightTween_ = nh::TweenLocalRotate(*needle, nh::Vector3{0, 180, LightNeedleAngle(illumination)},
                                            lightNeedleSpeed * 360.0f)
                           .SetSpeedBased();
     }
     const bool hard = DifficultyManager::CurrentDifficulty == DifficultyLevel::Hard;
     const nh::Color target =
-        illumination < DarkIllumination ? (hard ? HARD_ambientLightHidden : ambientLightHidden) : nh::Color(0, 0, 0, 1);
+        illumination < DarkIllumination ? (hard ? HARD_ambientLightHidden : ambientLightHidden) : nh::Color{0, 0, 0, 1};
     const float t = std::clamp(speed * nh::Time::deltaTime(), 0.0f, 1.0f);
     nh::Color& ambient = nh::RenderSystem::Of(nh::World::Current()).ambientLight;
-    ambient = nh::Color(ambient.r + (target.r - ambient.r) * t, ambient.g + (target.g - ambient.g) * t,
-                        ambient.b + (target.b - ambient.b) * t, ambient.a + (target.a - ambient.a) * t);
+    ambient = nh::Color{ambient.r + (target.r - ambient.r) * t, ambient.g + (target.g - ambient.g) * t,
+                        ambient.b + (target.b - ambient.b) * t, ambient.a + (target.a - ambient.a) * t};
 }
 
 void StealthMetersToggle::EnableMeters() {
