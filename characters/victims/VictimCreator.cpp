@@ -197,7 +197,7 @@ void VictimCreator::LoadVictims() {
         const VictimStates state = file.Load(k + "_currentState", victim->DefaultState);
         victim->HookPt = file.Load(k + "_hookPt", hookPt);
         const bool chopped = victim->LoadChoppedParts(
-            file.Load(k + "_choppedParts", std::vector<bool>(victim->BodyParts().size(), true)));
+            file.Load(k + "_choppedParts", std::vector<bool>(victim->ChoppedParts().size(), true)));
         if (chopped && state == victim->DefaultState) {
             nh::Log::Warning("*** Something went wrong with Victim state. They are chopped, but are in default state");
             victim->ResetChoppedParts();
