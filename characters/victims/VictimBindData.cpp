@@ -1,8 +1,11 @@
 #include "characters/victims/VictimBindData.h"
 
+#include <algorithm>
+
 #include "characters/Motor2d.h"
 #include "characters/NavigationController.h"
 #include "characters/SightDetectable.h"
+#include "characters/gore/VictimDismemberModel.h"
 #include "characters/victims/HealthVictim.h"
 #include "characters/victims/VictimCreator.h"
 #include "characters/victims/VictimPoisonGas.h"
@@ -225,13 +228,20 @@ std::vector<nh::GameObject*> VictimBindData::BodyParts() const {
     return parts;
 }
 
+// A body with a dismember model keeps its parts there (the killer chops through it); a bare model's
+// parts are its renderers.
 std::vector<bool> VictimBindData::ChoppedParts() const {
+    if (const auto* dismember = GetComponent<VictimDismemberModel>()) return dismember->SaveChoppedParts();
     std::vector<bool> shown;
     for (const nh::GameObject* part : BodyParts()) shown.push_back(part->activeSelf());
     return shown;
 }
 
 bool VictimBindData::LoadChoppedParts(const std::vector<bool>& shown) {
+    if (auto* dismember = GetComponent<VictimDismemberModel>()) {
+        dismember->LoadChopppedParts(shown);
+        return std::find(shown.begin(), shown.end(), false) != shown.end();
+    }
     bool chopped = false;
     const std::vector<nh::GameObject*> parts = BodyParts();
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -243,6 +253,10 @@ bool VictimBindData::LoadChoppedParts(const std::vector<bool>& shown) {
 }
 
 void VictimBindData::ResetChoppedParts() {
+    if (auto* dismember = GetComponent<VictimDismemberModel>()) {
+        dismember->ResetChoppedParts();
+        return;
+    }
     for (nh::GameObject* part : BodyParts()) part->SetActive(true);
 }
 

@@ -54,7 +54,8 @@ class VictimPoisonGas;
 //   active list to its dead list) when the machine still reads InCage afterwards, or when Dead, Gone or
 //   Hang was asked for, whether or not the graph took the event.
 // - The body's parts are the renderers under the model, in hierarchy order (inactive ones included):
-//   the whole-body looks paint them all, and the saved part list is their shown flags in that order.
+//   the whole-body looks paint them all. The saved part list is the shown flags of the dismember
+//   model's parts when the captive has one, else of those renderers in that order.
 class VictimBindData : public nh::Component {
 public:
     VictimData victimData;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "characters/SightDetectable.h"
 #include "characters/victims/Cage.h"
+#include "characters/victims/HealthVictim.h"
 #include "characters/victims/VictimBindData.h"
 #include "characters/victims/VictimHook.h"
 #include "core/hub/Message.h"
@@ -70,6 +72,20 @@ void VictimCreator::OnDestroy() {
 void VictimCreator::PrepareVictim(VictimBindData& victim, const VictimData& data) {
     victim.HookPt = hookPt;
     victim.CreateVictim(data);
+}
+
+std::vector<ActiveVictimList::Victim> VictimCreator::Describe(const std::vector<nh::Ref<VictimBindData>>& victims) {
+    std::vector<Victim> out;
+    out.reserve(victims.size());
+    for (const nh::Ref<VictimBindData>& ref : victims) {
+        VictimBindData* victim = ref.Get();
+        if (!victim) continue;
+        nh::Transform* body = victim->victimTransform.Get();
+        const HealthVictim* health = victim->healthVictim.Get();
+        out.push_back(
+            {body ? body : &victim->transform(), victim->sightDetectable.Get(), health ? health->HealthMeter() : 0.0f});
+    }
+    return out;
 }
 
 void VictimCreator::GenerateVictims() {
@@ -181,7 +197,7 @@ void VictimCreator::LoadVictims() {
         const VictimStates state = file.Load(k + "_currentState", victim->DefaultState);
         victim->HookPt = file.Load(k + "_hookPt", hookPt);
         const bool chopped = victim->LoadChoppedParts(
-            file.Load(k + "_choppedParts", std::vector<bool>(victim->BodyParts().size(), true)));
+            file.Load(k + "_choppedParts", std::vector<bool>(victim->ChoppedParts().size(), true)));
         if (chopped && state == victim->DefaultState) {
             nh::Log::Warning("*** Something went wrong with Victim state. They are chopped, but are in default state");
             victim->ResetChoppedParts();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/dog/ActiveVictimList.h"
 #include "characters/victims/VictimData.h"
 #include "characters/victims/VictimStates.h"
 #include "core/hub/Event.h"
@@ -33,7 +34,7 @@ struct VictimSpawner {
 //   Message::VictimDeactivate moves a captive to the dead list (appended whether or not it was active).
 // - The saved list grows by the safe zones and by loading a captive saved as rescued, each captive once.
 // - Loading never fails on a missing key: each falls back to its default (see LoadVictims).
-class VictimCreator : public nh::Component {
+class VictimCreator : public nh::Component, public ActiveVictimList {
 public:
     static inline nh::Ref<VictimCreator> Instance;
 
@@ -64,12 +65,18 @@ public:
     void SaveVictims();
     void LoadVictims();
 
+    // What the dog reads: the active list and the spawned list, each captive with its body, sight
+    // points and health (a captive without health reads as dead).
+    std::vector<Victim> ActiveVictims() const override { return Describe(activeVictims); }
+    std::vector<Victim> AllVictims() const override { return Describe(spawnedVictims); }
+
 protected:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
 
 private:
+    static std::vector<Victim> Describe(const std::vector<nh::Ref<VictimBindData>>& victims);
     void PrepareVictim(VictimBindData& victim, const VictimData& data);
 
     Subscription becomeActive_, deactivate_;

@@ -91,9 +91,10 @@ TEST_F(CaptiveBodyInHouseTest, ShotsChopALimbSegmentBySegmentAndBloodLandsAround
 }
 
 TEST_F(CaptiveBodyInHouseTest, AShotToTheHeadCutsItOffAndItFallsWhileTheBodyHangsOn) {
-    // An open fault: run in a process of its own (as ctest runs it), the head is cut and capped but stays
-    // where it hung instead of falling; after another case of this suite it falls. Kept here to be mended.
-    GTEST_SKIP() << "the cut head does not fall in a fresh process (open fault)";
+    // An open fault: the cut head is a free dynamic body (no joints, awake) but drops onto the chest of
+    // the body left behind (its spine_02 bone, on the Ragdoll layer) and rests there at 1.82 m. The cut
+    // part has to stop colliding with the body it came from. Kept here to be mended.
+    GTEST_SKIP() << "the cut head comes to rest on the hanging body's chest (open fault)";
     Enter();
     Transform* head = rig->Bone(Humanoid::BoneName::head);
     const Vector3 chest = rig->Bone(Humanoid::BoneName::spine_02)->position();

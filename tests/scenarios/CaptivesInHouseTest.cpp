@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "characters/SightDetectable.h"
+#include "characters/gore/CharacterRagdoll.h"
 #include "characters/victims/Cage.h"
 #include "characters/victims/HealthVictim.h"
 #include "characters/victims/VictimBindData.h"
@@ -12,6 +13,7 @@
 #include "characters/victims/VictimPoisonGas.h"
 #include "engine/graph/GraphOwner.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/Rigidbody.h"
 #include "interactables/ItemInteractable.h"
 #include "interactables/StateInteractable.h"
 #include "player/FirstPersonController.h"
@@ -38,6 +40,20 @@ protected:
         creator = VictimCreator::Instance.Get();
         ASSERT_NE(creator, nullptr);
         ASSERT_EQ(creator->spawnedVictims.size(), 3u);
+    }
+    // A dead captive is a ragdoll come to rest on the floor it died on (`floorY`): no bone body above
+    // knee height, none still moving.
+    static void ExpectLyingOnTheFloor(const VictimBindData& victim, float floorY) {
+        const auto* ragdoll = victim.GetComponent<Humanoid::CharacterRagdoll>();
+        ASSERT_NE(ragdoll, nullptr);
+        ASSERT_TRUE(ragdoll->isRagdoll()) << victim.gameObject().name() << " went limp";
+        ASSERT_FALSE(ragdoll->bodies().empty());
+        for (const Rigidbody* bone : ragdoll->bodies()) {
+            const Vector3 at = bone->transform().position();
+            EXPECT_LT(at.y - floorY, 0.5f) << bone->gameObject().name() << " lies on the floor";
+            EXPECT_GT(at.y - floorY, -0.1f) << bone->gameObject().name() << " did not sink through it";
+            EXPECT_LT(bone->velocity().magnitude(), 0.3f) << bone->gameObject().name() << " is at rest";
+        }
     }
     VictimBindData* Captive(const char* name) {
         GameObject* object = GameObject::Find(name);
@@ -119,6 +135,9 @@ TEST_F(CaptivesInHouseTest, TheCaptiveInTheGassedDuctSuffocatesOnce) {
     EXPECT_EQ(cato->GetCurrentState(), VictimStates::Dead);
     Play(5.0f);
     EXPECT_EQ(deaths, 1) << "once";
+    const auto* ragdoll = cato->GetComponent<Humanoid::CharacterRagdoll>();
+    ASSERT_NE(ragdoll, nullptr);
+    EXPECT_TRUE(ragdoll->isRagdoll()) << "the gassed captive went limp in the duct";
     EXPECT_EQ(std::count_if(creator->deadVictims.begin(), creator->deadVictims.end(),
                             [&](const Ref<VictimBindData>& v) { return v.Get() == cato; }),
               1);
@@ -171,6 +190,8 @@ TEST_F(KillerAndCaptivesTest, TheKillerSeesAFreedCaptiveAndRunsItDown) {
     EXPECT_FALSE(creator->HasActiveVictim(ada));
     EXPECT_FALSE(Went(states, "Chase"));
     EXPECT_FALSE(graph->activeBlackboard()->Get<bool>("VictimPlayerSeen"));
+    Play(4.0f);
+    ExpectLyingOnTheFloor(*ada, 0);
 }
 
 TEST_F(KillerAndCaptivesTest, WithThePlayerInSightFartherAwayTheKillerStillChoosesTheNearerCaptive) {

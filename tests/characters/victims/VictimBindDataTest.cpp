@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "characters/gore/VictimDismemberModel.h"
 #include "characters/victims/VictimBindData.h"
 #include "core/hub/Message.h"
 #include "engine/audio/AudioSource.h"
@@ -55,6 +56,23 @@ TEST_F(VictimBindDataTest, StateRequestsRaiseDeactivateForDeathsHangingAndCaptiv
         EXPECT_EQ(raised, c.deactivates) << ToString(c.from) << " asked " << ToString(c.asked);
         EXPECT_EQ(captive.bind->GetCurrentState(), c.after) << ToString(c.from) << " asked " << ToString(c.asked);
     }
+}
+
+TEST_F(VictimBindDataTest, ACaptiveWithADismemberModelSavesAndLoadsThatModelsParts) {
+    Captive c = MakeCaptive("Victim_Ada");
+    auto& dismember = c.object->AddComponent<VictimDismemberModel>();
+    GameObject& model = *c.bind->model.Get();
+    GameObject& head = model.transform().Find("Head")->gameObject();
+    GameObject& torso = model.transform().Find("Torso")->gameObject();
+    dismember.parts = {Ref<GameObject>(&head), Ref<GameObject>(&torso)}; // not the renderers' order
+    EXPECT_EQ(c.bind->ChoppedParts(), std::vector<bool>({true, true}));
+    EXPECT_TRUE(c.bind->LoadChoppedParts({false, true}));
+    EXPECT_FALSE(head.activeSelf()) << "the model's first part";
+    EXPECT_TRUE(torso.activeSelf());
+    EXPECT_EQ(c.bind->ChoppedParts(), std::vector<bool>({false, true}));
+    c.bind->ResetChoppedParts();
+    EXPECT_EQ(c.bind->ChoppedParts(), std::vector<bool>({true, true}));
+    EXPECT_FALSE(c.bind->LoadChoppedParts({true, true}));
 }
 
 TEST_F(VictimBindDataTest, AMachineWithoutCurrentStateReadsNoneAndSaysSo) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "characters/dog/DogTasks.h"
 #include "characters/victims/Cage.h"
 #include "characters/victims/VictimCreator.h"
 #include "characters/victims/VictimHook.h"
@@ -88,6 +89,36 @@ TEST_F(VictimCreatorTest, ACaptiveTheKillerTakesIsNeverActive) {
     EXPECT_EQ(ada.bind->GetCurrentState(), VictimStates::Idle);
     EXPECT_TRUE(creator->activeVictims.empty());
     EXPECT_EQ(ada.bind->DialogueState, VictimDialogueStates::InCage);
+}
+
+TEST_F(VictimCreatorTest, TheDogFindsALivingFreeCaptiveThroughTheCreator) {
+    Captive caged = Caged("Victim_Caged", {0, 0, 0.5f});
+    Captive dead = Caged("Victim_Dead", {0, 0, 0.6f});
+    Captive free = Caged("Victim_Free", {0, 0, 1.0f});
+    for (const Captive* c : {&caged, &dead, &free}) c->bind->healthVictim = c->health;
+    creator->GenerateVictims();
+    free.bind->originalCage->VictimFree();
+    Message::VictimBecomeActive.Raise(free.bind);
+    creator->activeVictims.emplace_back(dead.bind); // freed, then killed before the creator heard of it
+    dead.health->SetHealthMeter(0);
+
+    const std::vector<ActiveVictimList::Victim> all = creator->AllVictims();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[2].sightDetectable, free.sight);
+    ASSERT_EQ(creator->ActiveVictims().size(), 2u);
+
+    GameObject& dog = Make("Dog");
+    GraphOwner& dogGraph = RunningOwner(dog);
+    GraphContext context;
+    context.owner = &dogGraph;
+    context.agent = &dog;
+    GraphTasks::DogTouch touch;
+    touch.SetContext(&context);
+    touch.Enable();
+    touch.TouchRange.SetLiteral(1.2f);
+    Step();
+    EXPECT_TRUE(touch.Check()) << "the caged and the dead captive are nearer but not taken";
+    EXPECT_EQ(touch.Target.value().Get(), &free.object->transform());
 }
 
 TEST_F(VictimCreatorTest, EveryStateRoundTripsThroughTheSlotKeys) {
