@@ -58,6 +58,8 @@ const std::map<std::string, std::string>& Unplaced() {
         {"NavMeshAgentMoveToAnimator", "the victims' graphs, still to come"},
         {"BabyVentHoleNav", "the third agent's vent crossing: that agent is not in this house (the killer crosses "
                             "the vent hole with its AgentLinkMover)"},
+        {"BabyGunDelay", "the third agent's wait before it reacts to the player's gun: that agent is not in this "
+                         "house"},
     };
     return list;
 }
