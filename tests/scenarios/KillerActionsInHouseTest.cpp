@@ -186,5 +186,16 @@ TEST_F(KillerActionsInHouseTest, ThePlayersDeathSwitchesOffTheStealthMetersAndTh
     EXPECT_TRUE(player->activeSelf());
 }
 
+TEST_F(KillerActionsInHouseTest, OnItsRoundTheKillerStopsAtTheArmedTrapsOfTheVentRoomOnly) {
+    Enter();
+    PlayerGone();
+    KillerAt({-1.2f, 0, 6.6f});
+    EXPECT_FALSE(PlayUntil([&] { return board().Get<bool>("BearTrapNear"); }, 2.5f)) << "none in the bedroom";
+    KillerAt({12.0f, 0, 0.6f});
+    EXPECT_TRUE(PlayUntil([&] { return board().Get<bool>("BearTrapNear"); }, 2.5f))
+        << "the vent room's two traps lie within 3 m";
+    EXPECT_GT(board().Get<int>("SpawnedBearTraps"), 0);
+}
+
 } // namespace
 } // namespace nh::test
