@@ -28,8 +28,10 @@ struct SwarmWorld {
         for (int i = 0; i < count; ++i) {
             nh::GameObject& insect = world.CreateObject("Bug" + std::to_string(i + 1), &swarmObject.transform());
             insect.SetTag("Bug");
-            insect.transform().SetLocalPosition({0.05f * float(i % 10), 0, 0.05f * float(i / 10)});
-            insect.AddComponent<nh::BoxCollider>().SetIsTrigger(true);
+            insect.transform().SetLocalPosition({0.12f * float(i % 10), 0, 0.12f * float(i / 10)});
+            auto& trigger = insect.AddComponent<nh::BoxCollider>();
+            trigger.SetSize({0.08f, 0.05f, 0.12f}); // as the house's insects
+            trigger.SetIsTrigger(true);
             insect.AddComponent<nh::MeshRenderer>().primitive = nh::PrimitiveType::None;
             nh::GameObject& model = world.CreateObject("Model", &insect.transform());
             model.AddComponent<nh::MeshRenderer>();
@@ -44,6 +46,8 @@ struct SwarmWorld {
             bug.splat = &splat;
             swarm.Bugs.emplace_back(&bug);
         }
+        swarm.xRegionSize = {-0.6f, 0.6f};
+        swarm.yRegionSize = {-0.5f, 0.5f};
         swarmObject.SetActive(active);
     }
     void Frame() { world.Step(1.0f / 30); }
