@@ -128,12 +128,14 @@ void BM_LookAtIKSolvePerCharacter(benchmark::State& state) {
 }
 BENCHMARK(BM_LookAtIKSolvePerCharacter);
 
-void BM_NullMixer64Sources(benchmark::State& state) {
+// With `compressing`, the master's compressor measures the 64 sources every frame and sets their gain.
+void NullMixer64Sources(benchmark::State& state, bool compressing) {
     World world;
     AudioSystem::Of(World::Current()).SetBackend(std::make_unique<NullAudioBackend>());
     auto mixer = AudioMixer::Create("Main");
     AudioMixerGroup& sfx = mixer->AddGroup("SFX");
     mixer->ExposeVolume("fxAudio", sfx);
+    mixer->ExposeCompressor("Compressor", compressing ? 0.0f : -80.0f);
     AudioMixerSnapshot& quiet = mixer->AddSnapshot("Quiet");
     quiet.Set("fxAudio", -20);
     world.CreateObject("Ears").AddComponent<AudioListener>();
@@ -159,7 +161,10 @@ void BM_NullMixer64Sources(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 64);
     state.counters["allocs_per_frame"] = double(AllocationCount() - before) / double(state.iterations());
 }
+void BM_NullMixer64Sources(benchmark::State& state) { NullMixer64Sources(state, false); }
+void BM_NullMixer64SourcesCompressing(benchmark::State& state) { NullMixer64Sources(state, true); }
 BENCHMARK(BM_NullMixer64Sources);
+BENCHMARK(BM_NullMixer64SourcesCompressing);
 
 } // namespace
 } // namespace nh::bench

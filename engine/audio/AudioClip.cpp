@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -125,7 +126,29 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int channels, int
     data.resize(size_t(clip->frames_) * size_t(clip->channels_));
     clip->data_ = std::move(data);
     clip->id_ = nextClipId++;
+    const int block = std::max(1, int(float(clip->frequency_) * LevelBlockSeconds));
+    clip->levelBlock_ = block;
+    clip->levels_.reserve(size_t(clip->frames_ / block + 1));
+    for (int first = 0; first < clip->frames_; first += block) {
+        const int last = std::min(clip->frames_, first + block);
+        float loudest = 0.0f;
+        for (int c = 0; c < clip->channels_; ++c) {
+            double sum = 0.0;
+            for (int f = first; f < last; ++f) {
+                const double v = clip->data_[size_t(f) * size_t(clip->channels_) + size_t(c)];
+                sum += v * v;
+            }
+            loudest = std::max(loudest, float(std::sqrt(sum / double(last - first))));
+        }
+        clip->levels_.push_back(loudest);
+    }
     return clip;
+}
+
+float AudioClip::RmsAt(float seconds) const {
+    if (!(seconds >= 0.0f) || levels_.empty()) return 0.0f;
+    const size_t index = size_t(double(seconds) * double(frequency_)) / size_t(levelBlock_);
+    return index < levels_.size() ? levels_[index] : 0.0f;
 }
 
 bool AudioClip::GetData(float* out, size_t count, int offsetFrames) const {

@@ -39,6 +39,10 @@ public:
     bool GetData(float* out, size_t count, int offsetFrames) const;
     // Unique for the life of the process (back ends key their buffers on it).
     uint64_t id() const { return id_; }
+    // The RMS level (linear, loudest channel) of the short block around `seconds`; 0 outside the clip.
+    // Mixers read it to know how loud what they play is without touching the samples each frame.
+    float RmsAt(float seconds) const;
+    static constexpr float LevelBlockSeconds = 0.01f;
 
 private:
     AudioClip() = default;
@@ -47,6 +51,8 @@ private:
     int frequency_ = 44100;
     int frames_ = 0;
     std::vector<float> data_;
+    std::vector<float> levels_; // RMS per block of levelBlock_ frames (LevelBlockSeconds)
+    int levelBlock_ = 1;
     uint64_t id_ = 0;
 };
 

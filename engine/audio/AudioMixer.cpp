@@ -133,6 +133,21 @@ bool AudioMixer::ExposeLowPass(std::string parameter, AudioMixerGroup& group) {
 bool AudioMixer::ExposeValue(std::string parameter, float initial) {
     return Expose(std::move(parameter), Kind::Value, nullptr, initial);
 }
+bool AudioMixer::ExposeCompressor(std::string parameter, float initialDb) {
+    return Expose(std::move(parameter), Kind::Compressor, nullptr, initialDb);
+}
+
+float AudioMixer::CompressorLevelToAmount(float db) {
+    if (!std::isfinite(db) || db <= -80.0f) return 0.0f;
+    return DbToGain(std::min(db, 0.0f));
+}
+
+void AudioMixer::MeasureOutput(float seconds) {
+    const float power = outputPower_;
+    outputPower_ = 0.0f;
+    const float levelDb = power > 1e-16f ? 10.0f * std::log10(power) : -160.0f;
+    outputGain_ = compressor_.Step(levelDb, seconds);
+}
 
 void AudioMixer::Write(Parameter& p, float value) {
     switch (p.kind) {
@@ -145,6 +160,12 @@ void AudioMixer::Write(Parameter& p, float value) {
         p.value = p.group->lowPassHz();
         break;
     case Kind::Value: p.value = std::isfinite(value) ? value : 0.0f; break;
+    case Kind::Compressor:
+        p.value = std::isfinite(value) ? std::clamp(value, -80.0f, 0.0f) : -80.0f;
+        compressor_.amount = CompressorLevelToAmount(p.value);
+        if (!compressing()) compressor_.Reset();
+        outputGain_ = compressor_.gain();
+        break;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/audio/DynamicsCompressor.h"
 #include "engine/reflect/ResourceKind.h"
 
 namespace nh {
@@ -57,7 +58,9 @@ private:
 
 // A mixer: a tree of groups under "Master", exposed parameters and snapshots. Mixers are shared
 // (sources hold their output group through the mixer that owns it) and are stepped by the audio
-// system each frame.
+// system each frame. The master carries a compressor: while its amount is above 0 the audio system
+// measures what plays through the mixer each frame, and the compressor's gain (outputGain) applies to
+// every source routed to it.
 //
 // Parameter values set with SetFloat are the game's own (settings, scripts): snapshots leave them
 // alone until ClearFloat hands them back, so a snapshot change never undoes a user's volume setting.
@@ -82,6 +85,20 @@ public:
     bool ExposeVolume(std::string parameter, AudioMixerGroup& group);
     bool ExposeLowPass(std::string parameter, AudioMixerGroup& group);
     bool ExposeValue(std::string parameter, float initial);
+    // Exposes the master compressor's level in dB (clamped to -80..0): -80 bypasses it, 0 compresses
+    // fully, levels between blend the compressed gain with the untouched one.
+    bool ExposeCompressor(std::string parameter, float initialDb = -80.0f);
+
+    DynamicsCompressor& compressor() { return compressor_; }
+    const DynamicsCompressor& compressor() const { return compressor_; }
+    bool compressing() const { return compressor_.amount > 0.0f; }
+    // The compressor's present gain on everything routed here (1 while it is bypassed).
+    float outputGain() const { return outputGain_; }
+    // The audio system's measure of a frame: the power (RMS squared) of each sound playing through this
+    // mixer is added, then the compressor steps by the frame's length on their sum.
+    void AddOutputPower(float power) { outputPower_ += power; }
+    void MeasureOutput(float seconds);
+    static float CompressorLevelToAmount(float db);
 
     // False (and nothing changes) for a name that is not exposed.
     bool SetFloat(std::string_view parameter, float value);
@@ -111,7 +128,7 @@ private:
     friend class AudioMixerSnapshot;
     AudioMixer() = default;
 
-    enum class Kind { Volume, LowPass, Value };
+    enum class Kind { Volume, LowPass, Value, Compressor };
     struct Parameter {
         std::string name;
         Kind kind = Kind::Value;
@@ -134,6 +151,9 @@ private:
     AudioMixerSnapshot* current_ = nullptr;
     float transitionLength_ = 0;
     float transitionLeft_ = 0;
+    DynamicsCompressor compressor_;
+    float outputGain_ = 1.0f;
+    float outputPower_ = 0.0f;
 };
 
 // Mixers are resources: "audio/<name>.mixer.json" (docs/scene-format.md) names the groups, each under

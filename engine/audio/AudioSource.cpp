@@ -169,6 +169,29 @@ AudioMixerGroup* AudioSource::routedOutput(const AudioSystem& system) const {
 }
 
 float AudioSource::EffectiveGain(const AudioSystem& system) const {
+    const AudioMixerGroup* group = routedOutput(system);
+    const float compressed = group ? group->mixer().outputGain() : 1.0f;
+    return UncompressedGain(system) * compressed;
+}
+
+void AudioSource::AddOutputPower(const AudioSystem& system) const {
+    if (heldByListener_) return;
+    const AudioMixerGroup* group = routedOutput(system);
+    if (!group || !group->mixer().compressing()) return;
+    const float gain = UncompressedGain(system);
+    if (!(gain > 0.0f)) return;
+    AudioMixer& mixer = group->mixer();
+    if (state_ == State::Playing && clip) {
+        const float rms = gain * clip->RmsAt(time_);
+        mixer.AddOutputPower(rms * rms);
+    }
+    for (const OneShot& shot : oneShots_) {
+        const float rms = gain * shot.scale * shot.clip->RmsAt(shot.time);
+        mixer.AddOutputPower(rms * rms);
+    }
+}
+
+float AudioSource::UncompressedGain(const AudioSystem& system) const {
     if (mute) return 0;
     float gain = std::clamp(Sane(volume, 0.0f), 0.0f, 1.0f);
     if (const AudioMixerGroup* group = routedOutput(system)) gain *= group->EffectiveGain();

@@ -83,7 +83,8 @@ public:
     // The group the source is heard through: its own, else the system's default output.
     AudioMixerGroup* routedOutput(const AudioSystem& system) const;
 
-    // The level sent to the device now: volume, mute, group chain, listener volume and distance.
+    // The level sent to the device now: volume, mute, group chain, listener volume, distance and the
+    // routed mixer's compressor.
     float EffectiveGain() const;
     int voice() const { return voice_; }
 
@@ -107,6 +108,9 @@ private:
     // The system passes itself: it steps every source each frame, so nothing is looked up per source.
     void Tick(const AudioSystem& system, AudioBackend& backend, float seconds);
     float EffectiveGain(const AudioSystem& system) const;
+    float UncompressedGain(const AudioSystem& system) const;
+    // Adds what this source plays now to its mixer's measure, when that mixer compresses.
+    void AddOutputPower(const AudioSystem& system) const;
     VoiceParams Params(float scale, bool forOneShot) const;
     VoiceParams Params(const AudioSystem& system, float scale, bool forOneShot) const;
     void ReleaseVoices();

@@ -70,6 +70,7 @@ void AudioSystem::Update(float seconds) {
     for (auto& weak : mixers_)
         if (auto mixer = weak.lock()) mixer->Update(seconds);
     std::erase_if(mixers_, [](const std::weak_ptr<AudioMixer>& w) { return w.expired(); });
+    MeasureMixers(seconds);
 
     if (AudioListener* l = listener()) backend_->SetListener(l->transform().position(), l->transform().rotation());
     const size_t count = sources_.size();
@@ -84,6 +85,18 @@ void AudioSystem::Update(float seconds) {
     }
     if (stale) std::erase_if(sources_, [](const Ref<AudioSource>& r) { return !r; });
     backend_->Advance(seconds);
+}
+
+void AudioSystem::MeasureMixers(float seconds) {
+    // Only a compressing mixer needs to know how loud it is: with none, no source is visited.
+    bool any = false;
+    for (auto& weak : mixers_)
+        if (auto mixer = weak.lock(); mixer && mixer->compressing()) any = true;
+    if (!any) return;
+    for (const Ref<AudioSource>& r : sources_)
+        if (const AudioSource* s = r.Get()) s->AddOutputPower(*this);
+    for (auto& weak : mixers_)
+        if (auto mixer = weak.lock(); mixer && mixer->compressing()) mixer->MeasureOutput(seconds);
 }
 
 } // namespace nh

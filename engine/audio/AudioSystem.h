@@ -52,6 +52,8 @@ public:
 private:
     friend class World;
     explicit AudioSystem(World& world);
+    // Feeds each compressing mixer the level of what plays through it this frame.
+    void MeasureMixers(float seconds);
 
     std::unique_ptr<AudioBackend> backend_;
     std::vector<Ref<AudioSource>> sources_;

@@ -12,8 +12,18 @@ std::shared_ptr<AudioMixer> AudioMixer::Parse(std::string_view text, std::string
     const bool ok = ReadJsonDocument(
         text, file,
         [&](const JsonReader& doc) {
-            doc.OnlyKeys({"version", "groups", "exposed", "snapshots"});
+            doc.OnlyKeys({"version", "groups", "compressor", "exposed", "snapshots"});
             if (doc["version"].Int(1, 1) != 1) doc.FailAt("version", "unsupported version");
+            if (auto compressor = doc.Find("compressor")) {
+                compressor->OnlyKeys({"threshold", "ratio", "knee", "attack", "release", "makeup"});
+                CompressorSettings& s = mixer->compressor().settings;
+                s.thresholdDb = compressor->Float("threshold", s.thresholdDb, -80.0f, 0.0f);
+                s.ratio = compressor->Float("ratio", s.ratio, 1.0f, 100.0f);
+                s.kneeDb = compressor->Float("knee", s.kneeDb, 0.0f, 40.0f);
+                s.attackSeconds = compressor->Float("attack", s.attackSeconds, 0.0f, 5.0f);
+                s.releaseSeconds = compressor->Float("release", s.releaseSeconds, 0.0f, 10.0f);
+                s.makeupDb = compressor->Float("makeup", s.makeupDb, 0.0f, 40.0f);
+            }
             if (auto groups = doc.Find("groups"))
                 groups->ForEach([&](size_t, const JsonReader& group) {
                     group.OnlyKeys({"name", "parent", "volume", "lowPass"});
@@ -32,10 +42,12 @@ std::shared_ptr<AudioMixer> AudioMixer::Parse(std::string_view text, std::string
                 exposed->ForEach([&](size_t, const JsonReader& parameter) {
                     parameter.OnlyKeys({"name", "kind", "group", "value"});
                     const std::string parameterName = parameter["name"].NonEmptyString();
-                    const size_t kind = parameter["kind"].Choice({"Volume", "LowPass", "Value"});
+                    const size_t kind = parameter["kind"].Choice({"Volume", "LowPass", "Value", "Compressor"});
                     bool made = false;
                     if (kind == 2) {
                         made = mixer->ExposeValue(parameterName, parameter.Float("value", 0.0f));
+                    } else if (kind == 3) {
+                        made = mixer->ExposeCompressor(parameterName, parameter.Float("value", -80.0f, -80.0f, 0.0f));
                     } else {
                         AudioMixerGroup* group = mixer->FindGroup(parameter["group"].String());
                         if (!group) parameter.FailAt("group", "no such group");

@@ -147,8 +147,8 @@ TEST_F(KitchenToolsTest, TheSprayKillsTheSwarmThinsTheFliesAndHurtsTheTargetOnce
     keys().KeyUp("E");
     Step(Frame);
     for (BugsAI* bug : bugs) {
-        EXPECT_TRUE(bug->isDead);
-        EXPECT_FALSE(bug->gameObject().activeSelf());
+        EXPECT_TRUE(bug->dead) << bug->gameObject().name();
+        EXPECT_TRUE(bug->splat->activeSelf()) << bug->gameObject().name();
     }
     auto* flies = GameObject::Find("FlyCloud")->GetComponent<OrsolinClone::FliesSpray>();
     EXPECT_EQ(flies->flies->maxParticles, 30); // the player stands in the cloud: thinned once in half a second
