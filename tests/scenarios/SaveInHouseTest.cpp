@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <random>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "core/hub/Message.h"
@@ -223,6 +229,41 @@ TEST_F(SaveInHouseTest, TheRecordsBringBackItemsTheRevolverAndTheTrapsInAFreshHo
     for (size_t i = 0; i < safeTraps; ++i)
         EXPECT_NE(GameObject::Find("safebeartrap_" + std::to_string(i)), nullptr) << i;
     EXPECT_EQ(GameObject::Find("HallSafeBearTrap_1"), nullptr) << "the scene's own trap gave way to its record";
+}
+
+// The slot is written by a process killed at random points of its saves: the slot on disk is always a
+// whole save, the one before or the one after, never a damaged file.
+TEST_F(SaveInHouseTest, AGameKilledDuringItsSaveWritesLeavesTheSlotWhole) {
+    ASSERT_NE(saving, nullptr);
+    saving->SaveGameFile(2);
+    saving->FlushPendingWrite();
+    const size_t keys = SaveFile::GetCache().KeyCount();
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 12; ++trial) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            for (int n = 0;; ++n) {
+                saving->SaveGame();
+                saving->FlushPendingWrite();
+                if (n == 0) (void)!::write(ready[1], "r", 1);
+            }
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 20'000)(random)));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        KeyValueFile slot = OnDisk("SaveFile2");
+        ASSERT_EQ(slot.openResult(), StoreOpenResult::Opened) << "trial " << trial;
+        EXPECT_EQ(slot.KeyCount(), keys) << "trial " << trial;
+        EXPECT_EQ(slot.TypeOf("TVsDestroyed"), "int") << "trial " << trial;
+    }
 }
 
 } // namespace
