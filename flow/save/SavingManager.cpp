@@ -220,6 +220,10 @@ void SavingManager::SelectSlot(int file) {
 }
 
 void SavingManager::SaveGameFile(int file) {
+    // A save into the slot whose save still waits replaces all of it: the two make one write, as two
+    // saves from the hot key do.
+    const char* name = SlotFiles[file == 1 || file == 2 ? file : 0];
+    if (pendingFile_ == name) CancelPendingWrite(name);
     SelectSlot(file);
     SaveGame();
 }

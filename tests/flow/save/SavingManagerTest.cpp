@@ -75,6 +75,17 @@ TEST_F(SavingManagerTest, TwoSavesTwoSecondsApartWriteOnceFourRealSecondsAfterTh
     EXPECT_FALSE(saving->ReadyToSynch()) << "ready for the frame of the write only";
 }
 
+TEST_F(SavingManagerTest, TwoMenuSavesIntoOneSlotAlsoMakeOneWrite) {
+    saving->SaveGameFile(1);
+    StepSeconds(2);
+    saving->SaveGameFile(1);
+    StepSeconds(3.9f);
+    EXPECT_FALSE(OnDisk("SaveFile1"));
+    StepSeconds(0.3f);
+    EXPECT_TRUE(OnDisk("SaveFile1"));
+    EXPECT_FALSE(LabelOnDisk("SaveFile1").empty());
+}
+
 TEST_F(SavingManagerTest, AWaitingSaveIsWrittenWhenTheGameQuitsIsSuspendedOrTheManagerGoes) {
     enum class Leave { Quit, Suspend, SceneChange, LoadStart };
     struct Case {
