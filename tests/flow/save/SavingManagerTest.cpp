@@ -179,6 +179,17 @@ TEST_F(SavingManagerTest, TheSlotLabelIsTheDateAndThePlayTimeOfTheDay) {
     for (const Case& c : cases) EXPECT_EQ(SavingManager::SaveLabel(2026, 3, 7, c.seconds), c.label) << c.seconds;
 }
 
+TEST_F(SavingManagerTest, SavedObjectsThatShareANameAreNamedInAWarningWhenTheSceneStarts) {
+    GameObject& holder = Make("SecondManager");
+    holder.SetActive(false);
+    auto& second = holder.AddComponent<SavingManager>();
+    for (const char* name : {"Key", "Key", "Candle"}) second.savedItems.emplace_back(&Make(name));
+    holder.SetActive(true);
+    Step();
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "share the save key \"Key\""));
+    EXPECT_FALSE(log.Contains(LogLevel::Warning, "\"Candle\""));
+}
+
 TEST_F(SavingManagerTest, ADocumentReadTwiceIsListedOnceInTheOrderFirstRead) {
     Data::Document letter, diary;
     letter.DocName = "Letter";
