@@ -8,6 +8,8 @@
 
 #include "core/hub/Message.h"
 #include "core/save/SaveFile.h"
+#include "engine/graph/Blackboard.h"
+#include "engine/graph/GraphOwner.h"
 #include "engine/object/ApplicationPause.h"
 #include "engine/object/GameObject.h"
 #include "engine/store/DataFolder.h"
@@ -188,6 +190,25 @@ TEST_F(SavingManagerTest, SavedObjectsThatShareANameAreNamedInAWarningWhenTheSce
     Step();
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "share the save key \"Key\""));
     EXPECT_FALSE(log.Contains(LogLevel::Warning, "\"Candle\""));
+}
+
+TEST_F(SavingManagerTest, TheKillersAndTheDogsFlagsAreSavedAndAFlagAGraphLacksIsFalse) {
+    GameObject& killer = Make("Killer");
+    auto& board = killer.AddComponent<Blackboard>();
+    board.Add("isDead", VarType{VarKind::Bool}, true);
+    board.Add("Day3", VarType{VarKind::Int}, 1); // not a flag: read as false
+    auto& graph = killer.AddComponent<GraphOwner>();
+    graph.blackboard = &board;
+    graph.startOnEnable = false;
+    saving->OrsolinFSM = &graph;
+    Step();
+    saving->SaveGame();
+    KeyValueFile& file = SaveFile::GetCache();
+    EXPECT_TRUE(file.Load("MotherDead", false));
+    EXPECT_FALSE(file.Load("MotherDay3", true));
+    EXPECT_FALSE(file.Load("MotherOffTV", true));
+    EXPECT_FALSE(file.Load("isDogDead", true)) << "no dog graph";
+    EXPECT_FALSE(log.Contains(LogLevel::Warning, "Blackboard"));
 }
 
 TEST_F(SavingManagerTest, ADocumentReadTwiceIsListedOnceInTheOrderFirstRead) {
