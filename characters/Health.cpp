@@ -44,7 +44,13 @@ void Health::Subscribe(bool on) {
     }
 }
 
-void Health::Start() { startingHealth_ = HealthMeter; }
+void Health::Awake() { startingHealth_ = HealthMeter; }
+
+// A meter loaded from a save before the first frame is the character's state, not its start: the start
+// stays the authored one (taken at creation), so a later RestoreHealth goes back to that.
+void Health::Start() {
+    if (!loaded_) startingHealth_ = HealthMeter;
+}
 
 bool Health::IsHealthCollider(const nh::Collider* collider) const {
     if (!collider) return false;
@@ -102,6 +108,7 @@ void Health::Dead() {
 }
 
 void Health::LoadHealth(float value) {
+    loaded_ = true;
     HealthMeter = value;
     if (value > 0.0f)
         deathRaised_ = false;

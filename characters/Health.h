@@ -65,6 +65,7 @@ public:
     bool thresholdReached() const { return thresholdReached_; }
 
 protected:
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
@@ -77,6 +78,7 @@ private:
 
     float recentDamage_ = 0.0f;
     float startingHealth_ = 100.0f;
+    bool loaded_ = false; // LoadHealth ran
     nh::Vector3 hitDirection_;
     bool thresholdReached_ = false;
     bool deathRaised_ = false;
