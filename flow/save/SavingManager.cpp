@@ -420,7 +420,7 @@ void SavingManager::SaveDeactivateIfCanMove() {
 
 void SavingManager::SaveBugs() {
     for (size_t i = 0; i < bugs.size(); ++i)
-        if (BugsAI* bug = bugs[i].Get()) Cache().Save(bug->gameObject().name() + "_" + std::to_string(i), bug->isDead);
+        if (BugsAI* bug = bugs[i].Get()) Cache().Save(bug->gameObject().name() + "_" + std::to_string(i), bug->dead);
 }
 
 void SavingManager::SaveWaterBottles() {
