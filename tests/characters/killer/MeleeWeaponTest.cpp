@@ -8,6 +8,7 @@
 #include "characters/killer/MeleeWeapon.h"
 #include "core/hub/Message.h"
 #include "engine/base/StringHash.h"
+#include "characters/victims/HealthVictim.h"
 #include "engine/physics/Rigidbody.h"
 #include "tests/characters/SensesFixture.h"
 
@@ -94,6 +95,27 @@ TEST_F(MeleeWeaponTest, TheBladesLineHurtsOnlyAListedTagAndOnlyWhenNothingStands
         if (wall) world().Destroy(*wall);
         StepFrames(1);
     }
+}
+
+TEST_F(MeleeWeaponTest, TheBladePassesThroughItsBearerAndHurtsALivingCaptiveOncePerSwing) {
+    // The blade in the hand of a killer whose own body, an agent as the captive is, lies across it.
+    GameObject& killer = Box("Killer", {0.2f, 1, 0}, AgentLayer, {0.3f, 2, 0.3f}, "Enemy");
+    weapon->transform().SetParent(&killer.transform());
+    weapon->startRay->SetParent(&weapon->transform());
+    weapon->endRay->SetParent(&weapon->transform());
+    weapon->attackTags = {Tags::Type::Player, Tags::Type::Scenario};
+    weapon->hitLayers |= Bit(AgentLayer);
+    GameObject& captive = Box("Captive", {0.7f, 1, 0}, AgentLayer, {0.3f, 2, 0.3f}, "Scenario");
+    auto& health = captive.AddComponent<HealthVictim>();
+    Physics::SyncTransforms();
+    for (int swing = 1; swing <= 2; ++swing) {
+        Open();
+        StepFrames(5);
+        Close();
+        EXPECT_EQ(StrikesOn(captive), swing);
+        EXPECT_FLOAT_EQ(health.healthMeter, 100 - 20.0f * swing);
+    }
+    EXPECT_EQ(StrikesOn(killer), 0) << "never its own body";
 }
 
 TEST_F(MeleeWeaponTest, AToggleFromAnotherStatesTagChangesNothing) {
