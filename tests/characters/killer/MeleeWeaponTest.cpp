@@ -6,9 +6,9 @@
 #include "characters/killer/AttackWallCheck.h"
 #include "characters/killer/EnemyAttack.h"
 #include "characters/killer/MeleeWeapon.h"
+#include "characters/victims/HealthVictim.h"
 #include "core/hub/Message.h"
 #include "engine/base/StringHash.h"
-#include "characters/victims/HealthVictim.h"
 #include "engine/physics/Rigidbody.h"
 #include "tests/characters/SensesFixture.h"
 
