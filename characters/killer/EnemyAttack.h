@@ -4,6 +4,7 @@
 
 #include "core/audio/AudioSourceRandom.h"
 #include "engine/base/Vector3.h"
+#include "engine/graph/Task.h"
 #include "engine/object/Component.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Ref.h"
@@ -42,7 +43,9 @@ public:
     bool LungeCheck(nh::Transform* target, nh::Vector3 originOffset, nh::Vector3 targetOffset, float lungeDistance);
     // One impulse towards the target, lungeHeight upwards.
     void LungeAttack(nh::Transform* target, float lungePower, float lungeHeight);
-    // True: navigation drives the body (kinematic). False: physics takes over for the lunge.
+    // False: physics takes over for the lunge (the agent off, the body dynamic, the motor's root motion
+    // off). True: navigation drives the body again: the agent on and the body as it was handed over (a
+    // walker whose motor moves a dynamic body keeps it dynamic); kinematic when nothing was handed over.
     void NavMeshToggle(bool toggle);
     void DamageTriggerOn();
     void DamageTriggerOff();
@@ -54,6 +57,41 @@ public:
 
 protected:
     void Awake() override;
+
+private:
+    bool handedOver_ = false;
+    bool wasKinematic_ = true;
 };
 
 } // namespace Humanoid
+
+namespace GraphTasks {
+
+// The lunge test of the agent's EnemyAttack: the target (the player) is first on the line from the
+// killer and nearer than lungeDistance. A target standing nearer than minDistance (straight, feet to
+// feet) is within reach of a plain swing and gets no lunge.
+class LungeCheck : public nh::ConditionTaskOf<Humanoid::EnemyAttack> {
+public:
+    nh::Param<nh::Ref<nh::Transform>> target;
+    nh::Param<nh::Vector3> originOffset;
+    nh::Param<nh::Vector3> targetOffset;
+    nh::Param<float> lungeDistance{3};
+    nh::Param<float> minDistance{0};
+
+protected:
+    bool OnCheck() override;
+};
+
+// Stops the agent, turns it to face the target and gives the lunge push of its EnemyAttack; physics must drive
+// the body (NavMeshToggle false) for the push to carry it. Ends at once.
+class LungeAttack : public nh::ActionTaskOf<Humanoid::EnemyAttack> {
+public:
+    nh::Param<nh::Ref<nh::Transform>> target;
+    nh::Param<float> lungePower;
+    nh::Param<float> lungeHeight;
+
+protected:
+    void OnExecute() override;
+};
+
+} // namespace GraphTasks

@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "characters/Motor2d.h"
 #include "characters/killer/AttackWallCheck.h"
 #include "characters/killer/EnemyAttack.h"
 #include "characters/killer/MeleeWeapon.h"
 #include "characters/victims/HealthVictim.h"
 #include "core/hub/Message.h"
 #include "engine/base/StringHash.h"
+#include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Rigidbody.h"
 #include "tests/characters/SensesFixture.h"
 
@@ -295,6 +297,33 @@ TEST_F(EnemyAttackTest, ALungePushesOnceTowardsTheTargetAndUpByItsHeight) {
     Step();
     EXPECT_NEAR(body->velocity().x, 0, 1e-4f) << "a target on the spot gives only the upward part";
     EXPECT_NEAR(body->velocity().y * body->mass(), 2, 0.05f);
+}
+
+TEST_F(EnemyAttackTest, PhysicsTakesTheBodyForALungeAndHandsItBackAsItWas) {
+    auto& motor = attack->gameObject().AddComponent<Humanoid::Motor2d>();
+    auto& agent = attack->gameObject().AddComponent<NavMeshAgent>();
+    attack->agent = &agent;
+    attack->rb = body;
+    struct Case {
+        const char* name;
+        bool kinematicBefore;
+    };
+    for (const Case c : {Case{"a walker whose motor moves a dynamic body", false}, Case{"a kinematic walker", true}}) {
+        SCOPED_TRACE(c.name);
+        body->SetIsKinematic(c.kinematicBefore);
+        attack->NavMeshToggle(false);
+        EXPECT_FALSE(body->isKinematic());
+        EXPECT_FALSE(agent.enabled());
+        EXPECT_TRUE(motor.physicsDriven) << "the animation leaves the leap alone";
+        attack->NavMeshToggle(false); // a second hand-over keeps what the body was before the first
+        attack->NavMeshToggle(true);
+        EXPECT_EQ(body->isKinematic(), c.kinematicBefore);
+        EXPECT_TRUE(agent.enabled());
+        EXPECT_FALSE(motor.physicsDriven);
+    }
+    body->SetIsKinematic(false);
+    attack->NavMeshToggle(true);
+    EXPECT_TRUE(body->isKinematic()) << "with nothing handed over, navigation takes a kinematic body";
 }
 
 TEST_F(EnemyAttackTest, MergedListsKeepTheFirstOfEachTransformInOrder) {
