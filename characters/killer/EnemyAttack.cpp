@@ -62,7 +62,7 @@ void EnemyAttack::NavMeshToggle(bool toggle) {
     // stop a lunge dead: it lets go of the body while physics has it.
     if (Motor2d* motor = gameObject().GetComponent<Motor2d>()) motor->physicsDriven = !toggle;
     if (toggle) {
-        if (body) body->SetIsKinematic(handedOver_ ? wasKinematic_ : true);
+        if (body && handedOver_) body->SetIsKinematic(wasKinematic_);
         handedOver_ = false;
         if (nav) nav->SetEnabled(true);
         return;
@@ -122,6 +122,7 @@ bool LungeCheck::OnCheck() {
 void LungeAttack::OnExecute() {
     Humanoid::EnemyAttack& attack = *agent();
     nh::Transform* aim = target.value().Get();
+    attack.NavMeshToggle(false);
     // The killer leaps from a standstill, the way it faces, blade first: what is left of its walk (on a
     // path that may bend away from the target) does not carry into the leap.
     if (nh::Rigidbody* body = attack.rb.Get()) body->SetVelocity({0, body->velocity().y, 0});
@@ -131,7 +132,15 @@ void LungeAttack::OnExecute() {
             attack.transform().SetRotation(nh::Quaternion::LookRotation({to.x, 0, to.z}));
     }
     attack.LungeAttack(aim, lungePower.value(), lungeHeight.value());
-    EndAction(true);
+    OnUpdate();
+}
+
+void LungeAttack::OnUpdate() {
+    if (elapsedTime() >= airTime.value()) EndAction(true);
+}
+
+void LungeAttack::OnStop(bool) {
+    if (Humanoid::EnemyAttack* attack = agent()) attack->NavMeshToggle(true);
 }
 
 NH_REGISTER_TASKS(EnemyAttackLunge) {
@@ -145,7 +154,8 @@ NH_REGISTER_TASKS(EnemyAttackLunge) {
     nh::TaskRegistry::Action<LungeAttack>("LungeAttack")
         .Param("target", &LungeAttack::target, transform)
         .Param("lungePower", &LungeAttack::lungePower)
-        .Param("lungeHeight", &LungeAttack::lungeHeight);
+        .Param("lungeHeight", &LungeAttack::lungeHeight)
+        .Param("airTime", &LungeAttack::airTime);
 }
 
 } // namespace GraphTasks

@@ -44,8 +44,9 @@ public:
     // One impulse towards the target, lungeHeight upwards.
     void LungeAttack(nh::Transform* target, float lungePower, float lungeHeight);
     // False: physics takes over for the lunge (the agent off, the body dynamic, the motor's root motion
-    // off). True: navigation drives the body again: the agent on and the body as it was handed over (a
-    // walker whose motor moves a dynamic body keeps it dynamic); kinematic when nothing was handed over.
+    // off). True: navigation drives the body again: the agent on, the motor's root motion on and the
+    // body as it was when it was handed over (the motor walks a dynamic body by its velocity, so a
+    // walker's body stays dynamic); a body never handed over keeps its kind.
     void NavMeshToggle(bool toggle);
     void DamageTriggerOn();
     void DamageTriggerOff();
@@ -82,16 +83,21 @@ protected:
     bool OnCheck() override;
 };
 
-// Stops the agent, turns it to face the target and gives the lunge push of its EnemyAttack; physics must drive
-// the body (NavMeshToggle false) for the push to carry it. Ends at once.
+// A whole lunge of the agent's EnemyAttack: physics takes the body (NavMeshToggle false), the agent
+// turns to face the target and gets the lunge push from a standstill; airTime seconds later, or as
+// soon as the graph leaves the task, navigation takes the body back (NavMeshToggle true) and the task
+// ends.
 class LungeAttack : public nh::ActionTaskOf<Humanoid::EnemyAttack> {
 public:
     nh::Param<nh::Ref<nh::Transform>> target;
     nh::Param<float> lungePower;
     nh::Param<float> lungeHeight;
+    nh::Param<float> airTime{0.8f};
 
 protected:
     void OnExecute() override;
+    void OnUpdate() override;
+    void OnStop(bool interrupted) override;
 };
 
 } // namespace GraphTasks

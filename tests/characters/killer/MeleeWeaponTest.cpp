@@ -10,6 +10,7 @@
 #include "characters/victims/HealthVictim.h"
 #include "core/hub/Message.h"
 #include "engine/base/StringHash.h"
+#include "engine/graph/GraphOwner.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Rigidbody.h"
 #include "tests/characters/SensesFixture.h"
@@ -323,7 +324,44 @@ TEST_F(EnemyAttackTest, PhysicsTakesTheBodyForALungeAndHandsItBackAsItWas) {
     }
     body->SetIsKinematic(false);
     attack->NavMeshToggle(true);
-    EXPECT_TRUE(body->isKinematic()) << "with nothing handed over, navigation takes a kinematic body";
+    EXPECT_FALSE(body->isKinematic()) << "a body never handed over keeps its kind: the motor walks it";
+}
+
+TEST_F(EnemyAttackTest, TheLungeTaskGivesNavigationTheBodyBackWhenItLandsAndWhenTheGraphLeavesItMidLeap) {
+    auto& motor = attack->gameObject().AddComponent<Humanoid::Motor2d>();
+    auto& agent = attack->gameObject().AddComponent<NavMeshAgent>();
+    attack->agent = &agent;
+    attack->rb = body;
+    GraphOwner& owner = attack->gameObject().AddComponent<GraphOwner>();
+    owner.startOnEnable = false;
+    GraphContext context;
+    context.owner = &owner;
+    context.agent = &attack->gameObject();
+    GameObject& player = Make("Player");
+    player.transform().SetPosition({0, 0, 3});
+    for (const bool interrupted : {false, true}) {
+        SCOPED_TRACE(interrupted ? "left mid-leap" : "landed");
+        GraphTasks::LungeAttack lunge;
+        lunge.SetContext(&context);
+        lunge.target.Set(Ref<Transform>(&player.transform()));
+        lunge.lungePower.Set(2);
+        lunge.airTime.Set(0.5f);
+        ASSERT_EQ(lunge.Tick(), Status::Running);
+        EXPECT_FALSE(agent.enabled());
+        EXPECT_TRUE(motor.physicsDriven);
+        StepFrames(1);
+        EXPECT_GT(body->velocity().z, 0.5f) << "pushed towards the player";
+        StepFrames(2);
+        if (interrupted) {
+            lunge.Interrupt();
+        } else {
+            for (int i = 0; i < 30 && lunge.Tick() == Status::Running; ++i) StepFrames(1);
+            EXPECT_EQ(lunge.status(), Status::Success);
+        }
+        EXPECT_TRUE(agent.enabled());
+        EXPECT_FALSE(motor.physicsDriven);
+        body->SetVelocity(Vector3::zero());
+    }
 }
 
 TEST_F(EnemyAttackTest, MergedListsKeepTheFirstOfEachTransformInOrder) {
