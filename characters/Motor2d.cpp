@@ -232,7 +232,7 @@ void Motor2d::OnAnimatorMove() {
     nh::Rigidbody* rb = rigidbody_.Get();
     const float dt = nh::Time::deltaTime();
     if (!a || !isGrounded || dt <= 0) return;
-    if (RootMotion == RootMotionType::Off) return;
+    if (RootMotion == RootMotionType::Off || physicsDriven) return;
     if (RootMotion == RootMotionType::On) {
         transform().SetPosition(transform().position() + a->deltaPosition());
         return;

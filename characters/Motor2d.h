@@ -72,6 +72,8 @@ public:
     std::string GroundTag;
     bool isSliding = false;
     bool isPushing = false;
+    // Physics has the body (a lunge): the animation's motion leaves its velocity alone.
+    bool physicsDriven = false;
     nh::Vector3 moveInput;
     nh::Vector3 takeOff;
 

@@ -247,6 +247,7 @@ void NavigationController::WarpTo(nh::Transform& target, bool onNavMesh) {
     transform().SetPositionAndRotation(target.position(), target.rotation());
     if (!onNavMesh) return; // parked until something enables the agent and the body again
     if (a) a->SetEnabled(true);
+    if (Motor2d* motor = motor2d.Get()) motor->physicsDriven = false; // navigation has the body again
     if (rb) {
         rb->SetIsKinematic(false);
         rb->SetVelocity({});

@@ -9,6 +9,7 @@
 #include "engine/object/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/tween/TransformTweens.h"
@@ -41,6 +42,16 @@ void StripAllBut(nh::Transform& root, const nh::Transform& keep) {
     if (&root == &keep) return;
     StripPhysics(root.gameObject());
     for (int i = 0; i < root.childCount(); ++i) StripAllBut(*root.GetChild(i), keep);
+}
+
+// The cut-off part starts inside the body it came from and falls through it: its bodies and the
+// body's never meet.
+void KeepApart(const nh::GameObject& part, const nh::GameObject& body) {
+    const std::vector<nh::Collider*> ours = part.GetComponentsInChildren<nh::Collider>();
+    const std::vector<nh::Collider*> theirs = body.GetComponentsInChildren<nh::Collider>();
+    for (nh::Collider* a : ours)
+        for (nh::Collider* b : theirs)
+            if (a->isActiveAndEnabled() && b->isActiveAndEnabled()) nh::Physics::IgnoreCollision(*a, *b);
 }
 
 void StripAndShrink(nh::Transform& root) {
@@ -95,6 +106,7 @@ nh::GameObject* Dismember::Chop(CharacterModel& model, BoneName bone) {
     // The copy keeps the body and hides the cut-off part.
     nh::Transform* copyCut = copyModel ? copyModel->Bone(bone) : nullptr;
     if (copyCut) StripAndShrink(*copyCut);
+    KeepApart(cut->gameObject(), *copy);
     aboveCutCap.Spawn(*cut);
     if (copyCut && copyCut->parent()) belowCutCap.Spawn(*copyCut->parent());
     return copy;

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "characters/Motor2d.h"
+#include "engine/base/Quaternion.h"
+#include "engine/base/Vector2.h"
+#include "engine/graph/TaskRegistry.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/object/Transform.h"
 #include "engine/physics/Collider.h"
@@ -54,8 +58,12 @@ void EnemyAttack::LungeAttack(nh::Transform* target, float lungePower, float lun
 void EnemyAttack::NavMeshToggle(bool toggle) {
     nh::Rigidbody* body = rb.Get();
     nh::NavMeshAgent* nav = agent.Get();
+    // The motor's root motion would set the body's velocity every frame it stands on the ground and
+    // stop a lunge dead: it lets go of the body while physics has it.
+    if (Motor2d* motor = gameObject().GetComponent<Motor2d>()) motor->physicsDriven = !toggle;
     if (toggle) {
-        if (body) body->SetIsKinematic(true);
+        if (body && handedOver_) body->SetIsKinematic(wasKinematic_);
+        handedOver_ = false;
         if (nav) nav->SetEnabled(true);
         return;
     }
@@ -63,7 +71,11 @@ void EnemyAttack::NavMeshToggle(bool toggle) {
         nav->SetIsStopped(false);
         nav->SetEnabled(false);
     }
-    if (body) body->SetIsKinematic(false);
+    if (body) {
+        if (!handedOver_) wasKinematic_ = body->isKinematic();
+        handedOver_ = true;
+        body->SetIsKinematic(false);
+    }
 }
 
 void EnemyAttack::DamageTriggerOn() {
@@ -97,3 +109,53 @@ void EnemyAttack::AddListToList(std::vector<nh::Transform*>& mainList, const std
 }
 
 } // namespace Humanoid
+
+namespace GraphTasks {
+
+bool LungeCheck::OnCheck() {
+    nh::Transform* aim = target.value().Get();
+    if (aim && nh::Vector3::Distance(agent()->transform().position(), aim->position()) < minDistance.value())
+        return false;
+    return agent()->LungeCheck(aim, originOffset.value(), targetOffset.value(), lungeDistance.value());
+}
+
+void LungeAttack::OnExecute() {
+    Humanoid::EnemyAttack& attack = *agent();
+    nh::Transform* aim = target.value().Get();
+    attack.NavMeshToggle(false);
+    // The killer leaps from a standstill, the way it faces, blade first: what is left of its walk (on a
+    // path that may bend away from the target) does not carry into the leap.
+    if (nh::Rigidbody* body = attack.rb.Get()) body->SetVelocity({0, body->velocity().y, 0});
+    if (aim) {
+        const nh::Vector3 to = aim->position() - attack.transform().position();
+        if (nh::Vector2(to.x, to.z).sqrMagnitude() > 1e-6f)
+            attack.transform().SetRotation(nh::Quaternion::LookRotation({to.x, 0, to.z}));
+    }
+    attack.LungeAttack(aim, lungePower.value(), lungeHeight.value());
+    OnUpdate();
+}
+
+void LungeAttack::OnUpdate() {
+    if (elapsedTime() >= airTime.value()) EndAction(true);
+}
+
+void LungeAttack::OnStop(bool) {
+    if (Humanoid::EnemyAttack* attack = agent()) attack->NavMeshToggle(true);
+}
+
+NH_REGISTER_TASKS(EnemyAttackLunge) {
+    const nh::VarType transform{nh::VarKind::Component, nh::VarKind::None, "Transform"};
+    nh::TaskRegistry::Condition<LungeCheck>("LungeCheck")
+        .Param("target", &LungeCheck::target, transform)
+        .Param("originOffset", &LungeCheck::originOffset)
+        .Param("targetOffset", &LungeCheck::targetOffset)
+        .Param("lungeDistance", &LungeCheck::lungeDistance)
+        .Param("minDistance", &LungeCheck::minDistance);
+    nh::TaskRegistry::Action<LungeAttack>("LungeAttack")
+        .Param("target", &LungeAttack::target, transform)
+        .Param("lungePower", &LungeAttack::lungePower)
+        .Param("lungeHeight", &LungeAttack::lungeHeight)
+        .Param("airTime", &LungeAttack::airTime);
+}
+
+} // namespace GraphTasks

@@ -4,6 +4,7 @@
 
 #include "core/audio/AudioSourceRandom.h"
 #include "engine/base/Vector3.h"
+#include "engine/graph/Task.h"
 #include "engine/object/Component.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Ref.h"
@@ -42,7 +43,10 @@ public:
     bool LungeCheck(nh::Transform* target, nh::Vector3 originOffset, nh::Vector3 targetOffset, float lungeDistance);
     // One impulse towards the target, lungeHeight upwards.
     void LungeAttack(nh::Transform* target, float lungePower, float lungeHeight);
-    // True: navigation drives the body (kinematic). False: physics takes over for the lunge.
+    // False: physics takes over for the lunge (the agent off, the body dynamic, the motor's root motion
+    // off). True: navigation drives the body again: the agent on, the motor's root motion on and the
+    // body as it was when it was handed over (the motor walks a dynamic body by its velocity, so a
+    // walker's body stays dynamic); a body never handed over keeps its kind.
     void NavMeshToggle(bool toggle);
     void DamageTriggerOn();
     void DamageTriggerOff();
@@ -54,6 +58,46 @@ public:
 
 protected:
     void Awake() override;
+
+private:
+    bool handedOver_ = false;
+    bool wasKinematic_ = true;
 };
 
 } // namespace Humanoid
+
+namespace GraphTasks {
+
+// The lunge test of the agent's EnemyAttack: the target (the player) is first on the line from the
+// killer and nearer than lungeDistance. A target standing nearer than minDistance (straight, feet to
+// feet) is within reach of a plain swing and gets no lunge.
+class LungeCheck : public nh::ConditionTaskOf<Humanoid::EnemyAttack> {
+public:
+    nh::Param<nh::Ref<nh::Transform>> target;
+    nh::Param<nh::Vector3> originOffset;
+    nh::Param<nh::Vector3> targetOffset;
+    nh::Param<float> lungeDistance{3};
+    nh::Param<float> minDistance{0};
+
+protected:
+    bool OnCheck() override;
+};
+
+// A whole lunge of the agent's EnemyAttack: physics takes the body (NavMeshToggle false), the agent
+// turns to face the target and gets the lunge push from a standstill; airTime seconds later, or as
+// soon as the graph leaves the task, navigation takes the body back (NavMeshToggle true) and the task
+// ends.
+class LungeAttack : public nh::ActionTaskOf<Humanoid::EnemyAttack> {
+public:
+    nh::Param<nh::Ref<nh::Transform>> target;
+    nh::Param<float> lungePower;
+    nh::Param<float> lungeHeight;
+    nh::Param<float> airTime{0.8f};
+
+protected:
+    void OnExecute() override;
+    void OnUpdate() override;
+    void OnStop(bool interrupted) override;
+};
+
+} // namespace GraphTasks

@@ -84,13 +84,28 @@ bool MeleeWeapon::TestLine() {
     if (testMe) nh::Log::Info("MeleeWeapon " + gameObject().name() + ": testing its damage line");
     const nh::Vector3 tip = end->position();
     nh::RaycastHit hit;
-    bool struck = nh::Physics::Linecast(start->position(), tip, hit, hitLayers);
+    bool struck = FirstHit(start->position(), tip, hit);
     // A fast swing can carry the whole blade into a body between two steps, where a line that starts
     // inside it meets nothing: the path the tip took since the last step is tested as well.
-    if (!struck && hasLastTip_) struck = nh::Physics::Linecast(lastTip_, tip, hit, hitLayers);
+    if (!struck && hasLastTip_) struck = FirstHit(lastTip_, tip, hit);
     lastTip_ = tip;
     hasLastTip_ = true;
     return struck && Strike(hit);
+}
+
+bool MeleeWeapon::FirstHit(nh::Vector3 from, nh::Vector3 to, nh::RaycastHit& first) const {
+    const nh::Vector3 line = to - from;
+    const float length = line.magnitude();
+    if (length < 1e-6f) return false;
+    // The body that carries the blade shares the layers of what it strikes (a captive's body is an
+    // agent as the killer's is): the swing passes through its own arms and body.
+    const nh::Transform& bearer = transform().root();
+    for (const nh::RaycastHit& hit : nh::Physics::RaycastAll(nh::Ray(from, line / length), length, hitLayers)) {
+        if (hit.collider->transform().IsChildOf(bearer)) continue;
+        first = hit;
+        return true;
+    }
+    return false;
 }
 
 bool MeleeWeapon::Strike(const nh::RaycastHit& hit) {

@@ -32,6 +32,7 @@ namespace Humanoid {
 // - The first thing the line meets decides the step: a wall in front of the target blocks it; a
 //   collider with an unlisted tag is skipped for that step and the test goes on in the next. When the
 //   blade meets nothing, the path its tip swept since the last step is tested the same way.
+// - The blade never strikes its bearer: colliders in the weapon's own hierarchy are passed through.
 class MeleeWeapon : public nh::Component {
 public:
     ~MeleeWeapon() override;
@@ -69,6 +70,8 @@ protected:
 private:
     nh::Routine LineTest();
     bool Strike(const nh::RaycastHit& hit);
+    // The first thing on the line that is not the blade's bearer (the hierarchy the weapon is in).
+    bool FirstHit(nh::Vector3 from, nh::Vector3 to, nh::RaycastHit& first) const;
     bool causeDamage_ = false;
     bool hasLastTip_ = false;
     nh::Vector3 lastTip_;

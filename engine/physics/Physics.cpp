@@ -95,6 +95,14 @@ bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
     return !BulletWorld::Of(World::Current()).settings.LayersCollide(layer1, layer2);
 }
 
+void Physics::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
+    BulletWorld::Of(a.gameObject().world()).IgnorePair(a, b, ignore);
+}
+
+bool Physics::GetIgnoreCollision(const Collider& a, const Collider& b) {
+    return BulletWorld::Of(a.gameObject().world()).PairIgnored(a, b);
+}
+
 void Physics::ApplySettings(const PhysicsSettings& settings) {
     BulletWorld::Of(World::Current()).ApplySettings(settings);
 }

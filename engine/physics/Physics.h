@@ -48,6 +48,12 @@ public:
     static void SetQueriesHitTriggers(bool hit);
     static void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
     static bool GetIgnoreLayerCollision(int layer1, int layer2);
+    // Keeps two colliders from touching (no contacts, no trigger events; a character body passes
+    // through) whatever their layers say; queries still see both. In a body of several colliders the
+    // library pairs bodies, so two bodies stop meeting once every collider of one ignores every
+    // collider of the other. Both must be enabled; disabling or destroying either forgets the pair.
+    static void IgnoreCollision(Collider& a, Collider& b, bool ignore = true);
+    static bool GetIgnoreCollision(const Collider& a, const Collider& b);
     static void ApplySettings(const PhysicsSettings& settings);
     // Loads the settings file into the current world; on failure logs and returns the error.
     static bool LoadSettings(const std::string& path, std::string* error = nullptr);

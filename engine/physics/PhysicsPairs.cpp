@@ -400,4 +400,53 @@ void BulletWorld::DeliverEvent(const ContactEvent& e) {
     if (e.b.Get() && e.a.Get()) send(*b, *a, e.forB);
 }
 
+namespace {
+
+PairKey KeyOf(uint64_t x, uint64_t y) { return x < y ? PairKey{x, y} : PairKey{y, x}; }
+
+// Calls `f` with the serial of every collider the library object stands for, while it answers true.
+template <class F>
+bool AllColliders(const ObjectTag& tag, F&& f) {
+    if (tag.collider) return f(tag.collider->collider->serial());
+    if (!tag.body || tag.body->children.empty()) return false;
+    for (const ColliderProxy* child : tag.body->children)
+        if (!f(child->collider->serial())) return false;
+    return true;
+}
+
+} // namespace
+
+void BulletWorld::IgnorePair(Collider& a, Collider& b, bool ignore) {
+    if (&a == &b) return;
+    if (!a.proxy_ || !b.proxy_ || a.proxy_->owner != this || b.proxy_->owner != this) {
+        Log::Warning("Physics: IgnoreCollision between '", a.gameObject().name(), "' and '", b.gameObject().name(),
+                     "' needs both colliders enabled in this world; refused");
+        return;
+    }
+    const PairKey key = KeyOf(a.serial(), b.serial());
+    const bool changed = ignore ? ignoredPairs_.insert(key).second : ignoredPairs_.erase(key) > 0;
+    if (!changed) return;
+    // The pair cache keeps pairs it has already made; taking both out and putting them back asks the
+    // filter again.
+    QueueCollider(*a.proxy_);
+    QueueCollider(*b.proxy_);
+}
+
+bool BulletWorld::PairIgnored(const Collider& a, const Collider& b) const {
+    return !ignoredPairs_.empty() && ignoredPairs_.contains(KeyOf(a.serial(), b.serial()));
+}
+
+bool BulletWorld::ObjectsIgnored(const ObjectTag& a, const ObjectTag& b) const {
+    if (ignoredPairs_.empty()) return false;
+    return AllColliders(a, [&](uint64_t x) {
+        return AllColliders(b, [&](uint64_t y) { return ignoredPairs_.contains(KeyOf(x, y)); });
+    });
+}
+
+void BulletWorld::ForgetIgnoredPairs(const Collider& c) {
+    if (ignoredPairs_.empty()) return;
+    const uint64_t s = c.serial();
+    std::erase_if(ignoredPairs_, [s](const PairKey& k) { return k.a == s || k.b == s; });
+}
+
 } // namespace nh::detail

@@ -288,7 +288,7 @@ bool BulletWorld::SweepCapsule(const CharacterController& cc, Vector3 position, 
             return settings.LayersCollide(layer, tag->layer);
         },
         [&](Collider& c, Vector3 normal, float) {
-            if (c.isTrigger() || &c == &cc) return false;
+            if (c.isTrigger() || &c == &cc || PairIgnored(c, cc)) return false;
             return Vector3::Dot(normal, dir) < -1e-4f;
         });
     const btTransform start(btQuaternion::getIdentity(), ToBt(center));

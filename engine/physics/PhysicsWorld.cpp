@@ -36,11 +36,13 @@ namespace {
 
 struct PairFilter : btOverlapFilterCallback {
     const PhysicsSettings* settings;
+    const BulletWorld* world;
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         const ObjectTag* a = TagOf(static_cast<btCollisionObject*>(p0->m_clientObject));
         const ObjectTag* b = TagOf(static_cast<btCollisionObject*>(p1->m_clientObject));
         if (!a || !b) return false;
         if (a->group && a->group == b->group) return false;
+        if (world->ObjectsIgnored(*a, *b)) return false;
         // A trigger pair is kept for the trigger pass (the near callback leaves it to that pass) when
         // either side moves; contacts need a simulated body on one side.
         if (a->trigger || b->trigger) return (a->moving || b->moving) && settings->LayersCollide(a->layer, b->layer);
@@ -84,6 +86,7 @@ BulletWorld::BulletWorld(World& world) : world_(world) {
         std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     auto filter = std::make_unique<PairFilter>();
     filter->settings = &settings;
+    filter->world = this;
     filter_ = std::move(filter);
     dynamics_->getPairCache()->setOverlapFilterCallback(filter_.get());
     dispatcher_->setNearCallback(NearCallback);
@@ -139,6 +142,7 @@ void BulletWorld::AddCollider(Collider& c) {
 
 void BulletWorld::RemoveCollider(Collider& c) {
     ExitPairsOf(c);
+    ForgetIgnoredPairs(c);
     auto found = colliders_.find(&c);
     if (found == colliders_.end()) return;
     ColliderProxy& p = *found->second;

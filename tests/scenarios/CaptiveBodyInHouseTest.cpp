@@ -91,10 +91,6 @@ TEST_F(CaptiveBodyInHouseTest, ShotsChopALimbSegmentBySegmentAndBloodLandsAround
 }
 
 TEST_F(CaptiveBodyInHouseTest, AShotToTheHeadCutsItOffAndItFallsWhileTheBodyHangsOn) {
-    // An open fault: the cut head is a free dynamic body (no joints, awake) but drops onto the chest of
-    // the body left behind (its spine_02 bone, on the Ragdoll layer) and rests there at 1.82 m. The cut
-    // part has to stop colliding with the body it came from. Kept here to be mended.
-    GTEST_SKIP() << "the cut head comes to rest on the hanging body's chest (open fault)";
     Enter();
     Transform* head = rig->Bone(Humanoid::BoneName::head);
     const Vector3 chest = rig->Bone(Humanoid::BoneName::spine_02)->position();

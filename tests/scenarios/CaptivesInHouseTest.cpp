@@ -6,6 +6,7 @@
 
 #include "characters/SightDetectable.h"
 #include "characters/gore/CharacterRagdoll.h"
+#include "characters/killer/MeleeWeapon.h"
 #include "characters/victims/Cage.h"
 #include "characters/victims/HealthVictim.h"
 #include "characters/victims/VictimBindData.h"
@@ -187,6 +188,13 @@ TEST_F(KillerAndCaptivesTest, TheKillerSeesAFreedCaptiveAndRunsItDown) {
     const std::vector<std::string> states = Watch({-6.0f, 0, 0}, 30); // the player hides on the landing
     EXPECT_TRUE(Went(states, "GoForVictim")) << ::testing::PrintToString(states);
     EXPECT_EQ(ada->GetCurrentState(), VictimStates::Dead);
+    // It was the cleaver's swing that killed her, once, and the blade's weight for the player is back.
+    auto* cleaver = GameObject::Find("Cleaver")->GetComponent<Humanoid::MeleeWeapon>();
+    ASSERT_NE(cleaver, nullptr);
+    EXPECT_EQ(cleaver->hits(), 1);
+    EXPECT_LE(ada->GetComponent<HealthVictim>()->healthMeter, 0);
+    Play(1.5f);
+    EXPECT_FLOAT_EQ(cleaver->damageAmount, 20);
     EXPECT_FALSE(creator->HasActiveVictim(ada));
     EXPECT_FALSE(Went(states, "Chase"));
     EXPECT_FALSE(graph->activeBlackboard()->Get<bool>("VictimPlayerSeen"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/HitReaction.h"
 #include "engine/graph/GraphOwner.h"
+#include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -94,6 +96,40 @@ TEST_F(KillerStrikesInHouseTest, EachSwingOfTheCleaverHurtsThePlayerOnce) {
     for (size_t i = 1; i < healthAtSwing.size(); ++i)
         EXPECT_FLOAT_EQ(healthAtSwing[i - 1] - healthAtSwing[i], 20) << "swing " << i << ": one blow of 20";
     EXPECT_FALSE(weapon->CauseDamage()) << "the window shut between swings";
+}
+
+TEST_F(KillerStrikesInHouseTest, TheKillerLungesAtThePlayerAcrossTheGapAndItsBladeHurtsOnce) {
+    Enter();
+    KillerAt({-1.2f, 0, 6.6f}, 90);
+    PlayerAt({2.4f, 0, 6.2f}); // across the bedroom, beyond the cleaver's reach
+    bool lunged = false;
+    Vector3 takeOff;
+    float flown = 0;
+    float healthBefore = 0;
+    int hitsBefore = 0;
+    for (float t = 0; t < 6; t += Frame) {
+        Step(Frame);
+        const bool lunging = graph->currentStateName() == "Lunge";
+        if (lunging && !lunged) {
+            lunged = true;
+            takeOff = killer->transform().position();
+            healthBefore = health->healthMeter;
+            hitsBefore = weapon->hits();
+        }
+        if (lunged) flown = std::max(flown, Vector3::Distance(killer->transform().position(), takeOff));
+        if (lunged && !lunging) break;
+    }
+    ASSERT_TRUE(lunged) << "the killer chasing the player lunged at it";
+    EXPECT_GT(Vector3::Distance(takeOff, player->transform().position()), 1.8f) << "from beyond a swing's reach";
+    EXPECT_GT(flown, 1.5f) << "the leap carried it across the gap";
+    EXPECT_EQ(weapon->hits() - hitsBefore, 1);
+    EXPECT_FLOAT_EQ(healthBefore - health->healthMeter, 20) << "the swing of the leap landed once";
+    EXPECT_TRUE(killer->GetComponent<NavMeshAgent>()->enabled()) << "navigation has the body again";
+    EXPECT_FALSE(killer->GetComponent<Rigidbody>()->isKinematic());
+    // Back on its feet it goes on as before: it chases and swings from its usual reach.
+    const float after = health->healthMeter;
+    for (float t = 0; t < 4 && health->healthMeter == after; t += Frame) Step(Frame);
+    EXPECT_FLOAT_EQ(after - health->healthMeter, 20);
 }
 
 TEST_F(KillerStrikesInHouseTest, AWallBetweenBladeAndPlayerTakesTheBlow) {

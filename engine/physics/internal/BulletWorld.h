@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -199,6 +200,13 @@ public:
                       CapsuleSweepHit& hit);
     void CharacterMoved(CharacterController& cc);
 
+    // Pairs of colliders kept apart whatever their layers say, by serial.
+    void IgnorePair(Collider& a, Collider& b, bool ignore);
+    bool PairIgnored(const Collider& a, const Collider& b) const;
+    // Whether two library objects never meet: every collider of one ignores every collider of the other.
+    bool ObjectsIgnored(const ObjectTag& a, const ObjectTag& b) const;
+    void ForgetIgnoredPairs(const Collider& c);
+
     Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;
     btRigidBody* BodyOf(const Rigidbody& rb) const;
     Vector3 BodyVelocityAt(const Collider* c, Vector3 point) const;
@@ -287,6 +295,7 @@ private:
     std::vector<TriggerCandidate> triggerCandidates_, triggerCandidatesNext_;
     std::vector<ContactPair> triggerHits_, triggerHitsNext_;
     std::vector<int> pairTestIndices_;
+    std::set<PairKey> ignoredPairs_;
     std::unique_ptr<Backend2D> backend2D_;
 };
 

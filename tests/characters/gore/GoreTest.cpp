@@ -119,6 +119,10 @@ TEST_F(GoreTest, ARagdollCutAtEachBoneKeepsTheRestOfTheBodyConnected) {
         EXPECT_FLOAT_EQ(copyCut->localScale().x, 0.01f);
         Transform* copyPelvis = body->Bone(BoneName::pelvis);
         ASSERT_NE(copyPelvis->GetComponent<Rigidbody>(), nullptr);
+        EXPECT_TRUE(Physics::GetIgnoreCollision(*cut->GetComponent<Collider>(), *copyPelvis->GetComponent<Collider>()))
+            << "the part falls through the body it came from";
+        EXPECT_FALSE(Physics::GetIgnoreCollision(*cut->GetComponent<Collider>(),
+                                                 *GameObject::Find("Floor")->GetComponent<Collider>()));
         std::vector<std::pair<Transform*, Vector3>> joined;
         for (BoneName other : {BoneName::spine_02, BoneName::head, BoneName::thigh_l, BoneName::calf_l}) {
             Transform* t = body->Bone(other);

@@ -3,11 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "characters/Motor2d.h"
 #include "characters/killer/AttackWallCheck.h"
 #include "characters/killer/EnemyAttack.h"
 #include "characters/killer/MeleeWeapon.h"
+#include "characters/victims/HealthVictim.h"
 #include "core/hub/Message.h"
 #include "engine/base/StringHash.h"
+#include "engine/graph/GraphOwner.h"
+#include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Rigidbody.h"
 #include "tests/characters/SensesFixture.h"
 
@@ -94,6 +98,27 @@ TEST_F(MeleeWeaponTest, TheBladesLineHurtsOnlyAListedTagAndOnlyWhenNothingStands
         if (wall) world().Destroy(*wall);
         StepFrames(1);
     }
+}
+
+TEST_F(MeleeWeaponTest, TheBladePassesThroughItsBearerAndHurtsALivingCaptiveOncePerSwing) {
+    // The blade in the hand of a killer whose own body, an agent as the captive is, lies across it.
+    GameObject& killer = Box("Killer", {0.2f, 1, 0}, AgentLayer, {0.3f, 2, 0.3f}, "Enemy");
+    weapon->transform().SetParent(&killer.transform());
+    weapon->startRay->SetParent(&weapon->transform());
+    weapon->endRay->SetParent(&weapon->transform());
+    weapon->attackTags = {Tags::Type::Player, Tags::Type::Scenario};
+    weapon->hitLayers |= Bit(AgentLayer);
+    GameObject& captive = Box("Captive", {0.7f, 1, 0}, AgentLayer, {0.3f, 2, 0.3f}, "Scenario");
+    auto& health = captive.AddComponent<HealthVictim>();
+    Physics::SyncTransforms();
+    for (int swing = 1; swing <= 2; ++swing) {
+        Open();
+        StepFrames(5);
+        Close();
+        EXPECT_EQ(StrikesOn(captive), swing);
+        EXPECT_FLOAT_EQ(health.healthMeter, 100 - 20.0f * swing);
+    }
+    EXPECT_EQ(StrikesOn(killer), 0) << "never its own body";
 }
 
 TEST_F(MeleeWeaponTest, AToggleFromAnotherStatesTagChangesNothing) {
@@ -273,6 +298,70 @@ TEST_F(EnemyAttackTest, ALungePushesOnceTowardsTheTargetAndUpByItsHeight) {
     Step();
     EXPECT_NEAR(body->velocity().x, 0, 1e-4f) << "a target on the spot gives only the upward part";
     EXPECT_NEAR(body->velocity().y * body->mass(), 2, 0.05f);
+}
+
+TEST_F(EnemyAttackTest, PhysicsTakesTheBodyForALungeAndHandsItBackAsItWas) {
+    auto& motor = attack->gameObject().AddComponent<Humanoid::Motor2d>();
+    auto& agent = attack->gameObject().AddComponent<NavMeshAgent>();
+    attack->agent = &agent;
+    attack->rb = body;
+    struct Case {
+        const char* name;
+        bool kinematicBefore;
+    };
+    for (const Case c : {Case{"a walker whose motor moves a dynamic body", false}, Case{"a kinematic walker", true}}) {
+        SCOPED_TRACE(c.name);
+        body->SetIsKinematic(c.kinematicBefore);
+        attack->NavMeshToggle(false);
+        EXPECT_FALSE(body->isKinematic());
+        EXPECT_FALSE(agent.enabled());
+        EXPECT_TRUE(motor.physicsDriven) << "the animation leaves the leap alone";
+        attack->NavMeshToggle(false); // a second hand-over keeps what the body was before the first
+        attack->NavMeshToggle(true);
+        EXPECT_EQ(body->isKinematic(), c.kinematicBefore);
+        EXPECT_TRUE(agent.enabled());
+        EXPECT_FALSE(motor.physicsDriven);
+    }
+    body->SetIsKinematic(false);
+    attack->NavMeshToggle(true);
+    EXPECT_FALSE(body->isKinematic()) << "a body never handed over keeps its kind: the motor walks it";
+}
+
+TEST_F(EnemyAttackTest, TheLungeTaskGivesNavigationTheBodyBackWhenItLandsAndWhenTheGraphLeavesItMidLeap) {
+    auto& motor = attack->gameObject().AddComponent<Humanoid::Motor2d>();
+    auto& agent = attack->gameObject().AddComponent<NavMeshAgent>();
+    attack->agent = &agent;
+    attack->rb = body;
+    GraphOwner& owner = attack->gameObject().AddComponent<GraphOwner>();
+    owner.startOnEnable = false;
+    GraphContext context;
+    context.owner = &owner;
+    context.agent = &attack->gameObject();
+    GameObject& player = Make("Player");
+    player.transform().SetPosition({0, 0, 3});
+    for (const bool interrupted : {false, true}) {
+        SCOPED_TRACE(interrupted ? "left mid-leap" : "landed");
+        GraphTasks::LungeAttack lunge;
+        lunge.SetContext(&context);
+        lunge.target.Set(Ref<Transform>(&player.transform()));
+        lunge.lungePower.Set(2);
+        lunge.airTime.Set(0.5f);
+        ASSERT_EQ(lunge.Tick(), Status::Running);
+        EXPECT_FALSE(agent.enabled());
+        EXPECT_TRUE(motor.physicsDriven);
+        StepFrames(1);
+        EXPECT_GT(body->velocity().z, 0.5f) << "pushed towards the player";
+        StepFrames(2);
+        if (interrupted) {
+            lunge.Interrupt();
+        } else {
+            for (int i = 0; i < 30 && lunge.Tick() == Status::Running; ++i) StepFrames(1);
+            EXPECT_EQ(lunge.status(), Status::Success);
+        }
+        EXPECT_TRUE(agent.enabled());
+        EXPECT_FALSE(motor.physicsDriven);
+        body->SetVelocity(Vector3::zero());
+    }
 }
 
 TEST_F(EnemyAttackTest, MergedListsKeepTheFirstOfEachTransformInOrder) {

@@ -201,4 +201,59 @@ TEST_F(RigidbodyTest, ExplosionPushesAwayWeakerWithDistanceAndNotBeyondItsRadius
     EXPECT_TRUE(out.velocity().Equals(Vector3::zero()));
 }
 
+TEST_F(RigidbodyTest, TwoCollidersToldToIgnoreEachOtherPassThroughAndMeetAgainWhenToldOtherwise) {
+    // A slab resting on the floor and a crate dropped onto it.
+    Rigidbody& slab = Crate({0, 0.25f, 0}, "Slab");
+    slab.transform().SetLocalScale({4, 1, 4});
+    Rigidbody& crate = Crate({0, 2, 0});
+    Collider& slabCollider = *slab.GetComponent<Collider>();
+    Collider& crateCollider = *crate.GetComponent<Collider>();
+    auto& crateLog = Recorder(crateCollider);
+    StepSeconds(2, Dt);
+    ASSERT_NEAR(crate.transform().position().y, 0.75f, 0.05f) << "on the slab";
+    ASSERT_GE(crateLog.Count("collision-enter Slab"), 1);
+
+    // Told while already resting on it: the pair the library keeps is dropped too.
+    Physics::IgnoreCollision(crateCollider, slabCollider);
+    EXPECT_TRUE(Physics::GetIgnoreCollision(slabCollider, crateCollider));
+    crate.WakeUp();
+    StepSeconds(2, Dt);
+    EXPECT_NEAR(crate.transform().position().y, 0.25f, 0.05f) << "through the slab onto the floor";
+    EXPECT_NEAR(slab.transform().position().y, 0.25f, 0.05f) << "the slab still lies on the floor";
+    EXPECT_EQ(crateLog.Count("collision-exit Slab"), 1);
+    const int enters = crateLog.Count("collision-enter Slab");
+
+    // Lifted above the slab again and dropped: nothing between them.
+    crate.transform().SetPosition({0, 2, 0});
+    StepSeconds(2, Dt);
+    EXPECT_NEAR(crate.transform().position().y, 0.25f, 0.05f);
+    EXPECT_EQ(crateLog.Count("collision-enter Slab"), enters);
+
+    // Told otherwise: the crate lands on the slab.
+    Physics::IgnoreCollision(crateCollider, slabCollider, false);
+    crate.transform().SetPosition({0, 2, 0});
+    StepSeconds(2, Dt);
+    EXPECT_NEAR(crate.transform().position().y, 0.75f, 0.05f);
+
+    // Disabling a collider forgets what it ignored.
+    Physics::IgnoreCollision(crateCollider, slabCollider);
+    EXPECT_TRUE(Physics::GetIgnoreCollision(crateCollider, slabCollider));
+    slabCollider.SetEnabled(false);
+    slabCollider.SetEnabled(true);
+    EXPECT_FALSE(Physics::GetIgnoreCollision(crateCollider, slabCollider));
+}
+
+TEST_F(RigidbodyTest, AnIgnoredPairRaisesNoTriggerEventsAndStaysVisibleToQueries) {
+    auto& zone = Trigger("Zone", {0, 1, 0}, {2, 2, 2});
+    Rigidbody& crate = Crate({0, 1, 0});
+    auto& zoneLog = Recorder(zone);
+    Physics::IgnoreCollision(*crate.GetComponent<Collider>(), zone);
+    StepSeconds(0.5f, Dt);
+    EXPECT_EQ(zoneLog.Count("trigger-enter Crate"), 0);
+    EXPECT_EQ(zoneLog.Count("trigger-stay Crate"), 0);
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::Raycast({0, 3, 0}, Vector3::down(), hit, 5, LayerMask::All, QueryTriggerInteraction::Ignore));
+    EXPECT_EQ(hit.collider, crate.GetComponent<Collider>());
+}
+
 } // namespace nh::test
