@@ -19,13 +19,17 @@ using Json = nlohmann::json;
 
 namespace {
 
-// Each key holds {"t": type name, "v": value}; the document is one object of keys.
-bool IsWellFormed(const Json& document) {
+// Each key holds {"t": type name, "v": value}; the document is one object of keys. `badKey` gets the
+// first key that is not so.
+bool IsWellFormed(const Json& document, std::string& badKey) {
     if (!document.is_object()) return false;
     for (const auto& [key, entry] : document.items()) {
-        if (!entry.is_object() || entry.size() != 2) return false;
-        auto type = entry.find("t");
-        if (type == entry.end() || !type->is_string() || !entry.contains("v")) return false;
+        auto type = entry.is_object() ? entry.find("t") : entry.end();
+        if (!entry.is_object() || entry.size() != 2 || type == entry.end() || !type->is_string() ||
+            !entry.contains("v")) {
+            badKey = key;
+            return false;
+        }
     }
     return true;
 }
@@ -56,6 +60,8 @@ struct KeyValueFile::Impl {
     bool damagedFileInPlace = false;
     // The file on disk could not be read: nothing this object holds may replace it.
     bool refuseWrites = false;
+    // What was wrong with the file when it was opened (Damaged, Unreadable); empty otherwise.
+    std::string problem;
     store_format::FileKey key;
     // The document and the file bytes of the last sync, kept for their room.
     store_text::TextBuffer document;
@@ -92,6 +98,7 @@ void KeyValueFile::Impl::Open() {
     if (!files.ReadAll(path, bytes, error)) {
         // Perhaps only for now (permissions, a device error): the progress in it may be whole, so it
         // stays where it is and nothing is written over it unread.
+        problem = Str("cannot be read (", error, ")");
         Log::Error("Key-value file '", settings.name, "' at ", path, " cannot be read (", error,
                    "); it is left as it is, the game starts without it",
                    readOnly ? "" : " and will not save to it until it can be read");
@@ -101,14 +108,16 @@ void KeyValueFile::Impl::Open() {
     }
     std::string text;
     auto status = store_format::Decode(bytes, PasswordFor(settings), text, Encrypted() ? &key : nullptr);
-    std::string problem(store_format::StatusText(status));
+    problem = std::string(store_format::StatusText(status));
     if (status == store_format::DecodeStatus::Ok) {
         // Past the depth limit a value could not be written back (nor walked safely): the file is
         // damaged as a whole and kept aside, never taken in part.
         Json document;
         DataError parseProblem;
         const bool parsed = ParseDataJson(text, settings.name, document, parseProblem);
-        if (parsed && IsWellFormed(document)) {
+        std::string badKey;
+        if (parsed && IsWellFormed(document, badKey)) {
+            problem.clear();
             for (auto& [name, entry] : document.get_ref<Json::object_t&>()) {
                 StoreEntry& stored = entries[name];
                 stored.type = std::move(entry["t"].get_ref<std::string&>());
@@ -119,7 +128,8 @@ void KeyValueFile::Impl::Open() {
         }
         problem = !parsed && parseProblem.message == DataDepthMessage()
                       ? Str("corrupt (key \"", parseProblem.key, "\" ", parseProblem.message, ")")
-                      : std::string("corrupt (its document is not a set of typed keys)");
+                  : badKey.empty() ? std::string("corrupt (its document is not a set of typed keys)")
+                                   : Str("corrupt (key \"", badKey, "\" is not a typed value)");
     }
     key.Forget();
     openResult = StoreOpenResult::Damaged;
@@ -128,6 +138,11 @@ void KeyValueFile::Impl::Open() {
         return;
     }
     damagedFileInPlace = true;
+    if (settings.keepDamagedUntilSync) {
+        Log::Error("Key-value file '", settings.name, "' at ", path, ": ", problem,
+                   "; it is left as it is until a sync writes over it (kept then as a backup)");
+        return;
+    }
     if (MoveDamagedAside())
         Log::Error("Key-value file '", settings.name, "' at ", path, ": ", problem, "; it was kept as ", backupPath,
                    " and the file starts empty");
@@ -177,6 +192,13 @@ KeyValueFile& KeyValueFile::operator=(KeyValueFile&&) noexcept = default;
 const FileSettings& KeyValueFile::settings() const { return impl_->settings; }
 StoreOpenResult KeyValueFile::openResult() const { return impl_->openResult; }
 const std::string& KeyValueFile::backupPath() const { return impl_->backupPath; }
+const std::string& KeyValueFile::problem() const { return impl_->problem; }
+
+StoreOpenResult KeyValueFile::Inspect(const FileSettings& settings, std::string* problem) {
+    KeyValueFile file(settings, ReadOnly{});
+    if (problem) *problem = file.problem();
+    return file.openResult();
+}
 
 StoreWriter KeyValueFile::BeginValue(std::string_view key) {
     impl_->context.BeginWrite(key);
