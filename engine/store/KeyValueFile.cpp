@@ -55,6 +55,8 @@ struct KeyValueFile::Impl {
     StoreOpenResult openResult = StoreOpenResult::Missing;
     std::string backupPath;
     bool readOnly = false;
+    // Inspect: the caller reports what is wrong, so opening logs nothing.
+    bool quiet = false;
     // The damaged file could not be moved aside when it was opened: Sync tries again and will not
     // write over it until it has.
     bool damagedFileInPlace = false;
@@ -99,9 +101,10 @@ void KeyValueFile::Impl::Open() {
         // Perhaps only for now (permissions, a device error): the progress in it may be whole, so it
         // stays where it is and nothing is written over it unread.
         problem = Str("cannot be read (", error, ")");
-        Log::Error("Key-value file '", settings.name, "' at ", path, " cannot be read (", error,
-                   "); it is left as it is, the game starts without it",
-                   readOnly ? "" : " and will not save to it until it can be read");
+        if (!quiet)
+            Log::Error("Key-value file '", settings.name, "' at ", path, " cannot be read (", error,
+                       "); it is left as it is, the game starts without it",
+                       readOnly ? "" : " and will not save to it until it can be read");
         openResult = StoreOpenResult::Unreadable;
         refuseWrites = true;
         return;
@@ -134,7 +137,7 @@ void KeyValueFile::Impl::Open() {
     key.Forget();
     openResult = StoreOpenResult::Damaged;
     if (readOnly) {
-        Log::Error("Key-value file '", settings.name, "' at ", path, ": ", problem, "; reading defaults");
+        if (!quiet) Log::Error("Key-value file '", settings.name, "' at ", path, ": ", problem, "; reading defaults");
         return;
     }
     damagedFileInPlace = true;
@@ -179,9 +182,10 @@ KeyValueFile::KeyValueFile(FileSettings settings) : impl_(std::make_unique<Impl>
     impl_->Open();
 }
 
-KeyValueFile::KeyValueFile(FileSettings settings, ReadOnly) : impl_(std::make_unique<Impl>()) {
+KeyValueFile::KeyValueFile(FileSettings settings, ReadOnly how) : impl_(std::make_unique<Impl>()) {
     impl_->settings = std::move(settings);
     impl_->readOnly = true;
+    impl_->quiet = how.quiet;
     impl_->Open();
 }
 
@@ -195,7 +199,7 @@ const std::string& KeyValueFile::backupPath() const { return impl_->backupPath; 
 const std::string& KeyValueFile::problem() const { return impl_->problem; }
 
 StoreOpenResult KeyValueFile::Inspect(const FileSettings& settings, std::string* problem) {
-    KeyValueFile file(settings, ReadOnly{});
+    KeyValueFile file(settings, ReadOnly{true});
     if (problem) *problem = file.problem();
     return file.openResult();
 }

@@ -40,7 +40,7 @@ public:
     const std::string& problem() const;
 
     // How opening the file would go, without opening it for writing: a damaged file is left where it
-    // is (nothing is moved aside). `problem`, when given, receives problem().
+    // is (nothing is moved aside) and nothing is logged. `problem`, when given, receives problem().
     static StoreOpenResult Inspect(const FileSettings& settings, std::string* problem = nullptr);
 
     // False, with an error naming the file and the key, when the value cannot be stored (a record
@@ -105,7 +105,9 @@ public:
     static bool DeleteFile(const FileSettings& settings);
 
 private:
-    struct ReadOnly {};
+    struct ReadOnly {
+        bool quiet = false;
+    };
     struct Impl;
     KeyValueFile(FileSettings settings, ReadOnly);
 

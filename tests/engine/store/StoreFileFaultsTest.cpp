@@ -171,7 +171,8 @@ TEST_F(StoreFileFaults, InspectingADamagedFileLeavesItWhereItIsAndSaysWhatIsWron
              return d;
          },
          StoreOpenResult::Damaged, "written by a newer version"},
-        {"a key without its type", [](const std::string&) { return Reencoded(R"({"Bullets":{"t":"int","v":6},"Health":5})"); },
+        {"a key without its type",
+         [](const std::string&) { return Reencoded(R"({"Bullets":{"t":"int","v":6},"Health":5})"); },
          StoreOpenResult::Damaged, "key \"Health\" is not a typed value"},
     };
     for (const Case& c : cases) {
