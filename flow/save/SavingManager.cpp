@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 #include "characters/Health.h"
 #include "characters/graphupdate/FSMManualUpdate.h"
@@ -32,6 +33,7 @@
 #include "interactables/Document.h"
 #include "interactables/DoorOpenByKiller.h"
 #include "interactables/HideBedInteractable.h"
+#include "interactables/KillerTrapSeams.h"
 #include "interactables/LightSwitch.h"
 #include "interactables/MoveInteractable.h"
 #include "interactables/PickLock.h"
@@ -148,6 +150,8 @@ void SavingManager::OnEnable() {
 }
 
 void SavingManager::Start() {
+    FindKiller();
+    WarnDuplicateNames();
     destroyedTVs = 0;
     nh::Scheduler::Run(PlayTimeCounter(), "SavingManager.playTime");
     CheckLoadButton();
@@ -168,6 +172,40 @@ void SavingManager::OnDestroy() {
     FlushPendingWrite();
     nh::Providers::Of(world()).Withdraw<SavingManager>(*this);
     nh::Providers::Of(world()).Withdraw<PendingSlotWrite>(*this);
+}
+
+// The killer is placed by the scene, outside the house's own objects: a scene that leaves OrsolinFSM
+// empty gets the killer graph the scene provides, and the killer's health is saved with the others.
+void SavingManager::FindKiller() {
+    if (OrsolinFSM) return;
+    KillerGraphReference* killer = nh::Providers::Of(world()).Find<KillerGraphReference>();
+    nh::GraphOwner* graph = killer ? killer->GetKillerFSM() : nullptr;
+    if (!graph) return;
+    OrsolinFSM = graph;
+    Humanoid::Health* health = graph->GetComponent<Humanoid::Health>();
+    if (health && std::none_of(characterHealth.begin(), characterHealth.end(),
+                               [&](const nh::Ref<Humanoid::Health>& e) { return e.Get() == health; }))
+        characterHealth.emplace_back(health);
+}
+
+// Saved objects of one name share one key, and the later write wins: said once, when the scene starts.
+void SavingManager::WarnDuplicateNames() const {
+    std::map<std::string, int> counts;
+    auto count = [&](nh::Object* object, const std::string& suffix) {
+        if (auto* go = dynamic_cast<nh::GameObject*>(object))
+            ++counts[go->name() + suffix];
+        else if (auto* component = dynamic_cast<nh::Component*>(object))
+            ++counts[component->gameObject().name() + suffix];
+    };
+    for (const auto& e : savedItems) count(e.Get(), "");
+    for (const auto& e : savedGuns) count(e.Get(), "_reload");
+    for (const auto& e : characterHealth)
+        if (e) ++counts["hp_" + e->gameObject().name()];
+    for (const auto& e : blackBoardVariables) count(e.Get(), "");
+    for (const auto& [key, n] : counts)
+        if (n > 1)
+            nh::Log::Warning("SavingManager: ", n, " saved objects share the save key \"", key,
+                             "\"; give them names of their own");
 }
 
 nh::Routine SavingManager::PlayTimeCounter() {

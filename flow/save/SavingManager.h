@@ -241,6 +241,8 @@ protected:
 
 private:
     nh::KeyValueFile& Cache() const;
+    void FindKiller();
+    void WarnDuplicateNames() const;
     void SelectSlot(int file);
     void ScheduleWrite();
     nh::Routine SynchAfterDelay();
