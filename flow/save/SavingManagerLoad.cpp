@@ -78,6 +78,21 @@ void LoadGraphFlags(nh::GraphOwner* graph, const KeyValueFile& file,
     graph->SendEvent("Load");
 }
 
+// The traps the fresh scene registered as they came up stand where the scene placed them; a saved
+// game brings back its own traps from their records, so these go first, or the house would hold
+// each trap twice (and a trap the player had taken would lie on the floor as well).
+void RetireRegisteredTraps(SavingManager& saving, std::vector<nh::Ref<nh::GameObject>>& registry) {
+    const std::vector<nh::Ref<nh::GameObject>> traps = registry;
+    for (const auto& entry : traps) {
+        nh::GameObject* trap = entry.Get();
+        if (!trap) continue;
+        std::erase(saving.savedItems, entry);
+        trap->SetActive(false);
+        saving.world().Destroy(*trap);
+    }
+    registry.clear();
+}
+
 DifficultyLevel ParseDifficulty(const std::string& text) {
     for (DifficultyLevel level :
          {DifficultyLevel::Easy, DifficultyLevel::Medium, DifficultyLevel::Hard, DifficultyLevel::Explore})
@@ -112,6 +127,11 @@ void SavingManager::LoadGame() {
     std::string error;
     if (!SaveFile::CheckSlot(error)) {
         nh::Log::Error(error);
+        return;
+    }
+    if (!SaveFile::FileExists(SaveFile::Current)) {
+        // Nothing was saved in this slot: the house stays as it starts.
+        nh::Log::Info("No saved game in '", SaveFile::Current, "'; the house starts as it is");
         return;
     }
     SaveFile::SyncCache_Load();
@@ -156,6 +176,8 @@ void SavingManager::LoadGame() {
     LoadDestructables();
     LoadNodeGraphPuzzles();
     LoadActiveNodeGraphPuzzles();
+    if (file.KeyExists("BearTrapsDataList")) RetireRegisteredTraps(*this, savedBearTraps);
+    if (file.KeyExists("SafeBearTrapsDataList")) RetireRegisteredTraps(*this, savedSafeBearTraps);
     LoadBearTraps();
     if (difficultyController) difficultyController->SetupDifficulty();
     LoadItems();
