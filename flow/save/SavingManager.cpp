@@ -549,6 +549,11 @@ void SavingManager::FlushPendingWrite() {
     CheckLoadButton();
 }
 
+// A suspended game may be ended by the system without a quit.
+void SavingManager::OnApplicationPause(bool paused) {
+    if (paused) FlushPendingWrite();
+}
+
 void SavingManager::CancelPendingWrite(std::string_view fileName) {
     if (pendingFile_.empty() || pendingFile_ != fileName) return;
     if (synchRoutine_) StopRoutine(synchRoutine_);

@@ -7,6 +7,7 @@
 #include "core/save/PendingSlotWrite.h"
 #include "engine/base/Quaternion.h"
 #include "engine/base/Vector3.h"
+#include "engine/object/ApplicationPause.h"
 #include "engine/object/Component.h"
 #include "engine/object/Ref.h"
 #include "engine/time/RoutineHandle.h"
@@ -66,7 +67,10 @@ class VictimCreator;
 // - Keys built from object names (items, revolvers, insects, characters, graphs) are shared by objects
 //   of one name; the scene loader warns about such duplicates among the saved lists.
 // - List keys are positional: the i-th stored value belongs to the i-th present entry of the list.
-class SavingManager : public nh::Component, public SavingManagerStatics, public PendingSlotWrite {
+class SavingManager : public nh::Component,
+                      public SavingManagerStatics,
+                      public PendingSlotWrite,
+                      public nh::ApplicationPauseListener {
 public:
     static constexpr float SynchDelaySeconds = 4.0f;
     static constexpr float LoadRequestSeconds = 0.5f;
@@ -197,6 +201,7 @@ public:
     const std::string& pendingWriteFile() const { return pendingFile_; }
     void FlushPendingWrite() override;
     void CancelPendingWrite(std::string_view fileName) override;
+    void OnApplicationPause(bool paused) override;
     // Deletes a slot file ("SaveFile", "SaveFile1", "SaveFile2"), dropping a write of it still waiting.
     void DeleteSaveFile(std::string_view fileName);
 
@@ -242,6 +247,7 @@ protected:
 private:
     nh::KeyValueFile& Cache() const;
     void FindKiller();
+    void DiscardTrap(nh::GameObject* trap);
     void WarnDuplicateNames() const;
     void SelectSlot(int file);
     void ScheduleWrite();
