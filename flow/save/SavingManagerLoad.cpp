@@ -146,13 +146,13 @@ void SavingManager::LoadGame() {
         refs->firstPersonController->Crouch();
     if (file.Load("PlayerInVent", false)) Message::VentEnterExitEvent.Raise(true);
 
-    if (refs && refs->playerTransform) {
+    nh::Transform* body = refs && refs->playerTransform ? refs->playerTransform.Get() : nullptr;
+    if (!body && refs) body = &refs->transform();
+    if (body) {
         nh::Transform* spawn = playerPositionDefault.Get();
-        const nh::Vector3 position =
-            file.Load("PlayerPosition", spawn ? spawn->position() : refs->playerTransform->position());
-        const nh::Quaternion rotation =
-            file.Load("PlayerRotation", spawn ? spawn->rotation() : refs->playerTransform->rotation());
-        refs->playerTransform->SetPositionAndRotation(position, rotation);
+        const nh::Vector3 position = file.Load("PlayerPosition", spawn ? spawn->position() : body->position());
+        const nh::Quaternion rotation = file.Load("PlayerRotation", spawn ? spawn->rotation() : body->rotation());
+        body->SetPositionAndRotation(position, rotation);
     }
 
     // The saved difficulty holds with or without a controller in the scene; only the inventory size
@@ -211,6 +211,8 @@ void SavingManager::LoadResources() {
         inventory->maxItems += inventory->backPackCapacity;
         inventory->GrabBackPack();
     }
+    // A backpack taken stays taken: left lying there it could be taken (and its room added) twice.
+    if (file.Load("Backpack", false) && backPack) backPack->SetActive(false);
     if (file.Load("LightMeterFound", false)) {
         if (Message::PickupLightmeterEvent.handlerCount() > 0) Message::PickupLightmeterEvent.Raise();
         if (stealthMeters) stealthMeters->hasLightMeter = true;
@@ -378,7 +380,8 @@ void SavingManager::LoadRandomizedPositions() {
     const auto values = LoadList<nh::Vector3>(file, "RandomPositions");
     for (size_t i = 0; i < randomlyPlaced.size() && i < values.size(); ++i) {
         nh::Transform* placed = randomlyPlaced[i].Get();
-        if (!placed) continue;
+        // The zero vector stands for an object that was gone at save time: it is not sent to the origin.
+        if (!placed || values[i] == nh::Vector3{}) continue;
         placed->SetPosition(values[i]);
         if (nh::Transform* parent = placed->parent();
             parent && parent->gameObject().GetComponent<CabinetsInteractable>())
@@ -401,8 +404,8 @@ void SavingManager::LoadSetAlarmClock() {
 void SavingManager::LoadBugs() {
     const KeyValueFile& file = Cache();
     for (size_t i = 0; i < bugs.size(); ++i)
-        if (BugsAI* bug = bugs[i].Get())
-            bug->isDead = file.Load(bug->gameObject().name() + "_" + std::to_string(i), false);
+        if (BugsAI* bug = bugs[i].Get(); bug && file.Load(bug->gameObject().name() + "_" + std::to_string(i), false))
+            bug->KillBug(&bug->transform());
 }
 
 void SavingManager::LoadElevator() {

@@ -326,5 +326,23 @@ TEST_F(SavingManagerLoadTest, ASolvedKeypadHearsLoadSixGameSecondsLaterAndNotWhi
     EXPECT_EQ(heard.names, std::vector<std::string>{"Load"});
 }
 
+TEST_F(SavingManagerLoadTest, ATakenBackpackAndARandomObjectGoneAtSaveTimeAreNotPutBackInPlay) {
+    SaveSlot([](KeyValueFile& f) {
+        f.Save("Backpack", true);
+        f.Save("RandomPositions", std::vector<Vector3>{{1, 0, 2}, {}});
+    });
+    GameObject& backpack = Make("BackpackPickup");
+    Transform& moved = Make("Photograph").transform();
+    Transform& gone = Make("Matches").transform();
+    gone.SetPosition({4, 0, 4});
+    SavingManager& saving = Make("Saving").AddComponent<SavingManager>();
+    saving.backPack = &backpack;
+    saving.randomlyPlaced = {&moved, &gone};
+    saving.LoadGame();
+    EXPECT_FALSE(backpack.activeSelf()) << "it cannot be taken a second time";
+    EXPECT_EQ(moved.position(), (Vector3{1, 0, 2}));
+    EXPECT_EQ(gone.position(), (Vector3{4, 0, 4})) << "not sent to the origin";
+}
+
 } // namespace
 } // namespace nh::test
