@@ -200,6 +200,9 @@ TEST_F(SaveInHouseTest, TheRecordsBringBackItemsTheRevolverAndTheTrapsInAFreshHo
     knife = GameObject::Find("Knife");
     ASSERT_NE(knife, nullptr);
 
+    std::vector<std::string> sceneTraps;
+    for (const auto& trap : saving->savedSafeBearTraps) sceneTraps.push_back(trap->name());
+    ASSERT_FALSE(sceneTraps.empty());
     saving->LoadBearTraps();
     for (const auto& item : saving->savedItems) saving->LoadItemStruct(item.Get());
     for (const auto& g : saving->savedGuns) saving->LoadGunStruct(g.Get());
@@ -228,7 +231,8 @@ TEST_F(SaveInHouseTest, TheRecordsBringBackItemsTheRevolverAndTheTrapsInAFreshHo
     EXPECT_EQ(saving->savedSafeBearTraps.size(), safeTraps);
     for (size_t i = 0; i < safeTraps; ++i)
         EXPECT_NE(GameObject::Find("safebeartrap_" + std::to_string(i)), nullptr) << i;
-    EXPECT_EQ(GameObject::Find("HallSafeBearTrap_1"), nullptr) << "the scene's own trap gave way to its record";
+    for (const std::string& name : sceneTraps)
+        EXPECT_EQ(GameObject::Find(name), nullptr) << name << ": the scene's own trap gave way to its record";
 }
 
 // The slot is written by a process killed at random points of its saves: the slot on disk is always a
