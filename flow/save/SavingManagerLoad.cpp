@@ -67,7 +67,12 @@ void SendGraphEvent(nh::GameObject& object, std::string_view event) {
     if (auto* graph = object.GetComponent<nh::GraphOwner>()) graph->SendEvent(event);
 }
 
-nh::Blackboard* BlackboardOf(nh::GraphOwner* graph) { return graph ? graph->activeBlackboard() : nullptr; }
+// A graph that has not started yet still has its blackboard: the one set, else its object's.
+nh::Blackboard* BlackboardOf(nh::GraphOwner* graph) {
+    if (!graph) return nullptr;
+    if (nh::Blackboard* board = graph->activeBlackboard()) return board;
+    return graph->blackboard ? graph->blackboard.Get() : graph->GetComponent<nh::Blackboard>();
+}
 
 // One character's graph: its blackboard bools from their slot keys, then "Load".
 void LoadGraphFlags(nh::GraphOwner* graph, const KeyValueFile& file,
