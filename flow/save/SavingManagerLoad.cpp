@@ -212,12 +212,16 @@ void SavingManager::LoadResources() {
     const KeyValueFile& file = Cache();
     pReferences* refs = player.Get();
     Inventory* inventory = refs ? refs->inventory.Get() : nullptr;
-    if (file.Load("Backpack", false) && inventory) {
-        inventory->maxItems += inventory->backPackCapacity;
-        inventory->GrabBackPack();
+    // The backpack's room is added once: a pick-up already put away was taken in this house already.
+    nh::GameObject* backpackPickup = backPack.Get();
+    if (file.Load("Backpack", false) && (!backpackPickup || backpackPickup->activeSelf())) {
+        if (inventory) {
+            inventory->maxItems += inventory->backPackCapacity;
+            inventory->GrabBackPack();
+        }
+        // Left lying there it could be taken (and its room added) a second time.
+        if (backpackPickup) backpackPickup->SetActive(false);
     }
-    // A backpack taken stays taken: left lying there it could be taken (and its room added) twice.
-    if (file.Load("Backpack", false) && backPack) backPack->SetActive(false);
     if (file.Load("LightMeterFound", false)) {
         if (Message::PickupLightmeterEvent.handlerCount() > 0) Message::PickupLightmeterEvent.Raise();
         if (stealthMeters) stealthMeters->hasLightMeter = true;
