@@ -224,6 +224,16 @@ TEST_F(SavingManagerTest, ADocumentReadTwiceIsListedOnceInTheOrderFirstRead) {
     EXPECT_EQ(SaveFile::GetCache().Load("ReadDocuments", std::vector<std::string>{}), saving->readDocuments);
 }
 
+TEST_F(SavingManagerTest, TheReadListCrossesASceneChangeThroughTheProgressFileOnce) {
+    saving->readDocuments = {"Letter", "Diary"};
+    saving->TemporarySave();
+    saving->readDocuments.clear();
+    saving->TemporaryLoad();
+    EXPECT_EQ(saving->readDocuments, (std::vector<std::string>{"Letter", "Diary"}));
+    saving->TemporaryLoad();
+    EXPECT_TRUE(saving->readDocuments.empty()) << "the copy is cleared by the load that used it";
+}
+
 TEST_F(SavingManagerTest, TheLoadButtonCanBePressedOnceTheFirstSaveIsOnDisk) {
     auto& button = Make("Load").AddComponent<Button>();
     saving->loadButton = &button;
