@@ -202,6 +202,8 @@ void SavingManager::LoadGame() {
     LoadElevator();
     LoadAi();
     if (victimCreator) victimCreator->LoadVictims();
+    // The killer's graph binds its chosen captive again once the creator has made them.
+    if (nh::GraphOwner* killer = OrsolinFSM.Get()) killer->SendEvent("Loaded");
     LoadHealth();
     if (refs && refs->inventory) refs->inventory->LoadGameInventory();
     destroyedTVs = file.Load("TVsDestroyed", 0);
@@ -414,7 +416,10 @@ void SavingManager::LoadBugs() {
     const KeyValueFile& file = Cache();
     for (size_t i = 0; i < bugs.size(); ++i)
         if (BugsAI* bug = bugs[i].Get(); bug && file.Load(bug->gameObject().name() + "_" + std::to_string(i), false))
-            bug->KillBug(&bug->transform());
+        {
+            bug->dead = true;
+            bug->LoadDeath();
+        }
 }
 
 void SavingManager::LoadElevator() {
