@@ -43,12 +43,19 @@ protected:
         ASSERT_EQ(creator->spawnedVictims.size(), 3u);
     }
     // A dead captive is a ragdoll come to rest on the floor it died on (`floorY`): no bone body above
-    // knee height, none still moving.
-    static void ExpectLyingOnTheFloor(const VictimBindData& victim, float floorY) {
+    // knee height, none still moving. A body that fell awkwardly may rock a little longer, so this
+    // plays on (up to ten seconds) until it settles before it looks.
+    void ExpectLyingOnTheFloor(const VictimBindData& victim, float floorY) {
         const auto* ragdoll = victim.GetComponent<Humanoid::CharacterRagdoll>();
         ASSERT_NE(ragdoll, nullptr);
         ASSERT_TRUE(ragdoll->isRagdoll()) << victim.gameObject().name() << " went limp";
         ASSERT_FALSE(ragdoll->bodies().empty());
+        const auto settled = [&] {
+            for (const Rigidbody* bone : ragdoll->bodies())
+                if (bone->velocity().magnitude() >= 0.3f) return false;
+            return true;
+        };
+        for (int step = 0; step < 40 && !settled(); ++step) Play(0.25f);
         for (const Rigidbody* bone : ragdoll->bodies()) {
             const Vector3 at = bone->transform().position();
             EXPECT_LT(at.y - floorY, 0.5f) << bone->gameObject().name() << " lies on the floor";

@@ -304,7 +304,8 @@ TEST_F(SavingManagerLoadTest, TheKillerAndDogGraphsTakeTheirSavedFlagsBeforeThey
     EXPECT_FALSE(killer.activeBlackboard()->Get<bool>("OffTheTV")) << "a missing key is false";
     EXPECT_TRUE(killer.activeBlackboard()->Get<bool>("Day3"));
     EXPECT_FALSE(dog.activeBlackboard()->Get<bool>("isFree"));
-    EXPECT_EQ(killerHeard.names, std::vector<std::string>{"Load"});
+    // The killer hears "Loaded" as well, after the captives are made again.
+    EXPECT_EQ(killerHeard.names, (std::vector<std::string>{"Load", "Loaded"}));
     EXPECT_EQ(dogHeard.names, std::vector<std::string>{"Load"});
 }
 
