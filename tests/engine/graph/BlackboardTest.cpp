@@ -163,5 +163,14 @@ TEST_F(BlackboardTest, ComponentParameterOfWrongTypeReadsEmpty) {
     EXPECT_TRUE(log.Contains("variable 'Who' wrong type"));
 }
 
+TEST_F(BlackboardTest, ObjectParameterBoundToAComponentReadsTheComponentsObject) {
+    GameObject& go = Make("Captive");
+    board.Add("Who", {VarKind::Component, VarKind::None, "Transform"}, Ref<Component>(&go.transform()));
+    board.Add("Nobody", {VarKind::Component, VarKind::None, "Transform"}, Ref<Component>());
+    EXPECT_EQ(board.Get<Ref<GameObject>>("Who").Get(), &go);
+    EXPECT_EQ(board.Get<Ref<GameObject>>("Nobody").Get(), nullptr);
+    EXPECT_FALSE(log.Contains("wrong type"));
+}
+
 } // namespace
 } // namespace nh::test
