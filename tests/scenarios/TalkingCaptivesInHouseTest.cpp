@@ -77,8 +77,10 @@ protected:
         ASSERT_EQ(look->currentlyLookingAt.Get(), captive.GetComponent<OrsolinClone::Interactable>())
             << "looking at "
             << (look->currentlyLookingAt.Get() ? look->currentlyLookingAt.Get()->gameObject().name() : "nothing");
+        EXPECT_EQ(look->interactionText(), "TALK") << "the prompt names what pressing does";
         Press("E");
         Play(0.1f);
+        EXPECT_EQ(look->interactionText(), "") << "no prompt over the dialogue box";
     }
     void Next() {
         Press("E");
@@ -134,6 +136,8 @@ protected:
         Next();
         Play(0.7f);
         EXPECT_FALSE(ui->dialogueCanvas.Get()->activeSelf()) << "the conversation is over";
+        auto* look = player->GetComponent<OrsolinClone::InteractionSystem>();
+        if (look->currentlyLookingAt) EXPECT_FALSE(look->interactionText().empty()) << "the prompt is back";
     }
 
     GameObject* player = nullptr;
