@@ -54,7 +54,8 @@ DialogueSystemUi& BuildBox(World& world) {
 }
 
 // One 60 Hz frame of the world with the box typing a long line (arg 1: 600 characters, retyped whenever
-// it ends) or showing a finished one (arg 0), the text laid out every frame as it is drawn.
+// it ends) or showing a finished one (arg 0), the label asked for its layout every frame as a drawing
+// would; the label lays its text out again only when the text has changed.
 void DialogueBoxFrame(::benchmark::State& state) {
     const bool typing = state.range(0) != 0;
     Log::SetEnabled(false);

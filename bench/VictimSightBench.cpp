@@ -95,7 +95,7 @@ void KillerSightOfSixCaptives(::benchmark::State& state) {
     const uint64_t allocations = AllocationCount();
     for (auto _ : state) {
         ::benchmark::DoNotOptimize(sees.Check());
-        points += sees.allDetectedVictims.value().size();
+        points += sees.allDetectedVictims.view().size(); // read in place: the readout allocates nothing
         ++frames;
     }
     state.counters["captives"] = double(house.captives.size());

@@ -140,6 +140,9 @@ void InteractionSystem::OnEnable() {
     Message::SliderUiToggleEvent.Add(this, &InteractionSystem::SliderToggle);
     Message::SliderUiSetEvent.Add(this, &InteractionSystem::SliderSet);
     Message::Input::ControllerSwapEvent.Add(this, &InteractionSystem::CheckController);
+    Message::FpsDialogue::SayDialogueEvent.Add(this, &InteractionSystem::DialogueLineShown);
+    Message::FpsDialogue::ChoiceDialogueEvent.Add(this, &InteractionSystem::DialogueChoiceShown);
+    Message::FpsDialogue::DialogueUiToggle.Add(this, &InteractionSystem::DialogueBoxToggled);
 }
 
 void InteractionSystem::OnDisable() {
@@ -157,6 +160,14 @@ void InteractionSystem::OnDisable() {
     Message::SliderUiToggleEvent.Remove(this, &InteractionSystem::SliderToggle);
     Message::SliderUiSetEvent.Remove(this, &InteractionSystem::SliderSet);
     Message::Input::ControllerSwapEvent.Remove(this, &InteractionSystem::CheckController);
+    Message::FpsDialogue::SayDialogueEvent.Remove(this, &InteractionSystem::DialogueLineShown);
+    Message::FpsDialogue::ChoiceDialogueEvent.Remove(this, &InteractionSystem::DialogueChoiceShown);
+    Message::FpsDialogue::DialogueUiToggle.Remove(this, &InteractionSystem::DialogueBoxToggled);
+}
+
+void InteractionSystem::DialogueBoxToggled(bool shown) {
+    dialogueUp_ = shown;
+    if (shown) SetInteractionText(std::string());
 }
 
 void InteractionSystem::OnDestroy() {
@@ -519,8 +530,11 @@ std::string InteractionSystem::interactionText() const {
     return promptFallback_;
 }
 
-void InteractionSystem::SetInteractionText(const std::string& text) {
+void InteractionSystem::SetInteractionText(const std::string& prompt) {
     promptShown_ = true;
+    // The dialogue box sits where the prompt is drawn: no prompt shows while a line is up.
+    static const std::string none;
+    const std::string& text = dialogueUp_ ? none : prompt;
     nh::Text* psx = interactionTextPsx.Get();
     if (promptWritten_ && text == promptFallback_ && (!psx || psx->text == text)) return;
     promptWritten_ = true;

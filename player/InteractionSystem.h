@@ -51,6 +51,8 @@ class pReferences;
 // - ChangeState switches only when the state differs, so a repeated Normal mode does not stop the
 //   item in use; the mode machine drives the look through it.
 // - The held-item query is answered at once with the equipped item (null with empty hands).
+// - While a dialogue line is up (from its announcement on the hub until the dialogue box is hidden) the
+//   prompt stays empty: the box covers where it is drawn. Interacting goes on as before.
 class InteractionSystem : public nh::Component, public InputPlayerLook {
 public:
     enum class States { CanInteract = 0, CanNotInteract = 1, ReadDocument = 2 };
@@ -151,6 +153,12 @@ private:
     void ChangeCrosshair(ItemInteractable* item);
     void SetDefaultCrosshair();
     void ItemPlayerIsHoldingCallback(const std::function<void(ItemInteractable*)>& callback);
+    // A dialogue line or choice goes up; the box is shown or hidden.
+    void DialogueLineShown(const std::string&, const std::string&) { DialogueBoxToggled(true); }
+    void DialogueChoiceShown(const std::string&, const std::string&, const std::vector<std::string>&) {
+        DialogueBoxToggled(true);
+    }
+    void DialogueBoxToggled(bool shown);
     void CheckController(nh::ControllerType type);
     void HeldItemPass(ItemInteractable& held);
     void GeneralPass();
@@ -177,6 +185,7 @@ private:
     std::string promptFallback_, examineFallback_; // the prompt as last written, and the examine text
     bool promptWritten_ = false;
     bool promptShown_ = false;
+    bool dialogueUp_ = false; // a dialogue line is on screen: the prompt stays hidden
 };
 
 } // namespace OrsolinClone

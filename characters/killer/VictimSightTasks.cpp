@@ -43,13 +43,11 @@ bool CanSeeVictimSightDetectable::OnCheck() {
     if (!creator || !agentObject) return false;
     const nh::Transform& agent = agentObject->transform();
 
-    nh::Value::List seenList;
+    // Run once a frame: the curves are read in place and the list of points seen keeps its buffer.
+    seen_.clear();
     const SightLine line{offsetAgent.value(), offsetTarget.value(), viewAngle.value(), sightLayers.value().value};
-    const nh::Value::List sight = SightCurve.value();
-    const nh::Value::List sightCrouching = SightCurveCrouching.value();
-    const nh::Value::List delayCurve = SightDelayCurve.value();
-    const VictimLightCurves curves{&sight, &sightCrouching, &delayCurve, SightDistanceMax.value(),
-                                   standingFactor.value()};
+    const VictimLightCurves curves{&SightCurve.view(), &SightCurveCrouching.view(), &SightDelayCurve.view(),
+                                   SightDistanceMax.value(), standingFactor.value()};
     VictimBindData* lastSeen = nullptr;
     for (const nh::Ref<VictimBindData>& entry : creator->activeVictims) {
         VictimBindData* victim = entry.Get();
@@ -66,11 +64,11 @@ bool CanSeeVictimSightDetectable::OnCheck() {
                                                          victim->GetIsCrouching(), distance, curves);
             SightDelay.Set(light.sightDelay);
             if (!light.seen) continue;
-            seenList.emplace_back(nh::Ref<nh::GameObject>(&victim->gameObject()));
+            seen_.emplace_back(nh::Ref<nh::GameObject>(&victim->gameObject()));
             lastSeen = victim;
         }
     }
-    allDetectedVictims.Set(seenList);
+    allDetectedVictims.Set(seen_);
 
     if (!lastSeen) {
         delayCount_ = 0;
@@ -94,9 +92,11 @@ bool CheckForEasiestTarget::OnCheck() {
     const bool playerSeen = PlayerSeen.value() && player;
     const float playerDistance = playerSeen ? nh::Vector3::Distance(agent, player->position()) : 9999.0f;
 
-    std::vector<VictimBindData*> victims;
-    std::vector<float> distances;
-    for (const nh::Value& entry : allSeenVictims.value()) {
+    std::vector<VictimBindData*>& victims = victims_;
+    std::vector<float>& distances = distances_;
+    victims.clear();
+    distances.clear();
+    for (const nh::Value& entry : allSeenVictims.view()) {
         const nh::Ref<nh::GameObject>* object = entry.As<nh::Ref<nh::GameObject>>();
         VictimBindData* victim = object && object->Get() ? (*object)->GetComponent<VictimBindData>() : nullptr;
         if (!victim) continue;

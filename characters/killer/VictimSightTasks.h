@@ -75,6 +75,7 @@ protected:
 private:
     float delayCount_ = 0;
     float targetDist_ = 0;
+    nh::Value::List seen_; // this check's points, reused from check to check
 };
 
 // Which is nearest of the player (when seen) and the captives seen: a new nearest becomes
@@ -93,6 +94,11 @@ public:
 
 protected:
     bool OnCheck() override;
+
+private:
+    // The seen captives and their distances, reused from check to check.
+    std::vector<VictimBindData*> victims_;
+    std::vector<float> distances_;
 };
 
 } // namespace GraphTasks

@@ -6,6 +6,7 @@
 #include "characters/NavigationController.h"
 #include "characters/SightDetectable.h"
 #include "characters/gore/VictimDismemberModel.h"
+#include "characters/talking/TalkingActor.h"
 #include "characters/victims/HealthVictim.h"
 #include "characters/victims/VictimCreator.h"
 #include "characters/victims/VictimPoisonGas.h"
@@ -46,6 +47,7 @@ NH_REGISTER(VictimData, "VictimData")
     .Field("DeadClothed", &VictimData::DeadClothed)
     .Field("DeadNoPants", &VictimData::DeadNoPants)
     .Field("DeadNaked", &VictimData::DeadNaked)
+    .Field("dialoguePool", &VictimData::dialoguePool)
     .Field("ScreamVoice", &VictimData::ScreamVoice)
     .Field("itemToGive", &VictimData::itemToGive)
     .Field("hairOption", &VictimData::hairOption);
@@ -55,6 +57,7 @@ NH_REGISTER_ENUM(VictimGender, {"Male", VictimGender::Male}, {"Female", VictimGe
 NH_REGISTER(VictimBindData, "VictimBindData")
     .Field("victimData", &VictimBindData::victimData)
     .Field("model", &VictimBindData::model)
+    .Field("talkingActor", &VictimBindData::talkingActor)
     .Field("sightDetectable", &VictimBindData::sightDetectable)
     .Field("CanFollow", &VictimBindData::CanFollow)
     .Field("ScreamAudio", &VictimBindData::ScreamAudio)
@@ -113,6 +116,17 @@ void VictimBindData::CreateVictim(const VictimData& newData) {
     if (nh::Transform* marker = SavedPtTravel.Get()) {
         marker->gameObject().SetName(gameObject().name() + "_SafePtTarget");
         if (VictimCreator* creator = VictimCreator::Instance.Get()) marker->SetParent(&creator->transform(), true);
+    }
+
+    // The mouth: the data's looks when it names them, else the ones the body's mouth was made with.
+    if (!talkingActor) {
+        nh::GameObject* body = model.Get();
+        talkingActor =
+            body ? body->GetComponentInChildren<TalkingActor>(true) : GetComponentInChildren<TalkingActor>(true);
+    }
+    if (TalkingActor* mouth = talkingActor.Get()) {
+        if (newData.DefaultMat) mouth->normalMat = newData.DefaultMat;
+        if (newData.TalkMat) mouth->openMouth = newData.TalkMat;
     }
 
     defaultMat = newData.DefaultMat;

@@ -41,6 +41,7 @@ class pReferences;
 
 class Cage;
 class HealthVictim;
+class TalkingActor;
 class VictimPoisonGas;
 
 // The one component that binds a captive's authored description, its body model, navigation, sight
@@ -60,6 +61,8 @@ class VictimBindData : public nh::Component {
 public:
     VictimData victimData;
     nh::Ref<nh::GameObject> model;
+    // The mouth moved while the captive speaks; found on the model.
+    nh::Ref<TalkingActor> talkingActor;
     nh::Ref<Detectable::SightDetectable> sightDetectable;
     // False makes the captive ignore the follow command.
     bool CanFollow = true;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/object/Ref.h"
+#include "flow/decl/DialoguePool.h"
 
 namespace nh {
 class AudioClip;
@@ -36,6 +37,8 @@ struct VictimData {
     std::shared_ptr<nh::Material> DeadClothed;
     std::shared_ptr<nh::Material> DeadNoPants;
     std::shared_ptr<nh::Material> DeadNaked;
+    // The captive's conversations; the pooled-dialogue task picks one its dialogue state allows.
+    std::vector<std::shared_ptr<DialoguePool>> dialoguePool;
     // The first is the default scream.
     std::vector<std::shared_ptr<nh::AudioClip>> ScreamVoice;
     // Handed to the player through the dialogue machine's "GiveItem"; may be empty.

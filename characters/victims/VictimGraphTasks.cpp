@@ -1,6 +1,7 @@
 #include "characters/victims/VictimGraphTasks.h"
 
 #include "characters/Motor2d.h"
+#include "characters/talking/TalkingActor.h"
 #include "characters/victims/VictimBindData.h"
 #include "characters/victims/VictimCreator.h"
 #include "characters/victims/VictimHook.h"
@@ -81,7 +82,14 @@ void VictimDialogueSetup::OnExecute() {
     }
     victimName.Set(bound->victimData.victimName);
     victimNameGUID.Set(bound->victimData.victimNameGUID);
+    TalkingActor* mouth = bound->talkingActor.Get();
+    talkingActor.Set(mouth ? &mouth->transform() : nullptr);
     dialogueSource.Set(bound->dialogueSource);
+    nh::Value::List pools;
+    pools.reserve(bound->victimData.dialoguePool.size());
+    for (const std::shared_ptr<DialoguePool>& each : bound->victimData.dialoguePool)
+        if (each) pools.push_back(nh::ValueCodec<std::shared_ptr<DialoguePool>>::To(each));
+    pool.Set(std::move(pools));
     nh::GameObject* playerObject = PlayerObject();
     player.Set(playerObject ? &playerObject->transform() : nullptr);
     inventory.Set(PlayerInventory());
@@ -228,7 +236,9 @@ NH_REGISTER_TASKS(VictimGraph) {
         .Param("VictimBindData", &VictimDialogueSetup::victim, component("VictimBindData"))
         .Param("victimName", &VictimDialogueSetup::victimName)
         .Param("victimNameGUID", &VictimDialogueSetup::victimNameGUID)
+        .Param("talkingActor", &VictimDialogueSetup::talkingActor, component("Transform"))
         .Param("dialogueSource", &VictimDialogueSetup::dialogueSource, component("AudioSource"))
+        .Param("pool", &VictimDialogueSetup::pool, VarType{VarKind::List, VarKind::Resource, "dialogue pool"})
         .Param("inventory", &VictimDialogueSetup::inventory, component("Inventory"))
         .Param("item", &VictimDialogueSetup::item, component("ItemInteractable"))
         .Param("player", &VictimDialogueSetup::player, component("Transform"))

@@ -70,7 +70,9 @@ public:
     nh::Param<nh::Ref<VictimBindData>> victim; // "VictimBindData" in graph files
     nh::Param<std::string> victimName;
     nh::Param<std::string> victimNameGUID;
+    nh::Param<nh::Ref<nh::Transform>> talkingActor; // the object whose mouth moves
     nh::Param<nh::Ref<nh::AudioSource>> dialogueSource;
+    nh::Param<nh::Value::List> pool; // of dialogue pools
     nh::Param<nh::Ref<OrsolinClone::Inventory>> inventory;
     nh::Param<nh::Ref<OrsolinClone::ItemInteractable>> item;
     nh::Param<nh::Ref<nh::Transform>> player;

@@ -95,6 +95,32 @@ bool Blackboard::Write(Variable* variable, std::string_view name, Value value, V
     return true;
 }
 
+const Value::List& Blackboard::ListView(const VarHandle& handle) const {
+    static const Value::List none;
+    const Variable* variable = handle.Resolve(*this);
+    if (!variable) {
+        WarnOnce(handle.name(), "missing");
+        return none;
+    }
+    if (const Value::List* list = variable->value.As<Value::List>()) return *list;
+    WarnOnce(handle.name(), "wrong type");
+    return none;
+}
+
+bool Blackboard::AssignList(const VarHandle& handle, const Value::List& list) {
+    Variable* variable = handle.Resolve(*this);
+    Value::List* held = variable && variable->type.kind == VarKind::List ? variable->value.As<Value::List>() : nullptr;
+    if (!held) return Write(variable, handle.name(), Value(list), VarKind::List);
+    const VarType element{variable->type.element, VarKind::None, variable->type.typeName};
+    for (const Value& item : list)
+        if (!Fits(item, element)) {
+            WarnOnce(handle.name(), "wrong type");
+            return false;
+        }
+    *held = list;
+    return true;
+}
+
 void Blackboard::WarnOnce(std::string_view name, std::string_view problem) const {
     std::string key = std::string(name) + '\n' + std::string(problem);
     if (!warned_.insert(key).second) return;

@@ -69,6 +69,12 @@ public:
     bool Set(const VarHandle& handle, const T& value) {
         return Write(handle.Resolve(*this), handle.name(), ValueCodec<T>::To(value), ValueCodec<T>::kind);
     }
+    // A list variable read without copying it (valid until the variable is next written); an empty list,
+    // with the warning of a typed read, when the variable is missing or holds no list.
+    const Value::List& ListView(const VarHandle& handle) const;
+    // Writes a list into a list variable's own storage, so that a list written every frame reuses its
+    // buffer; otherwise (missing, wrong type) as Set.
+    bool AssignList(const VarHandle& handle, const Value::List& list);
     // Untyped forms, for tasks that copy variables around and for the save system.
     const Value* GetValue(std::string_view name) const;
     bool SetValue(std::string_view name, const Value& value);

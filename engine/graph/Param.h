@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "engine/base/Log.h"
@@ -54,12 +55,22 @@ public:
         return literal_;
     }
     T operator*() const { return value(); }
+    // A list parameter's value without a copy, for lists read every frame; valid until it is next written.
+    const T& view() const requires std::is_same_v<T, Value::List> {
+        if (isBound())
+            if (Blackboard* board = BoundBoard()) return board->ListView(handle_);
+        return literal_;
+    }
 
-    // Writes the bound variable, or the literal when unbound.
+    // Writes the bound variable, or the literal when unbound. A list is copied into the storage it
+    // replaces, so a list written every frame allocates nothing once its buffer has grown.
     void Set(const T& v) {
         if (isBound())
             if (Blackboard* board = BoundBoard()) {
-                board->Set(handle_, v);
+                if constexpr (std::is_same_v<T, Value::List>)
+                    board->AssignList(handle_, v);
+                else
+                    board->Set(handle_, v);
                 return;
             }
         literal_ = v;

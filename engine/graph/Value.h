@@ -146,10 +146,29 @@ NH_PLAIN_CODEC(Quaternion, Quaternion)
 NH_PLAIN_CODEC(Color, Color)
 NH_PLAIN_CODEC(LayerMaskBits, LayerMask)
 NH_PLAIN_CODEC(EnumValue, Enum)
-NH_PLAIN_CODEC(Ref<GameObject>, Object)
 NH_PLAIN_CODEC(Statement, Statement)
 NH_PLAIN_CODEC(Value::List, List)
 #undef NH_PLAIN_CODEC
+
+// An object parameter also takes a component's value: the object the component is on, so that a task
+// naming an object can be bound to a variable holding one of its components.
+template <>
+struct ValueCodec<Ref<GameObject>> {
+    static constexpr VarKind kind = VarKind::Object;
+    static bool From(const Value& v, Ref<GameObject>& out) {
+        if (const Ref<GameObject>* p = v.As<Ref<GameObject>>()) {
+            out = *p;
+            return true;
+        }
+        if (const Ref<Component>* c = v.As<Ref<Component>>()) {
+            Component* component = c->Get();
+            out = Ref<GameObject>(component ? &component->gameObject() : nullptr);
+            return true;
+        }
+        return false;
+    }
+    static Value To(const Ref<GameObject>& v) { return Value(v); }
+};
 
 template <class E>
 struct ValueCodec<E, std::enable_if_t<std::is_enum_v<E>>> {

@@ -214,23 +214,23 @@ int Text::resolvedFontSize() {
     return fitSize_;
 }
 
-const TextLayoutResult& Text::DrawnLayout(const TextSettings& s) {
-    const TextSettings& d = drawnSettings_;
-    const bool same = drawnValid_ && drawnText_ == text && d.font == s.font && d.size == s.size && d.style == s.style &&
+const TextLayoutResult& Text::LayoutCache::For(const std::string& current, const TextSettings& s) {
+    const TextSettings& d = settings;
+    const bool same = valid && text == current && d.font == s.font && d.size == s.size && d.style == s.style &&
                       d.color.Equals(s.color) && d.alignment == s.alignment &&
                       d.horizontalOverflow == s.horizontalOverflow && d.verticalOverflow == s.verticalOverflow &&
                       d.lineSpacing == s.lineSpacing && d.richText == s.richText && d.tagSizeScale == s.tagSizeScale &&
                       d.width == s.width && d.height == s.height;
     if (!same) {
-        drawnLayout_ = LayoutText(text, s);
-        drawnText_ = text;
-        drawnSettings_ = s;
-        drawnValid_ = true;
+        LayoutTextInto(current, s, layout);
+        text = current; // assigned, so a label typed out one character at a time reuses the buffer
+        settings = s;
+        valid = true;
     }
-    return drawnLayout_;
+    return layout;
 }
 
-TextLayoutResult Text::Layout() { return LayoutText(text, Settings(resolvedFontSize())); }
+const TextLayoutResult& Text::Layout() { return layout_.For(text, Settings(resolvedFontSize())); }
 
 float Text::preferredWidth() {
     TextSettings s = Settings(resolvedFontSize());
@@ -260,7 +260,7 @@ void Text::Populate(UiMeshBuilder& mesh) {
     }
     s.width = r.width;
     s.height = r.height;
-    const TextLayoutResult& layout = DrawnLayout(s);
+    const TextLayoutResult& layout = drawn_.For(text, s);
     GlyphAtlas& atlas = UiSystem::Of(World::Current()).atlas();
     const Color t = tint();
     for (const PlacedGlyph& g : layout.glyphs) {

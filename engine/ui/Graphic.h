@@ -127,8 +127,9 @@ public:
     // Width and height of the text at the resolved size, without wrapping limits on the height.
     float preferredWidth();
     float preferredHeight();
-    // Lines, glyph positions and whether it fits, in canvas units at the resolved size.
-    TextLayoutResult Layout();
+    // Lines, glyph positions and whether it fits, in canvas units at the resolved size. Laid out again
+    // only when the text or a setting it depends on changed since the last call.
+    const TextLayoutResult& Layout();
     // The font, or null (with the error logged once) when it cannot be found.
     Font* LoadedFont();
 
@@ -136,8 +137,14 @@ public:
 
 private:
     TextSettings Settings(int size);
-    // The layout drawn last, kept while the text and its settings (size, box, colour) stay the same.
-    const TextLayoutResult& DrawnLayout(const TextSettings& settings);
+    // A kept layout, and the text and settings it was made from: laid out again only when either changed.
+    struct LayoutCache {
+        std::string text;
+        TextSettings settings;
+        TextLayoutResult layout;
+        bool valid = false;
+        const TextLayoutResult& For(const std::string& text, const TextSettings& settings);
+    };
 
     std::shared_ptr<Font> font_;
     std::string loadedName_;
@@ -150,10 +157,8 @@ private:
         bool operator==(const FitKey&) const = default;
     } fitKey_;
     int fitSize_ = 0;
-    std::string drawnText_;
-    TextSettings drawnSettings_;
-    TextLayoutResult drawnLayout_;
-    bool drawnValid_ = false;
+    LayoutCache drawn_;  // at the screen's pixel size, as drawn last
+    LayoutCache layout_; // at the canvas size, as Layout gives it
 };
 
 } // namespace nh

@@ -17,8 +17,9 @@ struct Item {
     float advance;
 };
 
+// A line is a run of consecutive items; the items themselves stay in one list.
 struct Line {
-    std::vector<Item> items;
+    size_t begin = 0, end = 0;
     float width = 0; // up to the last character that is not a space
     float ascent = 0;
     float height = 0;
@@ -28,21 +29,45 @@ constexpr float Epsilon = 0.01f;
 
 bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
 
+// Kept between layouts on this thread, so that laying a label out again (a typewriter adds a character
+// every frame) reuses the buffers instead of allocating them anew.
+struct Scratch {
+    std::vector<Item> items;
+    std::vector<Line> lines;
+};
+Scratch& ScratchBuffers() {
+    thread_local Scratch scratch;
+    return scratch;
+}
+
 } // namespace
 
 TextLayoutResult LayoutText(std::string_view text, const TextSettings& s) {
     TextLayoutResult result;
-    if (!s.font) return result;
+    LayoutTextInto(text, s, result);
+    return result;
+}
+
+void LayoutTextInto(std::string_view text, const TextSettings& s, TextLayoutResult& result) {
+    result.glyphs.clear();
+    result.lineCount = result.visibleLineCount = 0;
+    result.width = result.height = 0;
+    result.fits = false;
+    if (!s.font) return;
     Font& font = *s.font;
     const int baseSize = std::max(1, s.size);
 
-    std::vector<Item> items;
-    auto addRun = [&](const std::u32string& chars, FontStyle style, int size, Color color) {
+    Scratch& scratch = ScratchBuffers();
+    std::vector<Item>& items = scratch.items;
+    items.clear();
+    // Carriage returns are neither drawn nor measured: they are left out here.
+    auto addRun = [&](std::u32string_view chars, FontStyle style, int size, Color color) {
         for (char32_t c : chars) {
+            if (c == U'\r') continue;
             float advance = 0;
             if (c == U'\t')
                 advance = font.Glyph(U' ', size, style).advance * 4;
-            else if (c != U'\n' && c != U'\r')
+            else if (c != U'\n')
                 advance = font.Glyph(c, size, style).advance;
             items.push_back({c, size, style, color, advance});
         }
@@ -60,62 +85,57 @@ TextLayoutResult LayoutText(std::string_view text, const TextSettings& s) {
     }
 
     const bool wrap = s.horizontalOverflow == HorizontalWrapMode::Wrap && s.width > 0;
-    std::vector<Line> lines(1);
-    auto measure = [&](Line& line) {
-        float pen = 0, last = 0;
-        for (const Item& it : line.items) {
-            pen += it.advance;
-            if (!IsSpace(it.c)) last = pen;
-        }
-        line.width = last;
-    };
+    std::vector<Line>& lines = scratch.lines;
+    lines.assign(1, Line{});
     auto finish = [&](Line& line) {
-        measure(line);
-        int maxSize = line.items.empty() ? baseSize : 0;
+        float pen = 0, last = 0;
+        int maxSize = line.begin == line.end ? baseSize : 0;
         float ascent = 0, height = 0;
-        for (const Item& it : line.items) maxSize = std::max(maxSize, it.size);
-        if (line.items.empty()) {
+        if (line.begin == line.end) {
             ascent = font.Ascender(baseSize, s.style);
             height = font.LineHeight(baseSize, s.style);
         }
-        for (const Item& it : line.items) {
+        for (size_t i = line.begin; i < line.end; ++i) {
+            const Item& it = items[i];
+            pen += it.advance;
+            if (!IsSpace(it.c)) last = pen;
+            maxSize = std::max(maxSize, it.size);
             ascent = std::max(ascent, font.Ascender(it.size, it.style));
             height = std::max(height, font.LineHeight(it.size, it.style));
         }
+        line.width = last;
         line.ascent = ascent;
         line.height = height * s.lineSpacing;
     };
 
     float pen = 0;
     bool brokeWord = false;
-    int breakAt = -1; // index in the current line just after the last space run
-    for (const Item& it : items) {
-        Line& line = lines.back();
-        if (it.c == U'\r') continue;
+    size_t breakAt = 0; // index just after the last space run of the current line; 0: none
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Item& it = items[i];
         if (it.c == U'\n') {
-            lines.emplace_back();
+            lines.back().end = i;
+            lines.push_back(Line{i + 1, i + 1});
             pen = 0;
-            breakAt = -1;
+            breakAt = 0;
             continue;
         }
-        if (wrap && !IsSpace(it.c) && pen + it.advance > s.width + Epsilon && !line.items.empty()) {
-            Line next;
-            if (breakAt > 0) {
-                next.items.assign(line.items.begin() + breakAt, line.items.end());
-                line.items.resize(static_cast<size_t>(breakAt));
-            } else {
-                brokeWord = true;
-            }
-            lines.push_back(std::move(next));
+        Line& line = lines.back();
+        if (wrap && !IsSpace(it.c) && pen + it.advance > s.width + Epsilon && i > line.begin) {
+            // The word moves to the next line whole when a space came before it on this one.
+            const bool atSpace = breakAt > line.begin;
+            const size_t next = atSpace ? breakAt : i;
+            if (!atSpace) brokeWord = true;
+            line.end = next;
+            lines.push_back(Line{next, next});
             pen = 0;
-            for (const Item& moved : lines.back().items) pen += moved.advance;
-            breakAt = -1;
+            for (size_t moved = next; moved < i; ++moved) pen += items[moved].advance;
+            breakAt = 0;
         }
-        Line& target = lines.back();
-        target.items.push_back(it);
         pen += it.advance;
-        if (IsSpace(it.c)) breakAt = static_cast<int>(target.items.size());
+        if (IsSpace(it.c)) breakAt = i + 1;
     }
+    lines.back().end = items.size();
     for (Line& line : lines) finish(line);
 
     float total = 0;
@@ -145,13 +165,13 @@ TextLayoutResult LayoutText(std::string_view text, const TextSettings& s) {
         const Line& line = lines[static_cast<size_t>(li)];
         const float baseline = top + line.ascent;
         float x = std::round((s.width - line.width) * hAlign);
-        for (const Item& it : line.items) {
+        for (size_t i = line.begin; i < line.end; ++i) {
+            const Item& it = items[i];
             if (!IsSpace(it.c)) result.glyphs.push_back({it.c, it.size, it.style, it.color, x, std::round(baseline)});
             x += it.advance;
         }
         top += line.height;
     }
-    return result;
 }
 
 int BestFitSize(std::string_view text, TextSettings settings, int minSize, int maxSize) {

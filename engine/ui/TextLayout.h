@@ -51,6 +51,9 @@ struct TextLayoutResult {
 // Breaks the text into lines (at spaces when wrapping; a word wider than the box breaks between
 // characters), aligns them in the box, and drops the lines that do not fit when truncating.
 TextLayoutResult LayoutText(std::string_view text, const TextSettings& settings);
+// The same into `out`, whose glyph list keeps its capacity: a label laid out again allocates nothing
+// once its buffers have grown to the text.
+void LayoutTextInto(std::string_view text, const TextSettings& settings, TextLayoutResult& out);
 
 // The largest whole size from maxSize down to minSize at which the text fits the box; minSize when
 // none does. Sizes are tested one by one, so a size that happens to fit after a larger one failed

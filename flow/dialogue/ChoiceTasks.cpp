@@ -1,5 +1,6 @@
 #include "flow/dialogue/ChoiceTasks.h"
 
+#include "characters/victims/VictimBindData.h"
 #include "core/hub/Message.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
@@ -101,7 +102,7 @@ void SayDialogue_FromPool::OnExecute() {
     nh::Log::Info("Execute Dialogue Start");
     selectedSequence = 0;
     currentDialogue = 0;
-    eligible = EligiblePools(pool.value(), VictimState.value());
+    eligible = EligiblePools(pool.value(), CurrentState());
     nh::Log::Info("Check, before starting. CurrentDialogue: ", currentDialogue, " SelectedSequence: ", selectedSequence,
                   " diaOptions count: ", eligible.size());
     if (eligible.empty()) {
@@ -176,15 +177,33 @@ void SayDialogue_FromPool::EndCurrentDialogue() {
     SetupDialogue();
 }
 
+VictimBindData* SayDialogue_FromPool::BoundCaptive() const {
+    nh::GameObject* captive = victim.value().Get();
+    return captive ? captive->GetComponent<VictimBindData>() : nullptr;
+}
+
+VictimDialogueStates SayDialogue_FromPool::CurrentState() const {
+    // A captive keeps its own dialogue state; a speaker without one keeps it in the bound variable.
+    const VictimBindData* captive = BoundCaptive();
+    return captive ? captive->DialogueState : VictimState.value();
+}
+
 void SayDialogue_FromPool::ApplyStateChange() {
     const DialoguePool* chosen = selected();
-    if (chosen && chosen->ChangeDialogueStateAtEnd) VictimState.Set(chosen->ChangeDialogueState);
+    if (!chosen || !chosen->ChangeDialogueStateAtEnd) return;
+    if (VictimBindData* captive = BoundCaptive()) captive->DialogueState = chosen->ChangeDialogueState;
+    VictimState.Set(chosen->ChangeDialogueState);
 }
 
 void SayDialogue_FromPool::GiveItem() {
     nh::GameObject* captive = victim.value().Get();
     if (!captive) {
         nh::Log::Warning("SayDialogue_FromPool: a give-item line without a captive to give the item");
+        return;
+    }
+    // A captive hears every give request and only the one named reacts, through its dialogue machine.
+    if (VictimBindData* bound = captive->GetComponent<VictimBindData>()) {
+        Message::FpsDialogue::NPCGiveItem.Raise(bound);
         return;
     }
     for (nh::GraphOwner* graphs : captive->GetComponents<nh::GraphOwner>()) graphs->SendEvent(GiveItemEvent);

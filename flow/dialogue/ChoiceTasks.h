@@ -14,6 +14,8 @@ namespace nh {
 class GameObject;
 }
 
+class VictimBindData;
+
 namespace GraphTasks {
 
 // A line offered with two or three answers. It frees the cursor for the answer buttons and does not end
@@ -63,8 +65,9 @@ private:
 // confirm press (or per voice, stepping by audio). A give-item line hands the captive's item over and
 // ends the sequence; the pool's dialogue-state change applies at either end.
 //
-// The captive's dialogue state is the variable VictimState is bound to; the item is handed over by
-// sending the captive's graphs the event "GiveItem".
+// A captive (an object with a VictimBindData) is chosen for and changed in its own DialogueState and
+// hands its item over through Message::FpsDialogue::NPCGiveItem; another speaker keeps its state in the
+// variable VictimState is bound to and gets the event "GiveItem" on its graphs.
 class SayDialogue_FromPool : public SayWaitInputBase {
 public:
     static constexpr const char* GiveItemEvent = "GiveItem";
@@ -95,6 +98,9 @@ protected:
 
 private:
     const DialoguePool* selected() const;
+    // The VictimBindData on `victim`, when it is a captive.
+    VictimBindData* BoundCaptive() const;
+    VictimDialogueStates CurrentState() const;
     void ApplyStateChange();
     void GiveItem();
 };

@@ -8,6 +8,7 @@
 #include "characters/victims/VictimStates.h"
 #include "engine/graph/Statement.h"
 #include "engine/reflect/ResourceKind.h"
+#include "flow/decl/DialoguePool.h"
 
 // Who says a line of a pool.
 enum class DialogueSpeaker { Victim = 0, Player = 1, Custom = 2 };
@@ -44,10 +45,6 @@ public:
     // Reads dialogue/<name>.pool.json under the resource root.
     static std::shared_ptr<DialoguePool> Load(std::string_view name, std::string& error);
 };
-
-namespace nh {
-NH_RESOURCE_KIND(::DialoguePool, "dialogue pool");
-}
 
 // The speaker GUID a pool line is announced under: Player gives PlayerSpeakerGuid, Victim the captive's
 // name GUID, Custom the line's own CustomNameGUID.

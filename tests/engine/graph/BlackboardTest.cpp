@@ -163,5 +163,43 @@ TEST_F(BlackboardTest, ComponentParameterOfWrongTypeReadsEmpty) {
     EXPECT_TRUE(log.Contains("variable 'Who' wrong type"));
 }
 
+// A list read and written every frame goes through the variable's own storage: no copy, same buffer.
+TEST_F(BlackboardTest, ListParameterIsViewedInPlaceAndWrittenIntoTheVariablesBuffer) {
+    const VarType floats{VarKind::List, VarKind::Float, ""};
+    board.Add("Seen", floats, Value::List{Value(1.0f), Value(2.0f), Value(3.0f)});
+    Param<Value::List> p;
+    p.Bind("Seen");
+    p.Attach(&board);
+    EXPECT_EQ(&p.view(), board.GetValue("Seen")->As<Value::List>()) << "the variable's own list";
+    ASSERT_EQ(p.view().size(), 3u);
+
+    const Value* storage = board.GetValue("Seen")->As<Value::List>()->data();
+    p.Set(Value::List{Value(4.0f), Value(5.0f)});
+    EXPECT_EQ(board.GetValue("Seen")->As<Value::List>()->data(), storage) << "the buffer is kept";
+    EXPECT_EQ(board.Get<Value::List>("Seen"), (Value::List{Value(4.0f), Value(5.0f)}));
+
+    p.Set(Value::List{Value(std::string("not a number"))}); // the element type is kept
+    EXPECT_EQ(board.Get<Value::List>("Seen").size(), 2u);
+    EXPECT_TRUE(log.Contains("variable 'Seen' wrong type"));
+
+    Param<Value::List> unbound(Value::List{Value(7.0f)});
+    EXPECT_EQ(unbound.view().size(), 1u);
+    Param<Value::List> missing;
+    missing.Bind("Nowhere");
+    missing.Attach(&board);
+    EXPECT_TRUE(missing.view().empty());
+    missing.Set(Value::List{Value(1.0f)}); // written before the graph declared it: added, not lost
+    EXPECT_EQ(board.Get<Value::List>("Nowhere").size(), 1u);
+}
+
+TEST_F(BlackboardTest, ObjectParameterBoundToAComponentReadsTheComponentsObject) {
+    GameObject& go = Make("Captive");
+    board.Add("Who", {VarKind::Component, VarKind::None, "Transform"}, Ref<Component>(&go.transform()));
+    board.Add("Nobody", {VarKind::Component, VarKind::None, "Transform"}, Ref<Component>());
+    EXPECT_EQ(board.Get<Ref<GameObject>>("Who").Get(), &go);
+    EXPECT_EQ(board.Get<Ref<GameObject>>("Nobody").Get(), nullptr);
+    EXPECT_FALSE(log.Contains("wrong type"));
+}
+
 } // namespace
 } // namespace nh::test

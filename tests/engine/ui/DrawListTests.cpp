@@ -204,6 +204,25 @@ TEST_F(DrawList, KeptTextLayoutIsRedoneWhenTheTextColourOrBoxChanges) {
     EXPECT_LT(Rebuilt().vertices.size(), 4u * 4u);
 }
 
+// Asked for every frame (a typewriter's label), the layout is kept until the text or the box changes.
+TEST_F(DrawList, TheLayoutALabelGivesFollowsItsTextAndItsBox) {
+    Canvas& canvas = MakeCanvas();
+    Text& label = MakeGraphic<Text>(canvas, {10, 10}, {300, 40});
+    label.fontSize = 20;
+    label.text = "abcd";
+    EXPECT_EQ(label.Layout().glyphs.size(), 4u);
+    const PlacedGlyph* kept = label.Layout().glyphs.data();
+    EXPECT_EQ(label.Layout().glyphs.data(), kept) << "nothing changed: the same layout";
+    label.text = "ab";
+    EXPECT_EQ(label.Layout().glyphs.size(), 2u);
+    label.text = "ab cd";
+    EXPECT_EQ(label.Layout().lineCount, 1);
+    label.GetComponent<RectTransform>()->sizeDelta = {30, 80};
+    EXPECT_EQ(label.Layout().lineCount, 2);
+    label.fontSize = 10;
+    EXPECT_EQ(label.Layout().lineCount, 1);
+}
+
 TEST_F(DrawList, TextOnAScaledCanvasIsRasterisedAtScreenSize) {
     auto glyphHeight = [&](float scale) {
         UiSystem::Of(World::Current()).SetScreenSize({800 * scale, 600 * scale});

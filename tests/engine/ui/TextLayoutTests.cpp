@@ -101,6 +101,35 @@ TEST_F(TextLayoutTest, WrapsAtSpacesAndBreaksWordsWiderThanTheBox) {
     EXPECT_FALSE(r.fits);
 }
 
+// A label laid out again reuses its last result: nothing of the old text may survive in it.
+TEST_F(TextLayoutTest, LayingOutIntoAUsedResultGivesWhatAFreshLayoutGives) {
+    const float word = Width(U"abc", 20);
+    TextLayoutResult reused;
+    for (const char* text : {"abc abc abc abc", "abc", "", "abc \nabc", "abc\r\nab <b>cd</b>", "abcdefghij", "abc "}) {
+        TextSettings box = Box(word + 2, 45, 20);
+        LayoutTextInto(text, box, reused);
+        const TextLayoutResult fresh = LayoutText(text, box);
+        EXPECT_EQ(reused.glyphs.size(), fresh.glyphs.size()) << text;
+        for (size_t i = 0; i < std::min(reused.glyphs.size(), fresh.glyphs.size()); ++i) {
+            EXPECT_EQ(reused.glyphs[i].codepoint, fresh.glyphs[i].codepoint) << text;
+            EXPECT_FLOAT_EQ(reused.glyphs[i].x, fresh.glyphs[i].x) << text;
+            EXPECT_FLOAT_EQ(reused.glyphs[i].baseline, fresh.glyphs[i].baseline) << text;
+        }
+        EXPECT_EQ(reused.lineCount, fresh.lineCount) << text;
+        EXPECT_EQ(reused.visibleLineCount, fresh.visibleLineCount) << text;
+        EXPECT_EQ(reused.fits, fresh.fits) << text;
+    }
+    // A space right before the edge breaks there: the next word moves down whole and the text fits.
+    TextLayoutResult r = LayoutText("abc abc", Box(Width(U"abc ", 20) + 1, 100, 20));
+    EXPECT_EQ(r.lineCount, 2);
+    EXPECT_TRUE(r.fits);
+    // A carriage return is neither drawn nor measured.
+    r = LayoutText("ab\r\ncd", Box(200, 100, 20));
+    EXPECT_EQ(r.lineCount, 2);
+    EXPECT_EQ(r.glyphs.size(), 4u);
+    EXPECT_NEAR(r.width, Width(U"ab", 20), 0.01f);
+}
+
 TEST_F(TextLayoutTest, LineBreaksAndTruncation) {
     const float lh = font->LineHeight(20);
     TextSettings box = Box(1000, lh * 2 + 1, 20);

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "characters/victims/VictimBindData.h"
+#include "core/hub/Message.h"
 #include "engine/graph/Blackboard.h"
 #include "engine/graph/GraphLoader.h"
 #include "engine/graph/GraphOwner.h"
@@ -125,6 +127,32 @@ TEST_F(ChoiceTasksTest, AGiveItemFirstLineHandsTheItemOverAndChangesTheStateWith
     EXPECT_TRUE(said.empty());
     EXPECT_EQ(State(), VictimDialogueStates::TradeSuccess);
     EXPECT_EQ(graphs.graph()->currentStateName(), "Giving");
+}
+
+// A captive keeps its dialogue state in its VictimBindData: the pool is chosen by that state, the change
+// is written there, and its item is asked for through the hub, naming it.
+TEST_F(ChoiceTasksTest, ACaptiveIsChosenForByItsOwnStateWrittenThereAndNamedInTheGiveRequest) {
+    GameObject& captive = Make("Victim_Ada");
+    auto& bound = captive.AddComponent<VictimBindData>();
+    bound.DialogueState = VictimDialogueStates::JustFreed;
+    struct Listener {
+        std::vector<VictimBindData*> asked;
+        void OnGive(VictimBindData* v) { asked.push_back(v); }
+    } listener;
+    Subscription give = Message::FpsDialogue::NPCGiveItem.Subscribe(&listener, &Listener::OnGive);
+    auto caged = Pool({VictimDialogueStates::InCage}, {Spoken("caged")});
+    auto freed = Pool({VictimDialogueStates::JustFreed}, {Spoken("freed"), GiveItemLine()}, true,
+                      VictimDialogueStates::Sneaking);
+    auto task = FromPool({caged, freed}, VictimDialogueStates::InCage); // the variable says InCage
+    task->victim.SetLiteral(&captive);
+    task->Tick();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].second, "freed");
+    Frames(*task, 1);
+    Press(*task, "E");
+    EXPECT_EQ(task->status(), Status::Success);
+    EXPECT_EQ(listener.asked, std::vector<VictimBindData*>{&bound});
+    EXPECT_EQ(bound.DialogueState, VictimDialogueStates::Sneaking);
 }
 
 TEST_F(ChoiceTasksTest, AThreeLinePoolAdvancesOnThreePressesAndAppliesItsStateAtTheEnd) {
