@@ -210,9 +210,8 @@ void FollowerSystem::GoThere() {
 }
 
 void FollowerSystem::RemoveFollower(VictimBindData* victim) {
-    const auto removed = std::erase_if(followingVictims, [&](const nh::Ref<VictimBindData>& v) {
-        return !v || v.Get() == victim;
-    });
+    const auto removed =
+        std::erase_if(followingVictims, [&](const nh::Ref<VictimBindData>& v) { return !v || v.Get() == victim; });
     if (removed) UpdateCarve();
 }
 

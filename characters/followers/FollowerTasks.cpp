@@ -15,8 +15,8 @@
 
 bool FollowerWarpDue(const FollowerWarpCheck& check) {
     return check.inUse && check.victimToPlayer > check.tooFarDist &&
-           check.markerToPlayer > GraphTasks::FollowerWarp::MarkerClearance && check.markerViewAngle > check.cameraFov &&
-           check.meshNearMarker;
+           check.markerToPlayer > GraphTasks::FollowerWarp::MarkerClearance &&
+           check.markerViewAngle > check.cameraFov && check.meshNearMarker;
 }
 
 namespace GraphTasks {

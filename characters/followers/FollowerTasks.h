@@ -16,7 +16,7 @@ class FollowerSystem;
 // What the watch of a follower's warp weighs, every half second.
 struct FollowerWarpCheck {
     bool inUse = false;
-    float victimToPlayer = 0;  // straight distance
+    float victimToPlayer = 0; // straight distance
     float tooFarDist = 10;
     float markerToPlayer = 0;  // the trailing marker's distance from the player
     float markerViewAngle = 0; // degrees between the camera's forward and the way to the marker

@@ -14,7 +14,6 @@
 #include "engine/graph/GraphOwner.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Collider.h"
 #include "engine/ui/Graphic.h"
 #include "interactables/ItemInteractable.h"
 #include "player/FirstPersonController.h"

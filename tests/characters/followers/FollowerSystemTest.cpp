@@ -109,9 +109,8 @@ TEST_F(FollowerSystemTest, CagedCaptivesAndCaptivesWalkingToASpotIgnoreTheComman
         VictimStates state;
         bool joins;
     };
-    const Case cases[] = {{VictimStates::InCage, false},
-                          {VictimStates::MovingToPoint, false},
-                          {VictimStates::Idle, true}};
+    const Case cases[] = {
+        {VictimStates::InCage, false}, {VictimStates::MovingToPoint, false}, {VictimStates::Idle, true}};
     for (const Case& c : cases) {
         followers.SetFollowingVictims({});
         SendState(ada, c.state);
@@ -185,8 +184,8 @@ TEST(GoThereSpotTest, OnlyGroundFlatterThan46DegreesTakesAFollower) {
         float slope; // degrees
         bool accepted;
     };
-    const Case cases[] = {{Ground, 0, true}, {Ground, 45.5f, true}, {Ground, 46.05f, false},
-                          {Ground, 60, false}, {Wall, 0, false}};
+    const Case cases[] = {
+        {Ground, 0, true}, {Ground, 45.5f, true}, {Ground, 46.05f, false}, {Ground, 60, false}, {Wall, 0, false}};
     for (const Case& c : cases) {
         const float a = c.slope * Mathf::Deg2Rad;
         EXPECT_EQ(GoThereSpotAccepted(c.layer, Ground, {std::sin(a), std::cos(a), 0}), c.accepted)
