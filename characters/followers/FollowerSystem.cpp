@@ -199,7 +199,10 @@ void FollowerSystem::GoThere() {
     }
     nh::Transform* camera = CameraTransform();
     nh::RaycastHit hit;
-    if (!camera || !nh::Physics::Raycast(camera->position(), camera->forward(), hit, goThereRange)) return;
+    // Trigger volumes are invisible: the player points at the floor it sees through them.
+    if (!camera || !nh::Physics::Raycast(camera->position(), camera->forward(), hit, goThereRange,
+                                         nh::LayerMask::DefaultRaycastLayers, nh::QueryTriggerInteraction::Ignore))
+        return;
     const nh::GameObject* spot = hit.gameObject();
     if (!spot || !GoThereSpotAccepted(spot->layer(), nh::LayerMask::NameToLayer(LayerNames::Ground), hit.normal))
         return;

@@ -162,6 +162,8 @@ TEST_F(FollowerSystemTest, GoThereSendsTheNearestFollowerWithinReachToAFlatGroun
     followers.FollowStay(ada.bind);
     followers.FollowStay(cato.bind);
     Look(Vector3{-3, -1.6f, 2}.normalized()); // the floor ahead on the left, clear of everyone
+    // An invisible volume over the spot does not stand in the way.
+    Box("Zone", {-3, 1, 2}, DefaultLayer, {2, 2, 2}).GetComponent<BoxCollider>()->SetIsTrigger(true);
     Step();
     followers.GoThere();
     EXPECT_EQ(ada.bind->GetCurrentState(), VictimStates::MovingToPoint) << "Ada is nearer";
