@@ -115,7 +115,20 @@ void FollowerSystem::SetPromptKey(const std::string& guid) {
     SetFollowerText(prompt->GetOutputWithoutControls());
 }
 
+// A follower that was killed, taken or rescued never walks with the player again: left in the list it
+// would hold a place under the limit and take go-there commands.
+void FollowerSystem::PruneFollowers() {
+    const auto gone = std::erase_if(followingVictims, [](const nh::Ref<VictimBindData>& v) {
+        if (!v) return true;
+        const VictimStates state = v->GetCurrentState();
+        return state == VictimStates::Dead || state == VictimStates::Gone || state == VictimStates::Hang ||
+               state == VictimStates::Sacrificed || state == VictimStates::Saved;
+    });
+    if (gone) UpdateCarve();
+}
+
 void FollowerSystem::FollowerCheck() {
+    PruneFollowers();
     const OrsolinClone::pReferences* refs = r.Get();
     const OrsolinClone::InteractionSystem* interaction = refs ? refs->interactionSystem.Get() : nullptr;
     if (interaction && interaction->state() != OrsolinClone::InteractionSystem::States::CanInteract) {

@@ -37,6 +37,7 @@ bool GoThereSpotAccepted(int hitLayer, int groundLayer, nh::Vector3 normal);
 //   hears "TooManyFollowers". Loading and stopper zones are not bound by the limit.
 // - followingVictims is in the order of joining; every change of it switches NavMeshCarve_ (active only
 //   while nobody follows).
+// - A follower that dies, is taken by the killer or is rescued leaves the list at the next check.
 // - EveryonePanic and EveryoneStopFollowing empty the list; the states they ask for may run graph code that
 //   removes followers, so they work on a copy.
 class FollowerSystem : public nh::Component, public PlayerFollowers {
@@ -76,6 +77,7 @@ protected:
 
 private:
     void UpdateCarve();
+    void PruneFollowers();
     void HidePrompt();
     void ShowPrompt();
     void SetPromptKey(const std::string& guid);

@@ -139,6 +139,30 @@ TEST_F(FollowerSystemTest, TheObstacleStandsExactlyWhileNobodyFollowsWhateverEmp
     }
 }
 
+TEST_F(FollowerSystemTest, AFollowerKilledTakenOrRescuedLeavesTheListAndFreesItsPlace) {
+    struct Case {
+        VictimStates state;
+        bool stays;
+    };
+    const Case cases[] = {{VictimStates::Dead, false},        {VictimStates::Gone, false},  {VictimStates::Hang, false},
+                          {VictimStates::Sacrificed, false},  {VictimStates::Saved, false}, {VictimStates::Panic, true},
+                          {VictimStates::MovingToPoint, true}};
+    for (const Case& c : cases) {
+        SendState(ada, VictimStates::Idle);
+        SendState(bram, VictimStates::Idle);
+        followers.SetFollowingVictims({});
+        followers.FollowStay(ada.bind);
+        followers.FollowStay(bram.bind);
+        SendState(ada, c.state);
+        Step();
+        EXPECT_EQ(followers.IsFollowing(ada.bind), c.stays) << ToString(c.state);
+        followers.FollowStay(cato.bind);
+        EXPECT_EQ(cato.bind->GetCurrentState(), c.stays ? VictimStates::Idle : VictimStates::Follow)
+            << ToString(c.state) << ": the third joins in the freed place";
+        followers.FollowStay(cato.bind); // back to waiting for the next case
+    }
+}
+
 TEST_F(FollowerSystemTest, PanicReachesEveryFollowerEvenWhenOneLeavesTheListOnTheWay) {
     followers.FollowStay(ada.bind);
     followers.FollowStay(bram.bind);
