@@ -18,6 +18,7 @@
 #include "interactables/ItemInteractable.h"
 #include "player/FirstPersonController.h"
 #include "player/Inventory.h"
+#include "player/PlayerStates.h"
 #include "player/fpsHealth.h"
 #include "tests/scenarios/HouseScenario.h"
 
@@ -254,6 +255,25 @@ TEST_F(FollowersInHouseTest, ThePlayersDeathMakesTheFollowersPanic) {
     Play(0.2f);
     EXPECT_EQ(ada->GetCurrentState(), VictimStates::Panic);
     EXPECT_FALSE(followers->HasFollowers());
+}
+
+TEST_F(FollowersInHouseTest, HidingLeavesTheFollowersWaitingWhereTheyStand) {
+    EnterHouse();
+    AdaFollows();
+    GameObject* bed = GameObject::Find("HideBed");
+    ASSERT_NE(bed, nullptr);
+    player->transform().SetPosition({5.4f, 0, -7.9f});
+    Place(*ada, {5.0f, 0, -6.0f});
+    Play(1.0f);
+    LookAt(bed->transform().position() + Vector3(0, 0.65f, 0));
+    Press("E");
+    ASSERT_EQ(player->GetComponent<OrsolinClone::PlayerStates>()->StateCheck(),
+              OrsolinClone::PlayerStates::States::Hiding);
+    EXPECT_EQ(ada->GetCurrentState(), VictimStates::Idle);
+    EXPECT_FALSE(followers->HasFollowers());
+    const Vector3 waited = ada->transform().position();
+    Play(4.0f);
+    EXPECT_LT(Flat(ada->transform().position(), waited), 0.6f) << "it waits instead of making for the hall";
 }
 
 } // namespace
