@@ -15,6 +15,7 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/Graphic.h"
+#include "flow/dialogue/DialogueSystemUi.h"
 #include "interactables/ItemInteractable.h"
 #include "player/FirstPersonController.h"
 #include "player/Inventory.h"
@@ -197,9 +198,15 @@ TEST_F(FollowersInHouseTest, AThirdCaptiveIsRefusedWhileTwoFollow) {
     Play(0.2f);
     EXPECT_EQ(CommandLookingAt(*cato), "T FOLLOW ME");
     EXPECT_EQ(dialogue->currentStateName(), "TooMany") << "the player says it cannot take a third";
+    Play(1.0f);
+    GameObject* box = GameObject::Find("DialogueBox");
+    ASSERT_NE(box, nullptr);
+    const DialogueSystemUi* ui = box->GetComponent<DialogueSystemUi>();
+    ASSERT_TRUE(ui && ui->dialogueUi);
+    EXPECT_EQ(ui->dialogueUi->text, "I can't look after more than two of them.");
     EXPECT_NE(cato->GetCurrentState(), VictimStates::Follow);
     EXPECT_EQ(followers->FollowingVictims().size(), 2u);
-    Play(3.0f);
+    Play(2.0f);
     EXPECT_EQ(dialogue->currentStateName(), "Listening");
 }
 
