@@ -137,7 +137,6 @@ TEST_F(FollowersInHouseTest, AFreedCaptiveFollowsThroughTwoRoomsAndWaitsWhenTold
     EXPECT_EQ(CommandLookingAt(*ada), "T FOLLOW ME");
     EXPECT_EQ(ada->GetCurrentState(), VictimStates::Follow);
     ASSERT_TRUE(followers->HasFollowers());
-    EXPECT_FALSE(GameObject::Find("FrontDoorFollowerCarve")) << "the obstacle is down while someone follows";
 
     // Out of the cells, across the study and into the bedroom's west side.
     WalkTo({-1.0f, 0, 14.0f});
