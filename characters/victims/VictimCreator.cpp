@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "characters/SightDetectable.h"
+#include "characters/followers/FollowerSystem.h"
 #include "characters/victims/Cage.h"
 #include "characters/victims/HealthVictim.h"
 #include "characters/victims/VictimBindData.h"
@@ -31,6 +32,7 @@ NH_REGISTER(VictimCreator, "VictimCreator")
     .Field("victimsToCreate", &VictimCreator::victimsToCreate)
     .Field("spawnedVictims", &VictimCreator::spawnedVictims)
     .Field("hookPt", &VictimCreator::hookPt)
+    .Field("followerSystem", &VictimCreator::followerSystem)
     .Field("EditorVictim_StartingState", &VictimCreator::EditorVictim_StartingState)
     .Field("EditorVictim", &VictimCreator::EditorVictim)
     .Op("GenerateVictims", &VictimCreator::GenerateVictims)
@@ -236,8 +238,14 @@ void VictimCreator::LoadVictims() {
             break;
         // A captive that was out of its cage and alive when saved is free again: the killer, the dog and
         // the followers must see it.
-        case VictimStates::Idle:
         case VictimStates::Follow:
+            if (FollowerSystem* followers = followerSystem.Get(); followers && !followers->IsFollowing(victim)) {
+                std::vector<nh::Ref<VictimBindData>> list = followers->FollowingVictims();
+                list.emplace_back(victim);
+                followers->SetFollowingVictims(std::move(list));
+            }
+            [[fallthrough]];
+        case VictimStates::Idle:
         case VictimStates::MovingToPoint:
         case VictimStates::Panic: AddActiveVictim(victim); break;
         case VictimStates::Saved: AddSavedVictim(victim); break;

@@ -12,6 +12,7 @@
 #include "engine/object/Transform.h"
 
 class Cage;
+class FollowerSystem;
 class VictimBindData;
 
 // One authored captive: the cage it is created in, its description, and optionally a template of its
@@ -47,6 +48,8 @@ public:
     std::vector<nh::Ref<VictimBindData>> savedVictims;
     std::vector<nh::Ref<Cage>> cages;
     nh::Ref<nh::Transform> hookPt;
+    // The player's follower list, refilled with the captives saved as following.
+    nh::Ref<FollowerSystem> followerSystem;
     bool generatedVictims = false;
     VictimStates EditorVictim_StartingState = VictimStates::Idle;
     VictimData EditorVictim;

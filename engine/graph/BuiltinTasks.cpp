@@ -263,6 +263,19 @@ void GetComponentTask::OnExecute() {
     EndAction(true);
 }
 
+void SetPositionTask::OnExecute() {
+    Transform* moved = target.value().Get();
+    if (!moved)
+        if (GameObject* agent = agentObject()) moved = &agent->transform();
+    if (!moved) {
+        LogError("nothing to move");
+        EndAction(false);
+        return;
+    }
+    moved->SetPosition(position.value());
+    EndAction(true);
+}
+
 void RegisterBuiltinTasks() {
     TaskRegistry::Action<SendEventTask>("SendEvent")
         .Param("event", &SendEventTask::event)
@@ -271,6 +284,9 @@ void RegisterBuiltinTasks() {
     TaskRegistry::Action<SetActiveTask>("SetActive")
         .Param("child", &SetActiveTask::child)
         .Param("active", &SetActiveTask::active);
+    TaskRegistry::Action<SetPositionTask>("SetPosition")
+        .Param("target", &SetPositionTask::target, VarType{VarKind::Component, VarKind::None, "Transform"})
+        .Param("position", &SetPositionTask::position);
     TaskRegistry::Action<WaitTask>("Wait").Param("seconds", &WaitTask::seconds);
     TaskRegistry::Action<CallOperationTask>("CallOperation")
         .Param("target", &CallOperationTask::target)

@@ -4,6 +4,7 @@
 
 #include "engine/graph/Graph.h"
 #include "engine/graph/Task.h"
+#include "engine/object/Transform.h"
 
 namespace nh {
 
@@ -35,6 +36,16 @@ class SetActiveTask : public ActionTask {
 public:
     Param<std::string> child;
     Param<bool> active{true};
+
+protected:
+    void OnExecute() override;
+};
+
+// "SetPosition": puts `target` (the agent's own transform when unset) at the world point `position`.
+class SetPositionTask : public ActionTask {
+public:
+    Param<Ref<Transform>> target;
+    Param<Vector3> position;
 
 protected:
     void OnExecute() override;

@@ -56,6 +56,8 @@ const std::map<std::string, std::string>& Unplaced() {
          "3D and its player has no 2D collider"},
         {"AnimatorSetSpeed", "the victims' graphs, still to come"},
         {"NavMeshAgentMoveToAnimator", "the victims' graphs, still to come"},
+        {"PickObjective", "names the killer's target among the player's party for its actions on captives, whose "
+                          "graph states are still to come"},
         {"BabyVentHoleNav", "the third agent's vent crossing: that agent is not in this house (the killer crosses "
                             "the vent hole with its AgentLinkMover)"},
         {"BabyGunDelay", "the third agent's wait before it reacts to the player's gun: that agent is not in this "

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "characters/dog/DogTasks.h"
+#include "characters/followers/FollowerSystem.h"
 #include "characters/victims/Cage.h"
 #include "characters/victims/VictimCreator.h"
 #include "characters/victims/VictimHook.h"
@@ -175,7 +176,10 @@ TEST_F(VictimCreatorTest, EveryStateRoundTripsThroughTheSlotKeys) {
         c.bind->ResetChoppedParts();
         c.bind->originalCage->victim = c.bind;
     }
+    FollowerSystem& followers = Make("Player").AddComponent<FollowerSystem>();
+    creator->followerSystem = &followers;
     creator->LoadVictims();
+    EXPECT_EQ(followers.FollowingVictims().size(), 1u) << "the follower list is refilled with the follower alone";
     for (size_t i = 0; i < captives.size(); ++i) {
         const Row& row = rows[i];
         const Captive& c = captives[i];
@@ -183,6 +187,7 @@ TEST_F(VictimCreatorTest, EveryStateRoundTripsThroughTheSlotKeys) {
         EXPECT_EQ(c.bind->GetCurrentState(), row.state);
         EXPECT_EQ(creator->HasActiveVictim(c.bind), row.active);
         EXPECT_EQ(creator->HasSavedVictim(c.bind), row.saved);
+        EXPECT_EQ(followers.IsFollowing(c.bind), row.state == VictimStates::Follow);
         EXPECT_EQ(static_cast<bool>(c.bind->originalCage->victim), row.cageKept);
         EXPECT_EQ(c.bind->DialogueState, VictimDialogueStates::Sneaking);
         EXPECT_EQ(c.bind->SavedPtTravel->position(), (Vector3{static_cast<float>(i), 0, 9}));

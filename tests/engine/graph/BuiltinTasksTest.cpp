@@ -78,5 +78,23 @@ TEST_F(BuiltinTasksTest, GetComponentWritesTheNamedComponentOfTheObjectOrFails) 
     EXPECT_EQ(board.Get<Ref<Component>>("Found").Get(), &board) << "left as it was";
 }
 
+TEST_F(BuiltinTasksTest, SetPositionMovesTheTargetOrElseTheAgentToThePoint) {
+    GameObject& marker = Make("Marker");
+    auto put = [&](GameObject* target, Vector3 at) {
+        SetPositionTask task;
+        GraphContext context;
+        context.agent = &agent;
+        task.SetContext(&context);
+        task.target.SetLiteral(target ? Ref<Transform>(&target->transform()) : Ref<Transform>());
+        task.position.SetLiteral(at);
+        return task.Tick();
+    };
+    EXPECT_EQ(put(&marker, {1, 2, 3}), Status::Success);
+    EXPECT_EQ(marker.transform().position(), (Vector3{1, 2, 3}));
+    EXPECT_EQ(agent.transform().position(), Vector3{}) << "only the target moved";
+    EXPECT_EQ(put(nullptr, {4, 0, -1}), Status::Success);
+    EXPECT_EQ(agent.transform().position(), (Vector3{4, 0, -1}));
+}
+
 } // namespace
 } // namespace nh::test
