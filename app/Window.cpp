@@ -9,6 +9,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/input/SdlInputBackend.h"
+#include "engine/object/ApplicationPause.h"
 #include "engine/object/World.h"
 #include "engine/render/GlRenderBackend.h"
 #include "engine/render/RenderSystem.h"
@@ -57,6 +58,14 @@ std::unique_ptr<InputBackend> AppWindow::CreateInputBackend(const std::string& m
         sdl->SetEventHook([this](const SDL_Event& event) {
             overlay_->ProcessEvent(event);
             if (event.type == SDL_QUIT) quit_ = true;
+            // A phone sending the game to the background, or the window minimised: the system may end
+            // the program from there without a quit.
+            if (world_ && (event.type == SDL_APP_WILLENTERBACKGROUND ||
+                           (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_MINIMIZED)))
+                SendApplicationPause(*world_, true);
+            if (world_ && (event.type == SDL_APP_DIDENTERFOREGROUND ||
+                           (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_RESTORED)))
+                SendApplicationPause(*world_, false);
             if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F12 && !event.key.repeat) screenshot_ = true;
             if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && world_) {
                 int w = 0, h = 0;

@@ -35,7 +35,7 @@ nh::Ref<T> TakeRandom(std::vector<nh::Ref<T>>& candidates) {
 } // namespace
 
 void RandomPlaceItem::Start() {
-    if (SavingManager::CheckPoint == 2) return;
+    if (SavingManagerStatics::CheckPoint == 2) return;
     if (placePts.size() < items.size()) nh::Log::Warning(TooFewPoints);
     for (auto& item : items) {
         if (placePts.empty()) break; // the rest stay where they were authored
@@ -45,7 +45,7 @@ void RandomPlaceItem::Start() {
 }
 
 void RandomMeshColliderPlaceItem::Start() {
-    if (SavingManager::CheckPoint == 2) return;
+    if (SavingManagerStatics::CheckPoint == 2) return;
     if (placePts.size() < items.size()) nh::Log::Warning(TooFewPoints);
     for (auto& itemRef : items) {
         if (placePts.empty()) break;

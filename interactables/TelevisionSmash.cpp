@@ -24,9 +24,9 @@ void TelevisionSmash::Damage(nh::Collider* hit, float damage, nh::Vector3 hitPoi
     if (!damaged) return;
     if (auto* video = gameObject().GetComponent<nh::VideoPlayer>()) video->Stop();
     if (nh::AudioSource* sound = tvAudio.Get()) sound->Stop();
-    ++SavingManager::destroyedTVs;
-    nh::Log::Info("TVS DESTROYED: ", SavingManager::destroyedTVs);
-    if (SavingManager::destroyedTVs > 28) {
+    ++SavingManagerStatics::destroyedTVs;
+    nh::Log::Info("TVS DESTROYED: ", SavingManagerStatics::destroyedTVs);
+    if (SavingManagerStatics::destroyedTVs > 28) {
         nh::Log::Info("Death to WTX Achievement Unlocked called");
         if (AchievementManager* achievements = AchievementManager::instance.Get())
             achievements->UnlockAchievement("DeathToWTX");

@@ -1,8 +1,11 @@
 #include "core/save/SaveFile.h"
 
+#include "core/save/PendingSlotWrite.h"
+
 #include "engine/base/Log.h"
 #include "engine/base/StaticResets.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/Providers.h"
 #include "engine/object/Transform.h"
 #include "engine/object/World.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -29,6 +32,19 @@ static_assert(ValidPassword(AchievementPassword), "NH_ACHIEVEMENT_PASSWORD must 
 std::unique_ptr<nh::KeyValueFile> cache;
 std::unique_ptr<nh::KeyValueFile> config;
 std::unique_ptr<nh::KeyValueFile> achievementProgress;
+
+// The save waiting for its disk write, when the running world has one.
+PendingSlotWrite* PendingWrite() {
+    nh::World* world = nh::World::CurrentOrNull();
+    return world ? nh::Providers::Of(*world).Find<PendingSlotWrite>() : nullptr;
+}
+
+// Replacing or re-reading the chosen slot drops what memory holds of it: a finished save still
+// waiting for its disk write goes to disk first.
+void FlushPendingWrite() {
+    if (cache)
+        if (PendingSlotWrite* pending = PendingWrite()) pending->FlushPendingWrite();
+}
 
 std::string SlotName(int slot) {
     if (slot == 2) return "SaveFile2";
@@ -71,6 +87,7 @@ void SaveFile::SetCache(int slot) {
     if (!initialized) InitializeSaveFiles();
     nh::Log::Info("About to set fileSlot: ", slot);
     const std::string name = SlotName(slot);
+    FlushPendingWrite();
     cacheSettings.name = name;
     Current = name;
     cache = std::make_unique<nh::KeyValueFile>(cacheSettings);
@@ -98,6 +115,7 @@ void SaveFile::SyncCache_Load() {
         GetCache().Sync();
         return;
     }
+    FlushPendingWrite();
     cacheSettings.name = Current;
     cache = std::make_unique<nh::KeyValueFile>(cacheSettings);
     cache->Sync();
@@ -136,7 +154,13 @@ bool SaveFile::FileExists(std::string_view fileName) {
     return nh::KeyValueFile::FileExists(fileName);
 }
 
-void SaveFile::DeleteFile(std::string_view fileName) { nh::KeyValueFile::DeleteFile(fileName); }
+void SaveFile::DeleteFile(std::string_view fileName) {
+    // A save of this file still waiting for its write would bring the file back.
+    if (PendingSlotWrite* pending = PendingWrite()) pending->CancelPendingWrite(fileName);
+    nh::KeyValueFile::DeleteFile(fileName);
+    // What memory holds of the deleted slot goes with it, so a later sync cannot restore it either.
+    if (cache && fileName == Current) cache = std::make_unique<nh::KeyValueFile>(cacheSettings);
+}
 
 void SaveFile::Reset() {
     cache.reset();

@@ -194,7 +194,7 @@ TEST_F(AppRun, ASecondGameInOneProcessStartsExactlyLikeTheFirst) {
     BleedBehavior::minBloodAmount = 0.5f;
     DifficultyManager::CurrentDifficulty = DifficultyLevel::Hard;
     MobileController::isTouchControls = true;
-    SavingManager::CheckPoint = 2;
+    SavingManagerStatics::CheckPoint = 2;
     EXPECT_EQ(run("second"), first);
 }
 

@@ -47,7 +47,7 @@ protected:
             "components": [{"type": "ParticleSystem", "playOnAwake": false}]}})");
         previousRoot = Resources::Root();
         Resources::SetRoot(root.string());
-        SavingManager::destroyedTVs = 0;
+        SavingManagerStatics::destroyedTVs = 0;
         CensoredManager::globalIsCensored = false;
     }
     ~Destructibles() override {
@@ -250,22 +250,22 @@ TEST_F(Destructibles, TelevisionsCountOnlyWhenReallySmashedAndTheTwentyNinthUnlo
     auto& tv = Breakable<TelevisionSmash>("TV");
     tv.gameObject().AddComponent<VideoPlayer>().Play();
     Hit(tv, 0.5f);
-    EXPECT_EQ(SavingManager::destroyedTVs, 0) << "a censored set and a graze leave the count alone";
+    EXPECT_EQ(SavingManagerStatics::destroyedTVs, 0) << "a censored set and a graze leave the count alone";
     EXPECT_FALSE(tv.damaged);
 
-    SavingManager::destroyedTVs = 27;
+    SavingManagerStatics::destroyedTVs = 27;
     Hit(tv, 1);
     EXPECT_TRUE(tv.damaged);
     EXPECT_FALSE(tv.gameObject().GetComponent<VideoPlayer>()->isPlaying());
-    EXPECT_EQ(SavingManager::destroyedTVs, 28);
+    EXPECT_EQ(SavingManagerStatics::destroyedTVs, 28);
     EXPECT_TRUE(log.Contains("TVS DESTROYED: 28"));
     EXPECT_FALSE(log.Contains("Death to WTX Achievement Unlocked called"));
     EXPECT_FALSE(log.Contains("Data DeathToWTX"));
     Hit(tv, 100);
-    EXPECT_EQ(SavingManager::destroyedTVs, 28) << "a broken set counts once";
+    EXPECT_EQ(SavingManagerStatics::destroyedTVs, 28) << "a broken set counts once";
 
     Hit(Breakable<TelevisionSmash>("TV29"), 5);
-    EXPECT_EQ(SavingManager::destroyedTVs, 29);
+    EXPECT_EQ(SavingManagerStatics::destroyedTVs, 29);
     EXPECT_TRUE(log.Contains("Death to WTX Achievement Unlocked called"));
     EXPECT_TRUE(log.Contains("Unlock achievement, try to get Data DeathToWTX"));
 }

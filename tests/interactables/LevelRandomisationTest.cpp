@@ -16,7 +16,7 @@ namespace {
 
 class LevelRandomisationTest : public WorldFixture {
 protected:
-    ~LevelRandomisationTest() override { SavingManager::CheckPoint = 0; }
+    ~LevelRandomisationTest() override { SavingManagerStatics::CheckPoint = 0; }
 
     std::vector<GameObject*> Objects(int count, const char* name) {
         std::vector<GameObject*> objects;
@@ -90,7 +90,7 @@ TEST_F(LevelRandomisationTest, TooFewPointsWarnsAndTheItemsLeftOverStayWhereAuth
 }
 
 TEST_F(LevelRandomisationTest, ALoadedGameLeavesTheItemsToTheSave) {
-    SavingManager::CheckPoint = 2;
+    SavingManagerStatics::CheckPoint = 2;
     auto items = Objects(2, "Key");
     auto points = Objects(2, "Spot");
     Placer(items, points);

@@ -31,7 +31,7 @@ namespace {
 class DestructiblesInHouseTest : public HouseScenario {
 protected:
     DestructiblesInHouseTest() {
-        SavingManager::destroyedTVs = 0;
+        SavingManagerStatics::destroyedTVs = 0;
         LoadHouse();
         Play(0.5f);
         breakables = GameObject::Find("KitchenDestructibles");
@@ -65,14 +65,14 @@ TEST_F(DestructiblesInHouseTest, TelevisionShotToPiecesShowsThePooledBurstAndCou
     PlayFrames(1);
     EXPECT_TRUE(smash->GetDamanged());
     EXPECT_FALSE(tv->activeSelf()) << "broken into pieces";
-    EXPECT_EQ(SavingManager::destroyedTVs, 1);
+    EXPECT_EQ(SavingManagerStatics::destroyedTVs, 1);
     EXPECT_TRUE(log.Contains("TVS DESTROYED: 1"));
     GameObject* burst = ActiveEffect("Explosion");
     ASSERT_NE(burst, nullptr);
     EXPECT_EQ(burst->transform().position(), at);
 
     Shoot(tv, 100);
-    EXPECT_EQ(SavingManager::destroyedTVs, 1) << "a broken set counts once";
+    EXPECT_EQ(SavingManagerStatics::destroyedTVs, 1) << "a broken set counts once";
     Play(3.3f);
     EXPECT_EQ(ActiveEffect("Explosion"), nullptr) << "the burst went back to the pool";
 }
@@ -154,7 +154,7 @@ TEST_F(DestructiblesInHouseTest, RevolverRoundsSmashTheTelevisionAndTakeTwoForTh
     ASSERT_TRUE(gun->isAiming);
     fire();
     EXPECT_TRUE(tv->GetComponent<TelevisionSmash>()->GetDamanged());
-    EXPECT_EQ(SavingManager::destroyedTVs, 1);
+    EXPECT_EQ(SavingManagerStatics::destroyedTVs, 1);
 
     GameObject* shade = Child(breakables, "KitchenLampShade");
     const Vector3 lamp = shade->transform().position();
