@@ -44,7 +44,15 @@ void Health::Subscribe(bool on) {
     }
 }
 
-void Health::Start() { startingHealth_ = HealthMeter; }
+// The authored meter, taken once: a saved game loaded before the first frame has set the meter by
+// then, and the loaded value must stand while the starting health stays the scene's.
+void Health::TakeStartingHealth() {
+    if (startingHealthTaken_) return;
+    startingHealth_ = HealthMeter;
+    startingHealthTaken_ = true;
+}
+
+void Health::Start() { TakeStartingHealth(); }
 
 bool Health::IsHealthCollider(const nh::Collider* collider) const {
     if (!collider) return false;
@@ -102,6 +110,7 @@ void Health::Dead() {
 }
 
 void Health::LoadHealth(float value) {
+    TakeStartingHealth();
     HealthMeter = value;
     if (value > 0.0f)
         deathRaised_ = false;

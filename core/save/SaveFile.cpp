@@ -61,6 +61,9 @@ void SaveFile::InitializeSaveFiles() {
     if (initialized) return;
     cacheSettings = {};
     cacheSettings.name = "SaveFile";
+    // A slot that is only chosen, or that a load refuses, stays as it is; a save over it keeps the
+    // damaged file as a backup.
+    cacheSettings.keepDamagedUntilSync = true;
     configSettings = {};
     configSettings.name = "Config";
     achievementCacheSettings = {};
@@ -119,6 +122,23 @@ void SaveFile::SyncCache_Load() {
     cacheSettings.name = Current;
     cache = std::make_unique<nh::KeyValueFile>(cacheSettings);
     cache->Sync();
+}
+
+bool SaveFile::CheckSlot(std::string& error) {
+    if (!initialized) InitializeSaveFiles();
+    if (Current.empty()) SetCache(0);
+    nh::FileSettings settings = cacheSettings;
+    settings.name = Current;
+    std::string problem;
+    switch (nh::KeyValueFile::Inspect(settings, &problem)) {
+    case nh::StoreOpenResult::Opened:
+    case nh::StoreOpenResult::Missing: return true;
+    case nh::StoreOpenResult::Damaged:
+    case nh::StoreOpenResult::Unreadable: break;
+    }
+    error = "Save slot '" + Current + "' (" + settings.FullPath() + ") cannot be loaded: " + problem +
+            "; the slot is left as it is";
+    return false;
 }
 
 void SaveFile::SyncConfig() { GetConfig().Sync(); }

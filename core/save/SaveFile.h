@@ -44,6 +44,10 @@ public:
     static void SyncCache_Save(const std::function<void()>& done);
     // Re-reads the chosen slot from disk (dropping unsynced changes), then writes it back.
     static void SyncCache_Load();
+    // False, with `error` naming the slot's file and what is wrong with it (truncated, corrupt, of
+    // another version, a key that is not a typed value), when the chosen slot cannot be read whole;
+    // the file on disk is not touched. A slot with no file passes (it loads as every default).
+    static bool CheckSlot(std::string& error);
     static void SyncConfig();
     static void ForceSyncConfig();
     static void SyncAchievement();

@@ -17,6 +17,10 @@ struct FileSettings {
     std::string folder;
     StoreEncryption encryption = StoreEncryption::None;
     std::string password;
+    // A damaged file is normally moved aside as soon as it is opened. With this set it stays where it
+    // is until the first sync writes over it (a save slot that is only being looked at, or refused by
+    // a load, is left as it is).
+    bool keepDamagedUntilSync = false;
     // Null: the real disk. Tests plug in one that fails on purpose.
     StoreFileSystem* fileSystem = nullptr;
 

@@ -19,13 +19,17 @@ using Json = nlohmann::json;
 
 namespace {
 
-// Each key holds {"t": type name, "v": value}; the document is one object of keys.
-bool IsWellFormed(const Json& document) {
+// Each key holds {"t": type name, "v": value}; the document is one object of keys. `badKey` gets the
+// first key that is not so.
+bool IsWellFormed(const Json& document, std::string& badKey) {
     if (!document.is_object()) return false;
     for (const auto& [key, entry] : document.items()) {
-        if (!entry.is_object() || entry.size() != 2) return false;
-        auto type = entry.find("t");
-        if (type == entry.end() || !type->is_string() || !entry.contains("v")) return false;
+        auto type = entry.is_object() ? entry.find("t") : entry.end();
+        if (!entry.is_object() || entry.size() != 2 || type == entry.end() || !type->is_string() ||
+            !entry.contains("v")) {
+            badKey = key;
+            return false;
+        }
     }
     return true;
 }
@@ -51,11 +55,15 @@ struct KeyValueFile::Impl {
     StoreOpenResult openResult = StoreOpenResult::Missing;
     std::string backupPath;
     bool readOnly = false;
+    // Inspect: the caller reports what is wrong, so opening logs nothing.
+    bool quiet = false;
     // The damaged file could not be moved aside when it was opened: Sync tries again and will not
     // write over it until it has.
     bool damagedFileInPlace = false;
     // The file on disk could not be read: nothing this object holds may replace it.
     bool refuseWrites = false;
+    // What was wrong with the file when it was opened (Damaged, Unreadable); empty otherwise.
+    std::string problem;
     store_format::FileKey key;
     // The document and the file bytes of the last sync, kept for their room.
     store_text::TextBuffer document;
@@ -92,23 +100,27 @@ void KeyValueFile::Impl::Open() {
     if (!files.ReadAll(path, bytes, error)) {
         // Perhaps only for now (permissions, a device error): the progress in it may be whole, so it
         // stays where it is and nothing is written over it unread.
-        Log::Error("Key-value file '", settings.name, "' at ", path, " cannot be read (", error,
-                   "); it is left as it is, the game starts without it",
-                   readOnly ? "" : " and will not save to it until it can be read");
+        problem = Str("cannot be read (", error, ")");
+        if (!quiet)
+            Log::Error("Key-value file '", settings.name, "' at ", path, " cannot be read (", error,
+                       "); it is left as it is, the game starts without it",
+                       readOnly ? "" : " and will not save to it until it can be read");
         openResult = StoreOpenResult::Unreadable;
         refuseWrites = true;
         return;
     }
     std::string text;
     auto status = store_format::Decode(bytes, PasswordFor(settings), text, Encrypted() ? &key : nullptr);
-    std::string problem(store_format::StatusText(status));
+    problem = std::string(store_format::StatusText(status));
     if (status == store_format::DecodeStatus::Ok) {
         // Past the depth limit a value could not be written back (nor walked safely): the file is
         // damaged as a whole and kept aside, never taken in part.
         Json document;
         DataError parseProblem;
         const bool parsed = ParseDataJson(text, settings.name, document, parseProblem);
-        if (parsed && IsWellFormed(document)) {
+        std::string badKey;
+        if (parsed && IsWellFormed(document, badKey)) {
+            problem.clear();
             for (auto& [name, entry] : document.get_ref<Json::object_t&>()) {
                 StoreEntry& stored = entries[name];
                 stored.type = std::move(entry["t"].get_ref<std::string&>());
@@ -119,15 +131,21 @@ void KeyValueFile::Impl::Open() {
         }
         problem = !parsed && parseProblem.message == DataDepthMessage()
                       ? Str("corrupt (key \"", parseProblem.key, "\" ", parseProblem.message, ")")
-                      : std::string("corrupt (its document is not a set of typed keys)");
+                  : badKey.empty() ? std::string("corrupt (its document is not a set of typed keys)")
+                                   : Str("corrupt (key \"", badKey, "\" is not a typed value)");
     }
     key.Forget();
     openResult = StoreOpenResult::Damaged;
     if (readOnly) {
-        Log::Error("Key-value file '", settings.name, "' at ", path, ": ", problem, "; reading defaults");
+        if (!quiet) Log::Error("Key-value file '", settings.name, "' at ", path, ": ", problem, "; reading defaults");
         return;
     }
     damagedFileInPlace = true;
+    if (settings.keepDamagedUntilSync) {
+        Log::Error("Key-value file '", settings.name, "' at ", path, ": ", problem,
+                   "; it is left as it is until a sync writes over it (kept then as a backup)");
+        return;
+    }
     if (MoveDamagedAside())
         Log::Error("Key-value file '", settings.name, "' at ", path, ": ", problem, "; it was kept as ", backupPath,
                    " and the file starts empty");
@@ -164,9 +182,10 @@ KeyValueFile::KeyValueFile(FileSettings settings) : impl_(std::make_unique<Impl>
     impl_->Open();
 }
 
-KeyValueFile::KeyValueFile(FileSettings settings, ReadOnly) : impl_(std::make_unique<Impl>()) {
+KeyValueFile::KeyValueFile(FileSettings settings, ReadOnly how) : impl_(std::make_unique<Impl>()) {
     impl_->settings = std::move(settings);
     impl_->readOnly = true;
+    impl_->quiet = how.quiet;
     impl_->Open();
 }
 
@@ -177,6 +196,13 @@ KeyValueFile& KeyValueFile::operator=(KeyValueFile&&) noexcept = default;
 const FileSettings& KeyValueFile::settings() const { return impl_->settings; }
 StoreOpenResult KeyValueFile::openResult() const { return impl_->openResult; }
 const std::string& KeyValueFile::backupPath() const { return impl_->backupPath; }
+const std::string& KeyValueFile::problem() const { return impl_->problem; }
+
+StoreOpenResult KeyValueFile::Inspect(const FileSettings& settings, std::string* problem) {
+    KeyValueFile file(settings, ReadOnly{true});
+    if (problem) *problem = file.problem();
+    return file.openResult();
+}
 
 StoreWriter KeyValueFile::BeginValue(std::string_view key) {
     impl_->context.BeginWrite(key);

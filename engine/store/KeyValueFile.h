@@ -35,6 +35,13 @@ public:
     StoreOpenResult openResult() const;
     // Where the damaged file was moved; empty when nothing was moved.
     const std::string& backupPath() const;
+    // What was wrong with the file when it was opened ("truncated", "written by a newer version"),
+    // for a Damaged or Unreadable file; empty otherwise.
+    const std::string& problem() const;
+
+    // How opening the file would go, without opening it for writing: a damaged file is left where it
+    // is (nothing is moved aside) and nothing is logged. `problem`, when given, receives problem().
+    static StoreOpenResult Inspect(const FileSettings& settings, std::string* problem = nullptr);
 
     // False, with an error naming the file and the key, when the value cannot be stored (a record
     // type that is not registered); the key then keeps what it held.
@@ -102,7 +109,9 @@ public:
     static bool DeleteFile(const FileSettings& settings);
 
 private:
-    struct ReadOnly {};
+    struct ReadOnly {
+        bool quiet = false;
+    };
     struct Impl;
     KeyValueFile(FileSettings settings, ReadOnly);
 

@@ -108,7 +108,9 @@ NH_REGISTER(SavingManager, "SavingManager")
     .Op("TemporarySave", &SavingManager::TemporarySave)
     .Op("TemporaryLoad", &SavingManager::TemporaryLoad)
     .Op("ClearTemporaryFile", &SavingManager::ClearTemporaryFile)
-    .Op("CheckLoadButton", &SavingManager::CheckLoadButton);
+    .Op("CheckLoadButton", &SavingManager::CheckLoadButton)
+    .Op("LoadSavedGame", &SavingManager::LoadSavedGame)
+    .Op("LoadGame", &SavingManager::LoadGame);
 
 namespace {
 

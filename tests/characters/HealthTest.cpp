@@ -202,6 +202,17 @@ TEST_F(HealthTest, StartingHealthIsTheMeterAtStart) {
     EXPECT_FLOAT_EQ(toughHealth.HealthMeter, 300);
 }
 
+TEST_F(HealthTest, AMeterLoadedBeforeTheFirstFrameStandsAndTheStartingHealthStaysTheScenes) {
+    GameObject& tough = Make("Tough");
+    Health& toughHealth = tough.AddComponent<Health>();
+    toughHealth.HealthMeter = 300;
+    toughHealth.LoadHealth(40);
+    Step();
+    EXPECT_FLOAT_EQ(toughHealth.HealthMeter, 40) << "the loaded value wins";
+    toughHealth.RestoreHealth();
+    EXPECT_FLOAT_EQ(toughHealth.HealthMeter, 300);
+}
+
 TEST_F(HealthTest, GunHitsBleedAlongTheShotAndSprayHitsNeverBleed) {
     ListColliders();
     Spray(body, 5);

@@ -179,3 +179,34 @@ TEST_F(SaveFileTest, FirstPlacedComponentPersistsAndLaterOnesDestroyThemselves) 
 }
 
 } // namespace
+
+TEST_F(SaveFileTest, ADamagedSlotIsRefusedByNameAndStaysAsItIsUntilASaveWritesOverIt) {
+    SaveFile::SetCache(1);
+    SaveFile::GetCache().Save("Bullets", 6);
+    SaveFile::SyncCache_Save();
+    std::string whole;
+    EXPECT_TRUE(SaveFile::CheckSlot(whole)) << whole;
+    const std::string bytes = Bytes("SaveFile1");
+    {
+        std::ofstream out(folder / "SaveFile1", std::ios::binary | std::ios::trunc);
+        out << bytes.substr(0, bytes.size() - 3);
+    }
+    const std::string damaged = Bytes("SaveFile1");
+
+    // Choosing the slot again (as the slot menu does before a load) does not move it aside.
+    SaveFile::SetCache(1);
+    std::string error;
+    EXPECT_FALSE(SaveFile::CheckSlot(error));
+    EXPECT_NE(error.find("'SaveFile1'"), std::string::npos) << error;
+    EXPECT_NE(error.find("truncated"), std::string::npos) << error;
+    EXPECT_EQ(Bytes("SaveFile1"), damaged);
+    EXPECT_FALSE(OnDisk("SaveFile1.bak"));
+
+    // A new save into the slot keeps the damaged file as a backup.
+    SaveFile::GetCache().Save("Bullets", 2);
+    SaveFile::SyncCache_Save();
+    EXPECT_EQ(Bytes("SaveFile1.bak"), damaged);
+    EXPECT_TRUE(SaveFile::CheckSlot(error));
+    SaveFile::SetCache(2);
+    EXPECT_TRUE(SaveFile::CheckSlot(error)) << "a slot never saved loads as every default";
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,47 @@ TEST_F(StoreFileFaults, DamagedFilesOpenEmptyAndAreKeptAsABackup) {
         EXPECT_EQ(StoreTestFolder::ReadBytes(here.File("SaveFile.bak")), damaged) << "kept byte for byte";
         EXPECT_FALSE(std::filesystem::exists(here.File("SaveFile")));
     }
+}
+
+TEST_F(StoreFileFaults, InspectingADamagedFileLeavesItWhereItIsAndSaysWhatIsWrong) {
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string&)> apply;
+        StoreOpenResult result;
+        const char* problem;
+    };
+    const std::vector<Case> cases = {
+        {"whole", [](const std::string& b) { return b; }, StoreOpenResult::Opened, ""},
+        {"truncated", [](const std::string& b) { return b.substr(0, b.size() - 5); }, StoreOpenResult::Damaged,
+         "truncated"},
+        {"newer version",
+         [](const std::string& b) {
+             std::string d = b;
+             d[8] = char(store_format::CurrentVersion + 1);
+             return d;
+         },
+         StoreOpenResult::Damaged, "written by a newer version"},
+        {"a key without its type",
+         [](const std::string&) { return Reencoded(R"({"Bullets":{"t":"int","v":6},"Health":5})"); },
+         StoreOpenResult::Damaged, "key \"Health\" is not a typed value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(folder.File("SaveFile"));
+        WriteSlot(folder.Settings(), 6);
+        const std::string bytes = c.apply(StoreTestFolder::ReadBytes(folder.File("SaveFile")));
+        StoreTestFolder::WriteBytes(folder.File("SaveFile"), bytes);
+        std::string problem = "unset";
+        EXPECT_EQ(KeyValueFile::Inspect(folder.Settings(), &problem), c.result);
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        if (c.result == StoreOpenResult::Opened) {
+            EXPECT_TRUE(problem.empty());
+        }
+        EXPECT_EQ(StoreTestFolder::ReadBytes(folder.File("SaveFile")), bytes) << "left byte for byte";
+        EXPECT_EQ(folder.Entries(), std::vector<std::string>{"SaveFile"}) << "nothing moved aside";
+    }
+    std::filesystem::remove(folder.File("SaveFile"));
+    EXPECT_EQ(KeyValueFile::Inspect(folder.Settings()), StoreOpenResult::Missing);
 }
 
 TEST_F(StoreFileFaults, ASecondDamagedFileDoesNotReplaceTheFirstBackup) {
@@ -326,6 +369,64 @@ TEST_F(StoreFileFaults, TwoProcessesSyncingOneSlotNeverDamageIt) {
     ASSERT_EQ(positions.size(), 2000u);
     for (const Vector3& p : positions) ASSERT_EQ(p, (Vector3{float(writer), float(round), 0.5f}));
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"SaveFile"}) << "no temporary file is left";
+}
+
+// A slot the size of a whole house's save: a few hundred keys of every kind the game stores.
+void FillHouseSizedSlot(KeyValueFile& file, int generation) {
+    file.Clear();
+    file.Save("Generation", generation);
+    file.Save("SaveName", std::string("12/27/2026 - 01:05:09"));
+    file.Save("ElapsedTime", 3909.0 + generation);
+    file.Save("PlayerPosition", Vector3{float(generation), 1.0f, -1.5f});
+    for (const char* list : {"ActiveStates", "DestroyedObjects", "LightSwitchesStates", "FlippedBeds", "MovablesState"})
+        file.Save(list, std::vector<bool>(64, generation % 2 == 0));
+    file.Save("CurrentStates", std::vector<int>(80, generation));
+    file.Save("ItemsUsedInStates", std::vector<std::string>(80, "Key_" + std::to_string(generation)));
+    file.Save("RandomPositions", std::vector<Vector3>(120, Vector3{float(generation), 0.0f, 2.0f}));
+    for (int i = 0; i < 200; ++i) file.Save("Item_" + std::to_string(i), std::vector<float>(12, float(generation)));
+    for (int i = 0; i < 40; ++i) file.Save("hp_Character" + std::to_string(i), float(generation));
+}
+
+// A slot written over and over while the process is killed at random points of the write: the
+// file on disk is always one whole save, the one before or the one being written.
+TEST_F(StoreFileFaults, AProcessKilledAtAnyPointOfASyncLeavesTheOldOrTheNewSlot) {
+    std::mt19937 random(20261227);
+    std::uniform_int_distribution<int> delayMicros(0, 40000);
+    int previousGeneration = -1;
+    for (int trial = 0; trial < 24; ++trial) {
+        SCOPED_TRACE(trial);
+        fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Log::SetEnabled(false);
+            KeyValueFile file(folder.Settings());
+            for (int generation = trial * 100000;; ++generation) {
+                FillHouseSizedSlot(file, generation);
+                file.Sync();
+            }
+        }
+        ::usleep(useconds_t(delayMicros(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        if (!std::filesystem::exists(folder.File("SaveFile"))) {
+            EXPECT_EQ(previousGeneration, -1) << "a slot once written never disappears";
+            continue;
+        }
+        KeyValueFile file(folder.Settings());
+        ASSERT_EQ(file.openResult(), StoreOpenResult::Opened) << "the slot is never damaged";
+        const int generation = file.Load("Generation", -1);
+        ASSERT_GE(generation, previousGeneration);
+        // Every key belongs to the same save.
+        EXPECT_EQ(file.Load("CurrentStates", std::vector<int>{}), std::vector<int>(80, generation));
+        EXPECT_EQ(file.Load("Item_199", std::vector<float>{}), std::vector<float>(12, float(generation)));
+        EXPECT_EQ(file.Load("hp_Character39", -1.0f), float(generation));
+        previousGeneration = generation;
+    }
+    EXPECT_GE(previousGeneration, 0) << "some write finished in the trial";
 }
 
 // The file's document holds each value two levels down ({"key": {"t": type, "v": value}}).
