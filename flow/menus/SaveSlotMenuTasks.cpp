@@ -12,7 +12,7 @@
 #include "engine/store/KeyValueFile.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
-#include "flow/decl/SavingManager.h"
+#include "flow/save/SavingManager.h"
 
 using Tessoral::Tools::Language::LanguageController;
 
@@ -136,6 +136,7 @@ void StartNewGame::OnExecute() {
         return;
     }
     SavingManager::CheckPoint = 0;
+    SavingManager::playTime = 0;
     SaveFile::SetCache(chosen);
     nh::Log::Info("New game on ", DifficultyLevelName(DifficultyManager::CurrentDifficulty), " in slot ", chosen);
     nh::SceneManager::LoadScene(HouseBuildIndex);

@@ -7,7 +7,7 @@
 #include "engine/graph/TaskRegistry.h"
 #include "engine/object/GameObject.h"
 #include "engine/store/KeyValueFile.h"
-#include "flow/decl/SavingManager.h"
+#include "flow/save/SavingManager.h"
 
 namespace GraphTasks {
 

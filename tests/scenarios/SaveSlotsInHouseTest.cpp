@@ -8,7 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
-#include "flow/decl/SavingManager.h"
+#include "flow/save/SavingManager.h"
 #include "tests/scenarios/HouseScenario.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/store/KeyValueFile.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
-#include "flow/decl/SavingManager.h"
+#include "flow/save/SavingManager.h"
 #include "tests/flow/save/SaveSlotFolder.h"
 
 namespace {

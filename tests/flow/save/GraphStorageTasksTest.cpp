@@ -10,7 +10,7 @@
 #include "engine/graph/TaskRegistry.h"
 #include "engine/store/KeyValueFile.h"
 #include "engine/store/PlayerPrefs.h"
-#include "flow/decl/SavingManager.h"
+#include "flow/save/SavingManager.h"
 #include "tests/flow/save/SaveSlotFolder.h"
 
 namespace {
