@@ -5,6 +5,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/SceneManager.h"
 #include "engine/store/KeyValueFile.h"
+#include "engine/time/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -79,6 +80,54 @@ TEST_F(SaveSlotsInHouseTest, ANewGameOnHardStartsTheHouseInTheSlotThePlayerChose
     EXPECT_FALSE(SaveFile::FileExists("SaveFile2")) << "starting writes nothing";
     EXPECT_EQ(nh::KeyValueFile::LoadFromFile(nh::FileSettings{.name = "SaveFile"}, "SaveName", std::string()),
               "12/24/2026 - 01:05:09");
+}
+
+TEST_F(SaveSlotsInHouseTest, TheSaveHotKeyWritesTheSlotAndLightsTheLoadButtonUp) {
+    LoadHouseInEnglish();
+    Play(0.5f);
+    menu = Child(Child(GameObject::Find("PauseMenu"), "PausedPanel"), "SaveSlotMenu");
+    ASSERT_NE(menu, nullptr);
+    nh::Button* loadGame = Part("LoadGame").GetComponent<nh::Button>();
+    EXPECT_FALSE(loadGame->interactable) << "no slot file yet";
+    Press("F9");
+    Play(3.5f);
+    EXPECT_FALSE(SaveFile::FileExists("SaveFile")) << "the write waits 4 s after the save";
+    Play(1.0f);
+    EXPECT_TRUE(SaveFile::FileExists("SaveFile"));
+    EXPECT_TRUE(loadGame->interactable);
+    Press("Escape");
+    Play(0.2f);
+    EXPECT_EQ(SlotText(0).rfind("(1): Medium - ", 0), 0u) << SlotText(0);
+    EXPECT_TRUE(Part("Slot0Load").GetComponent<nh::Button>()->interactable);
+}
+
+TEST_F(SaveSlotsInHouseTest, PlayTimeCountsWhilePlayingAndStandsStillWhileGameTimeIsPaused) {
+    SavingManager::playTime = 0;
+    LoadHouseInEnglish();
+    Play(3.5f);
+    EXPECT_EQ(SavingManager::playTime, 3);
+    nh::Time::SetTimeScale(0);
+    Play(3);
+    EXPECT_EQ(SavingManager::playTime, 3);
+    nh::Time::SetTimeScale(1);
+    Play(2);
+    EXPECT_EQ(SavingManager::playTime, 5);
+}
+
+TEST_F(SaveSlotsInHouseTest, SavingToSlotTwoFromThePauseMenuAndLoadingItBringsTheHouseBack) {
+    OpenPauseMenu();
+    Click("Slot1Save");
+    Play(4.5f);
+    ASSERT_TRUE(SaveFile::FileExists("SaveFile1"));
+    Play(1.2f); // the menu reads the slots again each second while it is open
+    EXPECT_EQ(SlotText(1).rfind("(2): Medium - ", 0), 0u) << SlotText(1);
+    EXPECT_TRUE(Part("Slot1Load").GetComponent<nh::Button>()->interactable);
+    SavingManager::CheckPoint = 0;
+    Click("Slot1Load");
+    Play(1.0f);
+    EXPECT_EQ(SaveFile::Current, "SaveFile1");
+    EXPECT_EQ(SavingManager::CheckPoint, 2) << "the load request ran";
+    EXPECT_EQ(nh::SceneManager::GetActiveScene()->name(), "HouseLoad");
 }
 
 } // namespace
