@@ -2,6 +2,7 @@
 
 #include "core/modes/DifficultyManager.h"
 #include "core/save/SaveFile.h"
+#include "engine/graph/Blackboard.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/SceneManager.h"
 #include "engine/store/KeyValueFile.h"
@@ -128,6 +129,35 @@ TEST_F(SaveSlotsInHouseTest, SavingToSlotTwoFromThePauseMenuAndLoadingItBringsTh
     EXPECT_EQ(SaveFile::Current, "SaveFile1");
     EXPECT_EQ(SavingManager::CheckPoint, 2) << "the load request ran";
     EXPECT_EQ(nh::SceneManager::GetActiveScene()->name(), "HouseLoad");
+}
+
+TEST_F(SaveSlotsInHouseTest, TheClockPuzzleKeepsItsSolvedFlagThroughASaveAndALoad) {
+    LoadHouseInEnglish();
+    Play(0.5f);
+    GameObject* clock = GameObject::Find("WallClock");
+    ASSERT_NE(clock, nullptr);
+    clock->GetComponent<nh::Blackboard>()->Set("Solved", true);
+    SavingManager* saving = SavingManager::Of(world());
+    ASSERT_NE(saving, nullptr);
+    saving->SaveGameFile(1);
+    Play(4.5f);
+    ASSERT_TRUE(SaveFile::FileExists("SaveFile1"));
+    EXPECT_TRUE(nh::KeyValueFile::LoadFromFile(nh::FileSettings{.name = "SaveFile1"}, "WallClock", std::string())
+                    .find("Solved") != std::string::npos)
+        << "the clock's graph stored its blackboard under its object's name while handling the save";
+
+    LoadScene("HouseLoad");
+    Play(0.2f);
+    clock = GameObject::Find("WallClock");
+    ASSERT_NE(clock, nullptr);
+    GameObject* door = Child(clock, "ClockDoor");
+    ASSERT_NE(door, nullptr);
+    EXPECT_TRUE(door->activeSelf()) << "a fresh house has the clock shut";
+    SavingManager::Of(world())->Set_SaveFileSlot(1);
+    SavingManager::Of(world())->LoadGame();
+    Play(0.2f);
+    EXPECT_TRUE(clock->GetComponent<nh::Blackboard>()->Get<bool>("Solved"));
+    EXPECT_FALSE(door->activeSelf()) << "the loaded clock opens its little door again";
 }
 
 } // namespace
