@@ -7,8 +7,8 @@
 #include "core/save/SaveFile.h"
 #include "engine/base/Log.h"
 #include "engine/graph/TaskRegistry.h"
-#include "engine/object/SceneManager.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/SceneManager.h"
 #include "engine/store/KeyValueFile.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
@@ -45,9 +45,11 @@ void SetInteractable(const nh::Param<nh::Ref<nh::Button>>& param, bool value) {
 } // namespace
 
 std::string SaveFileUiRefresh::TranslateDifficulty(std::string_view upperName) {
-    if (upperName == "EXPLORE") return LanguageController::GetStringForEntryByGUID("78ef9226-f250-4b10-a965-866b8e2244f6");
+    if (upperName == "EXPLORE")
+        return LanguageController::GetStringForEntryByGUID("78ef9226-f250-4b10-a965-866b8e2244f6");
     if (upperName == "EASY") return LanguageController::GetStringForEntryByGUID("4daa6357-a945-4a32-9eb2-0e53687b09b8");
-    if (upperName == "MEDIUM") return LanguageController::GetStringForEntryByGUID("4e62acdb-cf87-403b-99ae-1682f860318e");
+    if (upperName == "MEDIUM")
+        return LanguageController::GetStringForEntryByGUID("4e62acdb-cf87-403b-99ae-1682f860318e");
     if (upperName == "HARD") return LanguageController::GetStringForEntryByGUID("2c32da4f-a652-49d6-9b3d-1478ca5b4210");
     return {};
 }
@@ -65,9 +67,7 @@ SaveFileUiRefresh::SlotView SaveFileUiRefresh::ViewSlot(int slot) {
         difficulty = file.Load<std::string>("DifficultyLevel", "MEDIUM");
         loadable = true;
         break;
-    case nh::StoreOpenResult::Missing:
-        label = LanguageController::GetStringForEntryByGUID(EmptySlotGUID);
-        break;
+    case nh::StoreOpenResult::Missing: label = LanguageController::GetStringForEntryByGUID(EmptySlotGUID); break;
     case nh::StoreOpenResult::Damaged:
     case nh::StoreOpenResult::Unreadable:
         // A load would refuse it; the player sees why instead of a button that does nothing.

@@ -132,39 +132,48 @@ void LoadCheckPoint::OnExecute() {
 
 namespace {
 
+using nh::TaskRegistry;
+
+// The parameters of each value task, shared by its instances.
 template <class T>
-void RegisterValueTasks(const std::string& kind) {
-    using nh::TaskRegistry;
-    TaskRegistry::Action<Save<T>>("Save" + kind).Param("data", &Save<T>::data).Param("path", &Save<T>::path);
-    TaskRegistry::Action<SaveWithKey<T>>("SaveWithKey" + kind)
-        .Param("key", &SaveWithKey<T>::key)
-        .Param("data", &SaveWithKey<T>::data)
-        .Param("path", &SaveWithKey<T>::path);
-    TaskRegistry::Action<SaveWithKeyCustomPath<T>>("SaveWithKeyCustomPath" + kind)
-        .Param("key", &SaveWithKeyCustomPath<T>::key)
-        .Param("data", &SaveWithKeyCustomPath<T>::data)
-        .Param("path", &SaveWithKeyCustomPath<T>::path)
-        .Param("ForceSync", &SaveWithKeyCustomPath<T>::ForceSync);
-    TaskRegistry::Action<SaveAchievementProgress<T>>("SaveAchievementProgress" + kind)
-        .Param("key", &SaveAchievementProgress<T>::key)
-        .Param("data", &SaveAchievementProgress<T>::data);
-    TaskRegistry::Action<Load<T>>("Load" + kind)
-        .Param("key", &Load<T>::key)
-        .Param("path", &Load<T>::path)
-        .Param("loadedData", &Load<T>::loadedData)
-        .Param("Default", &Load<T>::Default);
-    TaskRegistry::Action<LoadWithCustomPath<T>>("LoadWithCustomPath" + kind)
-        .Param("key", &LoadWithCustomPath<T>::key)
-        .Param("path", &LoadWithCustomPath<T>::path)
-        .Param("loadedData", &LoadWithCustomPath<T>::loadedData)
-        .Param("Default", &LoadWithCustomPath<T>::Default);
-    // LoadSimple's parameters are those it inherits, named as members of LoadSimple itself.
-    using Simple = LoadSimple<T>;
-    TaskRegistry::Action<Simple>("LoadSimple" + kind)
-        .Param("key", static_cast<nh::Param<std::string> Simple::*>(&Simple::key))
-        .Param("path", static_cast<nh::Param<std::string> Simple::*>(&Simple::path))
-        .Param("loadedData", static_cast<nh::Param<T> Simple::*>(&Simple::loadedData))
-        .Param("Default", static_cast<nh::Param<T> Simple::*>(&Simple::Default));
+void Params(TaskRegistry::Declaration<Save<T>> d) {
+    d.Param("data", &Save<T>::data).Param("path", &Save<T>::path);
+}
+template <class T>
+void Params(TaskRegistry::Declaration<SaveWithKey<T>> d) {
+    d.Param("key", &SaveWithKey<T>::key).Param("data", &SaveWithKey<T>::data).Param("path", &SaveWithKey<T>::path);
+}
+template <class T>
+void Params(TaskRegistry::Declaration<SaveWithKeyCustomPath<T>> d) {
+    using Task = SaveWithKeyCustomPath<T>;
+    d.Param("key", &Task::key)
+        .Param("data", &Task::data)
+        .Param("path", &Task::path)
+        .Param("ForceSync", &Task::ForceSync);
+}
+template <class T>
+void Params(TaskRegistry::Declaration<SaveAchievementProgress<T>> d) {
+    d.Param("key", &SaveAchievementProgress<T>::key).Param("data", &SaveAchievementProgress<T>::data);
+}
+// Load, LoadWithCustomPath and LoadSimple (whose parameters are those it inherits, named as its own).
+template <class Task, class T>
+void LoadParams(TaskRegistry::Declaration<Task> d) {
+    d.Param("key", static_cast<nh::Param<std::string> Task::*>(&Task::key))
+        .Param("path", static_cast<nh::Param<std::string> Task::*>(&Task::path))
+        .Param("loadedData", static_cast<nh::Param<T> Task::*>(&Task::loadedData))
+        .Param("Default", static_cast<nh::Param<T> Task::*>(&Task::Default));
+}
+template <class T>
+void Params(TaskRegistry::Declaration<Load<T>> d) {
+    LoadParams<Load<T>, T>(d);
+}
+template <class T>
+void Params(TaskRegistry::Declaration<LoadWithCustomPath<T>> d) {
+    LoadParams<LoadWithCustomPath<T>, T>(d);
+}
+template <class T>
+void Params(TaskRegistry::Declaration<LoadSimple<T>> d) {
+    LoadParams<LoadSimple<T>, T>(d);
 }
 
 } // namespace
@@ -172,14 +181,62 @@ void RegisterValueTasks(const std::string& kind) {
 NH_REGISTER_TASKS(GraphStorage) {
     nh::TaskRegistry::Action<SaveBlackboard>("SaveBlackboard");
     nh::TaskRegistry::Action<LoadBlackboard>("LoadBlackboard");
-    RegisterValueTasks<bool>("Bool");
-    RegisterValueTasks<int>("Int");
-    RegisterValueTasks<float>("Float");
-    RegisterValueTasks<std::string>("String");
-    RegisterValueTasks<nh::Vector2>("Vector2");
-    RegisterValueTasks<nh::Vector3>("Vector3");
-    RegisterValueTasks<nh::Quaternion>("Quaternion");
-    RegisterValueTasks<nh::Color>("Color");
+    Params(nh::TaskRegistry::Action<Save<bool>>("SaveBool"));
+    Params(nh::TaskRegistry::Action<Save<int>>("SaveInt"));
+    Params(nh::TaskRegistry::Action<Save<float>>("SaveFloat"));
+    Params(nh::TaskRegistry::Action<Save<std::string>>("SaveString"));
+    Params(nh::TaskRegistry::Action<Save<nh::Vector2>>("SaveVector2"));
+    Params(nh::TaskRegistry::Action<Save<nh::Vector3>>("SaveVector3"));
+    Params(nh::TaskRegistry::Action<Save<nh::Quaternion>>("SaveQuaternion"));
+    Params(nh::TaskRegistry::Action<Save<nh::Color>>("SaveColor"));
+    Params(nh::TaskRegistry::Action<SaveWithKey<bool>>("SaveWithKeyBool"));
+    Params(nh::TaskRegistry::Action<SaveWithKey<int>>("SaveWithKeyInt"));
+    Params(nh::TaskRegistry::Action<SaveWithKey<float>>("SaveWithKeyFloat"));
+    Params(nh::TaskRegistry::Action<SaveWithKey<std::string>>("SaveWithKeyString"));
+    Params(nh::TaskRegistry::Action<SaveWithKey<nh::Vector2>>("SaveWithKeyVector2"));
+    Params(nh::TaskRegistry::Action<SaveWithKey<nh::Vector3>>("SaveWithKeyVector3"));
+    Params(nh::TaskRegistry::Action<SaveWithKey<nh::Quaternion>>("SaveWithKeyQuaternion"));
+    Params(nh::TaskRegistry::Action<SaveWithKey<nh::Color>>("SaveWithKeyColor"));
+    Params(nh::TaskRegistry::Action<SaveWithKeyCustomPath<bool>>("SaveWithKeyCustomPathBool"));
+    Params(nh::TaskRegistry::Action<SaveWithKeyCustomPath<int>>("SaveWithKeyCustomPathInt"));
+    Params(nh::TaskRegistry::Action<SaveWithKeyCustomPath<float>>("SaveWithKeyCustomPathFloat"));
+    Params(nh::TaskRegistry::Action<SaveWithKeyCustomPath<std::string>>("SaveWithKeyCustomPathString"));
+    Params(nh::TaskRegistry::Action<SaveWithKeyCustomPath<nh::Vector2>>("SaveWithKeyCustomPathVector2"));
+    Params(nh::TaskRegistry::Action<SaveWithKeyCustomPath<nh::Vector3>>("SaveWithKeyCustomPathVector3"));
+    Params(nh::TaskRegistry::Action<SaveWithKeyCustomPath<nh::Quaternion>>("SaveWithKeyCustomPathQuaternion"));
+    Params(nh::TaskRegistry::Action<SaveWithKeyCustomPath<nh::Color>>("SaveWithKeyCustomPathColor"));
+    Params(nh::TaskRegistry::Action<SaveAchievementProgress<bool>>("SaveAchievementProgressBool"));
+    Params(nh::TaskRegistry::Action<SaveAchievementProgress<int>>("SaveAchievementProgressInt"));
+    Params(nh::TaskRegistry::Action<SaveAchievementProgress<float>>("SaveAchievementProgressFloat"));
+    Params(nh::TaskRegistry::Action<SaveAchievementProgress<std::string>>("SaveAchievementProgressString"));
+    Params(nh::TaskRegistry::Action<SaveAchievementProgress<nh::Vector2>>("SaveAchievementProgressVector2"));
+    Params(nh::TaskRegistry::Action<SaveAchievementProgress<nh::Vector3>>("SaveAchievementProgressVector3"));
+    Params(nh::TaskRegistry::Action<SaveAchievementProgress<nh::Quaternion>>("SaveAchievementProgressQuaternion"));
+    Params(nh::TaskRegistry::Action<SaveAchievementProgress<nh::Color>>("SaveAchievementProgressColor"));
+    Params(nh::TaskRegistry::Action<Load<bool>>("LoadBool"));
+    Params(nh::TaskRegistry::Action<Load<int>>("LoadInt"));
+    Params(nh::TaskRegistry::Action<Load<float>>("LoadFloat"));
+    Params(nh::TaskRegistry::Action<Load<std::string>>("LoadString"));
+    Params(nh::TaskRegistry::Action<Load<nh::Vector2>>("LoadVector2"));
+    Params(nh::TaskRegistry::Action<Load<nh::Vector3>>("LoadVector3"));
+    Params(nh::TaskRegistry::Action<Load<nh::Quaternion>>("LoadQuaternion"));
+    Params(nh::TaskRegistry::Action<Load<nh::Color>>("LoadColor"));
+    Params(nh::TaskRegistry::Action<LoadWithCustomPath<bool>>("LoadWithCustomPathBool"));
+    Params(nh::TaskRegistry::Action<LoadWithCustomPath<int>>("LoadWithCustomPathInt"));
+    Params(nh::TaskRegistry::Action<LoadWithCustomPath<float>>("LoadWithCustomPathFloat"));
+    Params(nh::TaskRegistry::Action<LoadWithCustomPath<std::string>>("LoadWithCustomPathString"));
+    Params(nh::TaskRegistry::Action<LoadWithCustomPath<nh::Vector2>>("LoadWithCustomPathVector2"));
+    Params(nh::TaskRegistry::Action<LoadWithCustomPath<nh::Vector3>>("LoadWithCustomPathVector3"));
+    Params(nh::TaskRegistry::Action<LoadWithCustomPath<nh::Quaternion>>("LoadWithCustomPathQuaternion"));
+    Params(nh::TaskRegistry::Action<LoadWithCustomPath<nh::Color>>("LoadWithCustomPathColor"));
+    Params(nh::TaskRegistry::Action<LoadSimple<bool>>("LoadSimpleBool"));
+    Params(nh::TaskRegistry::Action<LoadSimple<int>>("LoadSimpleInt"));
+    Params(nh::TaskRegistry::Action<LoadSimple<float>>("LoadSimpleFloat"));
+    Params(nh::TaskRegistry::Action<LoadSimple<std::string>>("LoadSimpleString"));
+    Params(nh::TaskRegistry::Action<LoadSimple<nh::Vector2>>("LoadSimpleVector2"));
+    Params(nh::TaskRegistry::Action<LoadSimple<nh::Vector3>>("LoadSimpleVector3"));
+    Params(nh::TaskRegistry::Action<LoadSimple<nh::Quaternion>>("LoadSimpleQuaternion"));
+    Params(nh::TaskRegistry::Action<LoadSimple<nh::Color>>("LoadSimpleColor"));
     nh::TaskRegistry::Action<SyncAchievements>("SyncAchievements");
     nh::TaskRegistry::Action<SaveConfigSetting>("SaveConfigSetting")
         .Param("key", &SaveConfigSetting::key)

@@ -32,7 +32,9 @@ protected:
         EXPECT_NE(part, nullptr) << name;
         return *part;
     }
-    std::string SlotText(int slot) { return Part("Slot" + std::to_string(slot) + "Label").GetComponent<nh::Text>()->text; }
+    std::string SlotText(int slot) {
+        return Part("Slot" + std::to_string(slot) + "Label").GetComponent<nh::Text>()->text;
+    }
     // A left click in the middle of the button, as a person with the mouse gives it.
     void Click(std::string_view name) {
         const nh::Vector2 at = Part(name).GetComponent<nh::RectTransform>()->screenRect().center();

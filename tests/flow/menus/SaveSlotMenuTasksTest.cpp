@@ -78,14 +78,14 @@ TEST_F(SaveSlotMenuTasksTest, MissingHeaderKeysShowMediumAndTheNoLabelText) {
     struct Case {
         const char* difficulty;
         const char* guid;
-    } cases[] = {{"", "4e62acdb-cf87-403b-99ae-1682f860318e"},     {"Easy", "4daa6357-a945-4a32-9eb2-0e53687b09b8"},
-                 {"Medium", "4e62acdb-cf87-403b-99ae-1682f860318e"}, {"Hard", "2c32da4f-a652-49d6-9b3d-1478ca5b4210"},
+    } cases[] = {{"", "4e62acdb-cf87-403b-99ae-1682f860318e"},        {"Easy", "4daa6357-a945-4a32-9eb2-0e53687b09b8"},
+                 {"Medium", "4e62acdb-cf87-403b-99ae-1682f860318e"},  {"Hard", "2c32da4f-a652-49d6-9b3d-1478ca5b4210"},
                  {"Explore", "78ef9226-f250-4b10-a965-866b8e2244f6"}, {"Nightmare", nullptr}};
     for (const Case& c : cases) {
         WriteSlot("SaveFile1", "", c.difficulty);
         Refresh();
-        EXPECT_EQ(texts[1]->text, "(2): " + (c.guid ? Entry(c.guid) : std::string()) + " - " +
-                                      Entry(SaveFileUiRefresh::NoLabelGUID))
+        EXPECT_EQ(texts[1]->text,
+                  "(2): " + (c.guid ? Entry(c.guid) : std::string()) + " - " + Entry(SaveFileUiRefresh::NoLabelGUID))
             << c.difficulty;
         EXPECT_TRUE(buttons[1]->interactable) << c.difficulty;
     }

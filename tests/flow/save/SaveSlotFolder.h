@@ -17,9 +17,9 @@ namespace nh::test {
 class SaveSlotFixture : public WorldFixture {
 protected:
     SaveSlotFixture() {
-        folder = std::filesystem::temp_directory_path() /
-                 ("nh-slots-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            std::filesystem::temp_directory_path() / ("nh-slots-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         DataFolder::Set(folder.string());
