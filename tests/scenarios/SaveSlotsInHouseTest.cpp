@@ -63,6 +63,20 @@ TEST_F(SaveSlotsInHouseTest, ThePauseMenuShowsTheSlotsFromTheirFiles) {
     EXPECT_TRUE(Part("Slot1Load").GetComponent<nh::Button>()->interactable);
 }
 
+TEST_F(SaveSlotsInHouseTest, DeletingASlotRemovesItsFileAndEmptiesItsLabel) {
+    {
+        nh::KeyValueFile slot(nh::FileSettings{.name = "SaveFile2"});
+        slot.Save("SaveName", std::string("12/24/2026 - 01:05:09"));
+        ASSERT_TRUE(slot.Sync());
+    }
+    OpenPauseMenu();
+    EXPECT_EQ(SlotText(2), "(3): Medium - 12/24/2026 - 01:05:09");
+    Click("Slot2Delete");
+    EXPECT_FALSE(SaveFile::FileExists("SaveFile2"));
+    EXPECT_EQ(SlotText(2), "(3):  - Empty slot");
+    EXPECT_FALSE(Part("Slot2Load").GetComponent<nh::Button>()->interactable);
+}
+
 TEST_F(SaveSlotsInHouseTest, ANewGameOnHardStartsTheHouseInTheSlotThePlayerChose) {
     {
         nh::KeyValueFile slot(nh::FileSettings{.name = "SaveFile"});
