@@ -44,15 +44,13 @@ void Health::Subscribe(bool on) {
     }
 }
 
-// The authored meter, taken once: a saved game loaded before the first frame has set the meter by
-// then, and the loaded value must stand while the starting health stays the scene's.
-void Health::TakeStartingHealth() {
-    if (startingHealthTaken_) return;
-    startingHealth_ = HealthMeter;
-    startingHealthTaken_ = true;
-}
+void Health::Awake() { startingHealth_ = HealthMeter; }
 
-void Health::Start() { TakeStartingHealth(); }
+// A meter loaded from a save before the first frame is the character's state, not its start: the start
+// stays the authored one (taken at creation), so a later RestoreHealth goes back to that.
+void Health::Start() {
+    if (!loaded_) startingHealth_ = HealthMeter;
+}
 
 bool Health::IsHealthCollider(const nh::Collider* collider) const {
     if (!collider) return false;
@@ -110,7 +108,7 @@ void Health::Dead() {
 }
 
 void Health::LoadHealth(float value) {
-    TakeStartingHealth();
+    loaded_ = true;
     HealthMeter = value;
     if (value > 0.0f)
         deathRaised_ = false;

@@ -65,6 +65,7 @@ public:
     bool thresholdReached() const { return thresholdReached_; }
 
 protected:
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
@@ -73,12 +74,11 @@ private:
     void Subscribe(bool on);
     // Steps shared by both kinds of hit, after the filter: the meter, hurt and enough-damage.
     void TakeHit(float amount);
-    void TakeStartingHealth();
     void SetCollidersEnabled(bool enabled);
 
     float recentDamage_ = 0.0f;
     float startingHealth_ = 100.0f;
-    bool startingHealthTaken_ = false;
+    bool loaded_ = false; // LoadHealth ran
     nh::Vector3 hitDirection_;
     bool thresholdReached_ = false;
     bool deathRaised_ = false;

@@ -17,6 +17,7 @@
 #include "engine/base/Log.h"
 #include "engine/graph/Blackboard.h"
 #include "engine/graph/GraphOwner.h"
+#include "engine/graph/Value.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Providers.h"
 #include "engine/object/Transform.h"
@@ -123,10 +124,16 @@ T* Present(const nh::Ref<T>& ref) {
 
 const char* TrueFalse(bool value) { return value ? "True" : "False"; }
 
+// A graph that does not keep the flag has it false (as a load reads a missing key), without a warning at
+// every save.
 bool BlackboardBool(nh::GraphOwner* graph, std::string_view name) {
     if (!graph) return false;
+    // A graph that has not started yet still has its blackboard: the one set, else its object's.
     nh::Blackboard* board = graph->activeBlackboard();
-    return board && board->Get<bool>(name);
+    if (!board) board = graph->blackboard ? graph->blackboard.Get() : graph->GetComponent<nh::Blackboard>();
+    const nh::Variable* variable = board ? board->Find(name) : nullptr;
+    const bool* flag = variable ? variable->value.As<bool>() : nullptr;
+    return flag && *flag;
 }
 
 } // namespace
@@ -222,6 +229,10 @@ void SavingManager::SelectSlot(int file) {
 }
 
 void SavingManager::SaveGameFile(int file) {
+    // A save into the slot whose save still waits replaces all of it: the two make one write, as two
+    // saves from the hot key do.
+    const char* name = SlotFiles[file == 1 || file == 2 ? file : 0];
+    if (pendingFile_ == name) CancelPendingWrite(name);
     SelectSlot(file);
     SaveGame();
 }

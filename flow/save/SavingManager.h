@@ -247,6 +247,7 @@ protected:
 private:
     nh::KeyValueFile& Cache() const;
     void FindKiller();
+    void DiscardTrap(nh::GameObject* trap);
     void WarnDuplicateNames() const;
     void SelectSlot(int file);
     void ScheduleWrite();

@@ -6,6 +6,7 @@
 #include "engine/data/Instantiate.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
+#include "engine/object/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/store/KeyValueFile.h"
@@ -135,15 +136,22 @@ void SavingManager::LoadItemStruct(nh::GameObject* object) {
     if (collider && !collider->enabled() && item->DisableIfNoCollider) object->SetActive(false);
 }
 
+// The revolver's own hooks: its cylinder under "<name>_reload", and the shared reserve under "Bullets".
 void SavingManager::SaveGunStruct(RevolverInteractable* g) {
-    if (!g) return;
-    SaveFile::GetCache().Save(g->gameObject().name() + "_reload", g->SaveReloadMechanic());
+    if (g) g->SaveState(SaveFile::GetCache());
 }
 
 void SavingManager::LoadGunStruct(RevolverInteractable* g) {
-    if (!g) return;
-    RevolverInteractable::ReloadMechanic saved;
-    if (SaveFile::GetCache().TryLoad(g->gameObject().name() + "_reload", saved)) g->LoadReloadMechanic(saved);
+    if (g) g->LoadState(SaveFile::GetCache());
+}
+
+void SavingManager::DiscardTrap(nh::GameObject* trap) {
+    if (!trap) return;
+    if (OrsolinClone::Inventory* inventory = InventoryOf(player))
+        std::erase_if(inventory->items,
+                      [&](const nh::Ref<ItemInteractable>& e) { return e && &e->gameObject() == trap; });
+    trap->SetActive(false);
+    world().Destroy(*trap);
 }
 
 void SavingManager::SaveBearTraps() {
@@ -170,6 +178,9 @@ void SavingManager::LoadBearTraps() {
     nh::KeyValueFile& file = SaveFile::GetCache();
     std::vector<BearTrapStruct> hazards;
     if (file.TryLoad("BearTrapsDataList", hazards)) {
+        // The records bring back every trap the save knew: the ones this scene made on its own go, or
+        // the house would hold each of them twice.
+        for (const auto& old : savedBearTraps) DiscardTrap(old.Get());
         savedBearTraps.clear();
         for (size_t i = 0; i < hazards.size(); ++i) {
             nh::GameObject* copy = nh::InstantiateTemplate(BearTrap_Template, hazards[i].parent.Get());
@@ -185,6 +196,11 @@ void SavingManager::LoadBearTraps() {
     }
     std::vector<SafeBearTrapStruct> safeTraps;
     if (file.TryLoad("SafeBearTrapsDataList", safeTraps)) {
+        for (const auto& old : savedSafeBearTraps) {
+            nh::GameObject* trap = old.Get();
+            std::erase_if(savedItems, [&](const nh::Ref<nh::GameObject>& e) { return e.Get() == trap; });
+            DiscardTrap(trap);
+        }
         savedSafeBearTraps.clear();
         OrsolinClone::Inventory* inventory = InventoryOf(player);
         for (size_t i = 0; i < safeTraps.size(); ++i) {

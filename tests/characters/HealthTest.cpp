@@ -202,13 +202,15 @@ TEST_F(HealthTest, StartingHealthIsTheMeterAtStart) {
     EXPECT_FLOAT_EQ(toughHealth.HealthMeter, 300);
 }
 
-TEST_F(HealthTest, AMeterLoadedBeforeTheFirstFrameStandsAndTheStartingHealthStaysTheScenes) {
+TEST_F(HealthTest, AMeterLoadedBeforeTheFirstFrameStaysAndIsNotTakenAsTheStart) {
     GameObject& tough = Make("Tough");
+    tough.SetActive(false);
     Health& toughHealth = tough.AddComponent<Health>();
-    toughHealth.HealthMeter = 300;
+    toughHealth.HealthMeter = 300; // scene data, set before the object wakes
+    tough.SetActive(true);
     toughHealth.LoadHealth(40);
     Step();
-    EXPECT_FLOAT_EQ(toughHealth.HealthMeter, 40) << "the loaded value wins";
+    EXPECT_FLOAT_EQ(toughHealth.HealthMeter, 40) << "the loaded value wins over the start";
     toughHealth.RestoreHealth();
     EXPECT_FLOAT_EQ(toughHealth.HealthMeter, 300);
 }

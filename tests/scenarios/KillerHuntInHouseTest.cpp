@@ -121,7 +121,8 @@ TEST_F(KillerHuntInHouseTest, HavingLostThePlayerTheKillerSearchesThreeRoomsInIt
 
 TEST_F(KillerHuntInHouseTest, ATrapThePlayerSetsInItsPathCatchesTheKillerUntilItsTrappedTimeIsOver) {
     Enter();
-    GameObject* trapObject = GameObject::Find("HallSafeBearTrap");
+    GameObject* trapObject =
+        GameObject::Find("HallSafeBearTrap_2"); // numbered by the save system: the vent room's is first
     ASSERT_NE(trapObject, nullptr);
     auto* trap = trapObject->GetComponent<OrsolinClone::SafeBearTrapInteractable>();
     auto* inventory = player->GetComponent<OrsolinClone::Inventory>();

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <random>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "core/hub/Message.h"
 #include "core/save/SaveFile.h"
+#include "engine/data/Instantiate.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "engine/physics/Collider.h"
@@ -12,6 +19,7 @@
 #include "flow/save/SavingManager.h"
 #include "interactables/ItemInteractable.h"
 #include "interactables/RevolverInteractable.h"
+#include "interactables/RevolverReloadView.h"
 #include "player/Inventory.h"
 #include "player/pReferences.h"
 #include "tests/scenarios/HouseScenario.h"
@@ -156,6 +164,110 @@ TEST_F(SaveInHouseTest, KillerTrapsPlacedInTheHouseEachGetAnItemKeyOfTheirOwn) {
     saving->SaveGameFile(0);
     for (const std::string& name : names)
         EXPECT_EQ(SaveFile::GetCache().TypeOf(name), "record<SavingManager.Item>") << name;
+}
+
+TEST_F(SaveInHouseTest, TheRecordsBringBackItemsTheRevolverAndTheTrapsInAFreshHouse) {
+    ASSERT_NE(saving, nullptr);
+    GameObject* knife = GameObject::Find("Knife");
+    ASSERT_NE(knife, nullptr);
+    knife->GetComponent<OrsolinClone::ItemInteractable>()->Interact();
+    auto* gun = GameObject::Find("Revolver")->GetComponent<RevolverInteractable>();
+    ASSERT_NE(gun, nullptr);
+    ASSERT_GE(gun->reloadSlots.size(), 2u);
+    gun->currentBullet = 1;
+    gun->reloadSlots[0]->state = OrsolinClone::bulletState::Stale;
+    gun->reloadSlots[1]->state = OrsolinClone::bulletState::Empty;
+    const Vector3 trapAt{1.5f, 0, -1.0f};
+    ASSERT_NE(InstantiateTemplate("BearTrap", nullptr, trapAt, Quaternion::identity()), nullptr);
+    Play(0.5f);
+    const size_t safeTraps = saving->savedSafeBearTraps.size();
+    const size_t hazards = saving->savedBearTraps.size();
+    ASSERT_GE(hazards, 1u);
+    saving->SaveGameFile(1);
+    saving->FlushPendingWrite();
+
+    ResetWorld();
+    SaveFile::Reset();
+    LoadHouse();
+    Play(0.5f);
+    saving = SavingManager::Of(world());
+    ASSERT_NE(saving, nullptr);
+    saving->Set_SaveFileSlot(1);
+    GameObject* book = GameObject::Find("Book");
+    ASSERT_NE(book, nullptr);
+    book->SetName("RenamedBook");
+    const Vector3 bookAt = book->transform().position();
+    knife = GameObject::Find("Knife");
+    ASSERT_NE(knife, nullptr);
+
+    std::vector<std::string> sceneTraps;
+    for (const auto& trap : saving->savedSafeBearTraps) sceneTraps.push_back(trap->name());
+    ASSERT_FALSE(sceneTraps.empty());
+    saving->LoadBearTraps();
+    for (const auto& item : saving->savedItems) saving->LoadItemStruct(item.Get());
+    for (const auto& g : saving->savedGuns) saving->LoadGunStruct(g.Get());
+    inventory()->LoadGameInventory(); // the load's last word on the hands
+    Play(0.5f);
+
+    auto* carried = knife->GetComponent<OrsolinClone::ItemInteractable>();
+    ASSERT_EQ(inventory()->items.size(), 1u);
+    EXPECT_EQ(inventory()->items[0].Get(), carried);
+    EXPECT_NE(inventory()->CheckEquippedItem(), carried) << "picked up again and put away";
+    EXPECT_EQ(book->transform().position(), bookAt) << "an item without a key keeps its scene placement";
+
+    gun = GameObject::Find("Revolver")->GetComponent<RevolverInteractable>();
+    EXPECT_EQ(gun->currentBullet, 1);
+    EXPECT_EQ(gun->reloadSlots[0]->state, OrsolinClone::bulletState::Stale);
+    EXPECT_EQ(gun->reloadSlots[1]->state, OrsolinClone::bulletState::Empty);
+
+    EXPECT_EQ(saving->savedBearTraps.size(), hazards) << "each copy registered itself when it was enabled";
+    bool placed = false;
+    for (size_t i = 0; i < hazards; ++i) {
+        GameObject* hazard = GameObject::Find("_beartrap_" + std::to_string(i));
+        ASSERT_NE(hazard, nullptr) << i;
+        placed |= (hazard->transform().position() - trapAt).magnitude() < 0.01f;
+    }
+    EXPECT_TRUE(placed) << "the trap set during play is back where it was";
+    EXPECT_EQ(saving->savedSafeBearTraps.size(), safeTraps);
+    for (size_t i = 0; i < safeTraps; ++i)
+        EXPECT_NE(GameObject::Find("safebeartrap_" + std::to_string(i)), nullptr) << i;
+    for (const std::string& name : sceneTraps)
+        EXPECT_EQ(GameObject::Find(name), nullptr) << name << ": the scene's own trap gave way to its record";
+}
+
+// The slot is written by a process killed at random points of its saves: the slot on disk is always a
+// whole save, the one before or the one after, never a damaged file.
+TEST_F(SaveInHouseTest, AGameKilledDuringItsSaveWritesLeavesTheSlotWhole) {
+    ASSERT_NE(saving, nullptr);
+    saving->SaveGameFile(2);
+    saving->FlushPendingWrite();
+    const size_t keys = SaveFile::GetCache().KeyCount();
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 12; ++trial) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            for (int n = 0;; ++n) {
+                saving->SaveGame();
+                saving->FlushPendingWrite();
+                if (n == 0) (void)!::write(ready[1], "r", 1);
+            }
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 20'000)(random)));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        KeyValueFile slot = OnDisk("SaveFile2");
+        ASSERT_EQ(slot.openResult(), StoreOpenResult::Opened) << "trial " << trial;
+        EXPECT_EQ(slot.KeyCount(), keys) << "trial " << trial;
+        EXPECT_EQ(slot.TypeOf("TVsDestroyed"), "int") << "trial " << trial;
+    }
 }
 
 } // namespace

@@ -152,7 +152,7 @@ TEST_F(VentRoomTest, HoldingTheKnifeAgainstATrapDisarmsItIntoASafeTrapToCarryAnd
     keys().KeyUp("E");
     Play(0.8f);
     EXPECT_FALSE(nh::GameObject::Find("BearTrapEast")) << "the trap gave way to a safe one";
-    nh::GameObject* safe = nh::GameObject::Find("SafeBearTrap(Clone)");
+    nh::GameObject* safe = nh::GameObject::Find("SafeBearTrap(Clone)_3"); // after the house's two
     ASSERT_NE(safe, nullptr);
     EXPECT_NEAR(safe->transform().position().x, 13.2f, 0.01f);
     EXPECT_TRUE(Child(safe, "Glint")->activeSelf());

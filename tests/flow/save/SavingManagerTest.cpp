@@ -8,6 +8,8 @@
 
 #include "core/hub/Message.h"
 #include "core/save/SaveFile.h"
+#include "engine/graph/Blackboard.h"
+#include "engine/graph/GraphOwner.h"
 #include "engine/object/ApplicationPause.h"
 #include "engine/object/GameObject.h"
 #include "engine/store/DataFolder.h"
@@ -73,6 +75,17 @@ TEST_F(SavingManagerTest, TwoSavesTwoSecondsApartWriteOnceFourRealSecondsAfterTh
     EXPECT_FALSE(saving->HasPendingWrite());
     Step();
     EXPECT_FALSE(saving->ReadyToSynch()) << "ready for the frame of the write only";
+}
+
+TEST_F(SavingManagerTest, TwoMenuSavesIntoOneSlotAlsoMakeOneWrite) {
+    saving->SaveGameFile(1);
+    StepSeconds(2);
+    saving->SaveGameFile(1);
+    StepSeconds(3.9f);
+    EXPECT_FALSE(OnDisk("SaveFile1"));
+    StepSeconds(0.3f);
+    EXPECT_TRUE(OnDisk("SaveFile1"));
+    EXPECT_FALSE(LabelOnDisk("SaveFile1").empty());
 }
 
 TEST_F(SavingManagerTest, AWaitingSaveIsWrittenWhenTheGameQuitsIsSuspendedOrTheManagerGoes) {
@@ -168,6 +181,36 @@ TEST_F(SavingManagerTest, TheSlotLabelIsTheDateAndThePlayTimeOfTheDay) {
     for (const Case& c : cases) EXPECT_EQ(SavingManager::SaveLabel(2026, 3, 7, c.seconds), c.label) << c.seconds;
 }
 
+TEST_F(SavingManagerTest, SavedObjectsThatShareANameAreNamedInAWarningWhenTheSceneStarts) {
+    GameObject& holder = Make("SecondManager");
+    holder.SetActive(false);
+    auto& second = holder.AddComponent<SavingManager>();
+    for (const char* name : {"Key", "Key", "Candle"}) second.savedItems.emplace_back(&Make(name));
+    holder.SetActive(true);
+    Step();
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "share the save key \"Key\""));
+    EXPECT_FALSE(log.Contains(LogLevel::Warning, "\"Candle\""));
+}
+
+TEST_F(SavingManagerTest, TheKillersAndTheDogsFlagsAreSavedAndAFlagAGraphLacksIsFalse) {
+    GameObject& killer = Make("Killer");
+    auto& board = killer.AddComponent<Blackboard>();
+    board.Add("isDead", VarType{VarKind::Bool}, true);
+    board.Add("Day3", VarType{VarKind::Int}, 1); // not a flag: read as false
+    auto& graph = killer.AddComponent<GraphOwner>();
+    graph.blackboard = &board;
+    graph.startOnEnable = false;
+    saving->OrsolinFSM = &graph;
+    Step();
+    saving->SaveGame();
+    KeyValueFile& file = SaveFile::GetCache();
+    EXPECT_TRUE(file.Load("MotherDead", false));
+    EXPECT_FALSE(file.Load("MotherDay3", true));
+    EXPECT_FALSE(file.Load("MotherOffTV", true));
+    EXPECT_FALSE(file.Load("isDogDead", true)) << "no dog graph";
+    EXPECT_FALSE(log.Contains(LogLevel::Warning, "Blackboard"));
+}
+
 TEST_F(SavingManagerTest, ADocumentReadTwiceIsListedOnceInTheOrderFirstRead) {
     Data::Document letter, diary;
     letter.DocName = "Letter";
@@ -179,6 +222,16 @@ TEST_F(SavingManagerTest, ADocumentReadTwiceIsListedOnceInTheOrderFirstRead) {
     EXPECT_TRUE(saving->HasReadDocument(&diary));
     saving->SaveGame();
     EXPECT_EQ(SaveFile::GetCache().Load("ReadDocuments", std::vector<std::string>{}), saving->readDocuments);
+}
+
+TEST_F(SavingManagerTest, TheReadListCrossesASceneChangeThroughTheProgressFileOnce) {
+    saving->readDocuments = {"Letter", "Diary"};
+    saving->TemporarySave();
+    saving->readDocuments.clear();
+    saving->TemporaryLoad();
+    EXPECT_EQ(saving->readDocuments, (std::vector<std::string>{"Letter", "Diary"}));
+    saving->TemporaryLoad();
+    EXPECT_TRUE(saving->readDocuments.empty()) << "the copy is cleared by the load that used it";
 }
 
 TEST_F(SavingManagerTest, TheLoadButtonCanBePressedOnceTheFirstSaveIsOnDisk) {
