@@ -67,7 +67,12 @@ void SendGraphEvent(nh::GameObject& object, std::string_view event) {
     if (auto* graph = object.GetComponent<nh::GraphOwner>()) graph->SendEvent(event);
 }
 
-nh::Blackboard* BlackboardOf(nh::GraphOwner* graph) { return graph ? graph->activeBlackboard() : nullptr; }
+// A graph that has not started yet still has its blackboard: the one set, else its object's.
+nh::Blackboard* BlackboardOf(nh::GraphOwner* graph) {
+    if (!graph) return nullptr;
+    if (nh::Blackboard* board = graph->activeBlackboard()) return board;
+    return graph->blackboard ? graph->blackboard.Get() : graph->GetComponent<nh::Blackboard>();
+}
 
 // One character's graph: its blackboard bools from their slot keys, then "Load".
 void LoadGraphFlags(nh::GraphOwner* graph, const KeyValueFile& file,
@@ -76,6 +81,21 @@ void LoadGraphFlags(nh::GraphOwner* graph, const KeyValueFile& file,
     if (nh::Blackboard* board = BlackboardOf(graph))
         for (const auto& [key, variable] : keyToVariable) board->Set<bool>(variable, file.Load(key, false));
     graph->SendEvent("Load");
+}
+
+// The traps the fresh scene registered as they came up stand where the scene placed them; a saved
+// game brings back its own traps from their records, so these go first, or the house would hold
+// each trap twice (and a trap the player had taken would lie on the floor as well).
+void RetireRegisteredTraps(SavingManager& saving, std::vector<nh::Ref<nh::GameObject>>& registry) {
+    const std::vector<nh::Ref<nh::GameObject>> traps = registry;
+    for (const auto& entry : traps) {
+        nh::GameObject* trap = entry.Get();
+        if (!trap) continue;
+        std::erase(saving.savedItems, entry);
+        trap->SetActive(false);
+        saving.world().Destroy(*trap);
+    }
+    registry.clear();
 }
 
 DifficultyLevel ParseDifficulty(const std::string& text) {
@@ -114,6 +134,11 @@ void SavingManager::LoadGame() {
         nh::Log::Error(error);
         return;
     }
+    if (!SaveFile::FileExists(SaveFile::Current)) {
+        // Nothing was saved in this slot: the house stays as it starts.
+        nh::Log::Info("No saved game in '", SaveFile::Current, "'; the house starts as it is");
+        return;
+    }
     SaveFile::SyncCache_Load();
     KeyValueFile& file = SaveFile::GetCache();
     nh::Log::Info("Loading the saved game from '", file.name(), "'");
@@ -126,13 +151,13 @@ void SavingManager::LoadGame() {
         refs->firstPersonController->Crouch();
     if (file.Load("PlayerInVent", false)) Message::VentEnterExitEvent.Raise(true);
 
-    if (refs && refs->playerTransform) {
+    nh::Transform* body = refs && refs->playerTransform ? refs->playerTransform.Get() : nullptr;
+    if (!body && refs) body = &refs->transform();
+    if (body) {
         nh::Transform* spawn = playerPositionDefault.Get();
-        const nh::Vector3 position =
-            file.Load("PlayerPosition", spawn ? spawn->position() : refs->playerTransform->position());
-        const nh::Quaternion rotation =
-            file.Load("PlayerRotation", spawn ? spawn->rotation() : refs->playerTransform->rotation());
-        refs->playerTransform->SetPositionAndRotation(position, rotation);
+        const nh::Vector3 position = file.Load("PlayerPosition", spawn ? spawn->position() : body->position());
+        const nh::Quaternion rotation = file.Load("PlayerRotation", spawn ? spawn->rotation() : body->rotation());
+        body->SetPositionAndRotation(position, rotation);
     }
 
     // The saved difficulty holds with or without a controller in the scene; only the inventory size
@@ -156,6 +181,8 @@ void SavingManager::LoadGame() {
     LoadDestructables();
     LoadNodeGraphPuzzles();
     LoadActiveNodeGraphPuzzles();
+    if (file.KeyExists("BearTrapsDataList")) RetireRegisteredTraps(*this, savedBearTraps);
+    if (file.KeyExists("SafeBearTrapsDataList")) RetireRegisteredTraps(*this, savedSafeBearTraps);
     LoadBearTraps();
     if (difficultyController) difficultyController->SetupDifficulty();
     LoadItems();
@@ -185,9 +212,15 @@ void SavingManager::LoadResources() {
     const KeyValueFile& file = Cache();
     pReferences* refs = player.Get();
     Inventory* inventory = refs ? refs->inventory.Get() : nullptr;
-    if (file.Load("Backpack", false) && inventory) {
-        inventory->maxItems += inventory->backPackCapacity;
-        inventory->GrabBackPack();
+    // The backpack's room is added once: a pick-up already put away was taken in this house already.
+    nh::GameObject* backpackPickup = backPack.Get();
+    if (file.Load("Backpack", false) && (!backpackPickup || backpackPickup->activeSelf())) {
+        if (inventory) {
+            inventory->maxItems += inventory->backPackCapacity;
+            inventory->GrabBackPack();
+        }
+        // Left lying there it could be taken (and its room added) a second time.
+        if (backpackPickup) backpackPickup->SetActive(false);
     }
     if (file.Load("LightMeterFound", false)) {
         if (Message::PickupLightmeterEvent.handlerCount() > 0) Message::PickupLightmeterEvent.Raise();
@@ -356,7 +389,8 @@ void SavingManager::LoadRandomizedPositions() {
     const auto values = LoadList<nh::Vector3>(file, "RandomPositions");
     for (size_t i = 0; i < randomlyPlaced.size() && i < values.size(); ++i) {
         nh::Transform* placed = randomlyPlaced[i].Get();
-        if (!placed) continue;
+        // The zero vector stands for an object that was gone at save time: it is not sent to the origin.
+        if (!placed || values[i] == nh::Vector3{}) continue;
         placed->SetPosition(values[i]);
         if (nh::Transform* parent = placed->parent();
             parent && parent->gameObject().GetComponent<CabinetsInteractable>())
@@ -379,8 +413,8 @@ void SavingManager::LoadSetAlarmClock() {
 void SavingManager::LoadBugs() {
     const KeyValueFile& file = Cache();
     for (size_t i = 0; i < bugs.size(); ++i)
-        if (BugsAI* bug = bugs[i].Get())
-            bug->isDead = file.Load(bug->gameObject().name() + "_" + std::to_string(i), false);
+        if (BugsAI* bug = bugs[i].Get(); bug && file.Load(bug->gameObject().name() + "_" + std::to_string(i), false))
+            bug->KillBug(&bug->transform());
 }
 
 void SavingManager::LoadElevator() {

@@ -7,9 +7,14 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/modes/DifficultyManager.h"
 #include "core/save/SaveFile.h"
+#include "engine/graph/Blackboard.h"
+#include "engine/graph/Graph.h"
+#include "engine/graph/GraphLoader.h"
+#include "engine/graph/GraphOwner.h"
 #include "engine/object/SceneManager.h"
 #include "engine/store/DataFolder.h"
 #include "engine/time/Scheduler.h"
@@ -34,6 +39,23 @@ public:
     }
     bool Build(std::string_view name, Scene& scene, std::string&) override {
         World::Current().CreateObject(std::string(name) + "Saving", nullptr, &scene).AddComponent<SavingManager>();
+        return true;
+    }
+};
+
+// A graph that waits in one state, with the flags the save system reads and sets.
+const char* Waiting = R"({"version": 1, "type": "StateMachine",
+  "variables": [{"name": "isDead", "type": "Bool", "value": false},
+                {"name": "OffTheTV", "type": "Bool", "value": false},
+                {"name": "Day3", "type": "Bool", "value": false},
+                {"name": "isFree", "type": "Bool", "value": true}],
+  "states": [{"name": "Wait"}]})";
+
+// The events a graph hears, in order.
+struct HeardEvents : GraphEventListener {
+    std::vector<std::string> names;
+    bool OnGraphEvent(const GraphEvent& event) override {
+        names.push_back(event.name);
         return true;
     }
 };
@@ -69,6 +91,23 @@ protected:
         EXPECT_TRUE(world().LoadSceneNow("House", LoadSceneMode::Single, &error)) << error;
         Step();
         return *GameObject::Find("HouseSaving")->GetComponent<SavingManager>();
+    }
+
+    // A running graph on its own object that records what it hears.
+    GraphOwner& Graphed(const std::string& name, HeardEvents& heard) {
+        GameObject& object = Make(name);
+        GraphOwner& owner = object.AddComponent<GraphOwner>();
+        owner.SetGraph(LoadGraphText(Waiting, "Waiting.json").graph);
+        owner.StartGraph();
+        owner.AddListener(&heard);
+        return owner;
+    }
+    // Slot 0 on disk holding what `write` puts in it.
+    void SaveSlot(const std::function<void(KeyValueFile&)>& write) {
+        SaveFile::Reset();
+        SaveFile::SetCache(0);
+        write(SaveFile::GetCache());
+        SaveFile::SyncCache_Save();
     }
 
     fs::path folder;
@@ -224,6 +263,85 @@ TEST_F(SavingManagerLoadTest, ADamagedSlotRefusesTheLoadRequestAndThePlayerStays
     EXPECT_NE(SavingManager::CheckPoint, 2);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Save slot 'SaveFile'"));
     EXPECT_EQ(Bytes("SaveFile"), "NHKVSTOR");
+}
+
+TEST_F(SavingManagerLoadTest, TheRopeHearsTheEventOfItsSavedStateAndNothingForTheFirstState) {
+    const std::pair<std::function<void(KeyValueFile&)>, std::vector<std::string>> cases[] = {
+        {[](KeyValueFile& f) { f.Save("RopeState", 0); }, {}},
+        {[](KeyValueFile& f) { f.Save("RopeState", 1); }, {"Load1"}},
+        {[](KeyValueFile& f) { f.Save("RopeState", 2); }, {"Load2"}},
+        {[](KeyValueFile& f) { f.Save("RopeState", 3); }, {}},
+        {[](KeyValueFile& f) { f.Save("Other", 1); }, {}},
+    };
+    for (const auto& [write, expected] : cases) {
+        SaveSlot(write);
+        HeardEvents heard;
+        GraphOwner& rope = Graphed("Rope", heard);
+        SavingManager& saving = Make("Saving").AddComponent<SavingManager>();
+        saving.ropePuzzle = &rope.gameObject();
+        saving.LoadGame();
+        EXPECT_EQ(heard.names, expected);
+        world().Destroy(saving.gameObject());
+        world().Destroy(rope.gameObject());
+        Step();
+    }
+}
+
+TEST_F(SavingManagerLoadTest, TheKillerAndDogGraphsTakeTheirSavedFlagsBeforeTheyHearLoad) {
+    SaveSlot([](KeyValueFile& f) {
+        f.Save("MotherDead", true);
+        f.Save("MotherDay3", true);
+        f.Save("isDogFree", false);
+    });
+    HeardEvents killerHeard, dogHeard;
+    GraphOwner& killer = Graphed("Killer", killerHeard);
+    GraphOwner& dog = Graphed("Dog", dogHeard);
+    SavingManager& saving = Make("Saving").AddComponent<SavingManager>();
+    saving.OrsolinFSM = &killer;
+    saving.DogFSM = &dog;
+    saving.LoadGame();
+    EXPECT_TRUE(killer.activeBlackboard()->Get<bool>("isDead"));
+    EXPECT_FALSE(killer.activeBlackboard()->Get<bool>("OffTheTV")) << "a missing key is false";
+    EXPECT_TRUE(killer.activeBlackboard()->Get<bool>("Day3"));
+    EXPECT_FALSE(dog.activeBlackboard()->Get<bool>("isFree"));
+    EXPECT_EQ(killerHeard.names, std::vector<std::string>{"Load"});
+    EXPECT_EQ(dogHeard.names, std::vector<std::string>{"Load"});
+}
+
+TEST_F(SavingManagerLoadTest, ASolvedKeypadHearsLoadSixGameSecondsLaterAndNotWhileTheGameIsPaused) {
+    SaveSlot([](KeyValueFile& f) { f.Save("KeypadPuzzleSolved", true); });
+    HeardEvents heard;
+    GraphOwner& keypad = Graphed("Keypad", heard);
+    SavingManager& saving = Make("Saving").AddComponent<SavingManager>();
+    saving.KeypadPuzzle = &keypad;
+    Step();
+    saving.LoadGame();
+    Time::SetTimeScale(0);
+    StepSeconds(8.0f, 0.1f);
+    EXPECT_TRUE(heard.names.empty()) << "paused game time holds it back";
+    Time::SetTimeScale(1);
+    StepSeconds(5.8f, 0.1f);
+    EXPECT_TRUE(heard.names.empty());
+    StepSeconds(0.4f, 0.1f);
+    EXPECT_EQ(heard.names, std::vector<std::string>{"Load"});
+}
+
+TEST_F(SavingManagerLoadTest, ATakenBackpackAndARandomObjectGoneAtSaveTimeAreNotPutBackInPlay) {
+    SaveSlot([](KeyValueFile& f) {
+        f.Save("Backpack", true);
+        f.Save("RandomPositions", std::vector<Vector3>{{1, 0, 2}, {}});
+    });
+    GameObject& backpack = Make("BackpackPickup");
+    Transform& moved = Make("Photograph").transform();
+    Transform& gone = Make("Matches").transform();
+    gone.SetPosition({4, 0, 4});
+    SavingManager& saving = Make("Saving").AddComponent<SavingManager>();
+    saving.backPack = &backpack;
+    saving.randomlyPlaced = {&moved, &gone};
+    saving.LoadGame();
+    EXPECT_FALSE(backpack.activeSelf()) << "it cannot be taken a second time";
+    EXPECT_EQ(moved.position(), (Vector3{1, 0, 2}));
+    EXPECT_EQ(gone.position(), (Vector3{4, 0, 4})) << "not sent to the origin";
 }
 
 } // namespace
