@@ -162,16 +162,13 @@ TEST_F(SaveSlotsInHouseTest, TheClockPuzzleKeepsItsSolvedFlagThroughASaveAndALoa
                     .find("Solved") != std::string::npos)
         << "the clock's graph stored its blackboard under its object's name while handling the save";
 
+    // The loading house restores the chosen slot at its start.
     LoadScene("HouseLoad");
-    Play(0.2f);
+    Play(1.0f);
     clock = GameObject::Find("WallClock");
     ASSERT_NE(clock, nullptr);
     GameObject* door = Child(clock, "ClockDoor");
     ASSERT_NE(door, nullptr);
-    EXPECT_TRUE(door->activeSelf()) << "a fresh house has the clock shut";
-    SavingManager::Of(world())->Set_SaveFileSlot(1);
-    SavingManager::Of(world())->LoadGame();
-    Play(0.2f);
     EXPECT_TRUE(clock->GetComponent<nh::Blackboard>()->Get<bool>("Solved"));
     EXPECT_FALSE(door->activeSelf()) << "the loaded clock opens its little door again";
 }
