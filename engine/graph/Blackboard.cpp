@@ -4,6 +4,7 @@
 #include "engine/data/DataReader.h"
 #include "engine/graph/ValueJson.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/store/PlayerPrefs.h"
 
 namespace nh {
 
@@ -148,6 +149,12 @@ std::string Blackboard::Serialize() const {
         vars.push_back(std::move(entry));
     }
     return Json{{"version", 1}, {"variables", std::move(vars)}}.dump();
+}
+
+std::string Blackboard::Save(std::string_view key) const {
+    std::string text = Serialize();
+    PlayerPrefs::Of(world()).SetString(key, text);
+    return text;
 }
 
 bool Blackboard::Deserialize(std::string_view text, std::string* error, std::string_view source) {

@@ -88,6 +88,9 @@ public:
     // that cannot be read leaves the blackboard as it was and returns false with `error` naming the
     // key (`source` names where the text came from, for the message).
     bool Deserialize(std::string_view text, std::string* error = nullptr, std::string_view source = "blackboard");
+    // Serialize, also kept in the world's player preferences under `key` (memory only until they are
+    // saved), as the framework's own save keeps its last text per device. Returns the text.
+    std::string Save(std::string_view key) const;
 
     // Changes whenever a variable is added, removed or replaced.
     uint64_t revision() const { return revision_; }

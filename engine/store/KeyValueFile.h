@@ -98,6 +98,10 @@ public:
         return file.Load(key, defaultValue);
     }
 
+    // A stored file opened for reading only: a damaged one is reported by openResult() and left where it
+    // is, and Sync refuses. For looking into a file (a save slot's label) without taking it over.
+    static KeyValueFile ReadFromFile(const FileSettings& settings) { return KeyValueFile(settings, ReadOnly{}); }
+
     // By name in the persistent data folder, or with full settings for another folder.
     static bool FileExists(std::string_view name);
     static bool FileExists(const FileSettings& settings);

@@ -45,7 +45,8 @@ const std::map<std::string, std::string>& Unplaced() {
         // Waiting for the parts they need.
         {"Config", "the static settings front: its start puts the look and input settings back to fixed "
                    "defaults, over the player's own; the settings screens that use it are not built yet"},
-        {"DeleteSaveFile", "the save-slot menu's delete entry; the house has no save-slot menu yet"},
+        {"SaveConfigSetting", "stores nothing by design (the settings menu writes \"Config\"); kept so graphs that "
+                              "name it load, and it warns when run"},
         {"UIHighlightCheck", "marks the inventory ring's document-view and menu buttons, which come with the "
                              "documents viewer and the pause menu screens"},
         {"DamageDealtCheck", "the retreat when hurt; nothing raises the damage it listens for until the melee weapon"},
@@ -94,6 +95,21 @@ bool PlacedOrDerivedPlaced(const nh::TypeInfo& type, const std::set<std::string>
     return false;
 }
 
+// One instance of a generic value task ("SaveInt" of "SaveBool", "SaveFloat"...) runs the same code as every
+// other: the family counts as placed when one of its instances is.
+bool SiblingInstancePlaced(const std::string& name, const std::set<std::string>& named) {
+    static const char* const kinds[] = {"Bool", "Int", "Float", "String", "Vector2", "Vector3", "Quaternion", "Color"};
+    for (const char* kind : kinds) {
+        const std::string suffix = kind;
+        if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::string family = name.substr(0, name.size() - suffix.size());
+        for (const char* other : kinds)
+            if (named.count(family + other)) return true;
+    }
+    return false;
+}
+
 TEST(Placement, EveryGameComponentAndGraphTaskIsNamedByTheShippedData) {
     const nh::test::Registered sources = nh::test::ScanSources();
     ASSERT_FALSE(sources.gameComponents.empty()) << "no registration found: is the test run from the source root?";
@@ -107,7 +123,7 @@ TEST(Placement, EveryGameComponentAndGraphTaskIsNamedByTheShippedData) {
         if (!PlacedOrDerivedPlaced(*type, named) && !Unplaced().count(name)) missing.insert(name);
     }
     for (const std::string& name : sources.gameTasks)
-        if (!named.count(name) && !Unplaced().count(name)) missing.insert(name);
+        if (!named.count(name) && !SiblingInstancePlaced(name, named) && !Unplaced().count(name)) missing.insert(name);
 
     std::string list;
     for (const std::string& name : missing) list += "\n  " + name;

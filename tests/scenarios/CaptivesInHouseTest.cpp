@@ -205,7 +205,7 @@ TEST_F(KillerAndCaptivesTest, TheKillerSeesAFreedCaptiveAndRunsItDown) {
     EXPECT_FALSE(creator->HasActiveVictim(ada));
     EXPECT_FALSE(Went(states, "Chase"));
     EXPECT_FALSE(graph->activeBlackboard()->Get<bool>("VictimPlayerSeen"));
-    Play(4.0f);
+    Play(8.0f); // long enough for the limp body to settle whatever else the house holds
     ExpectLyingOnTheFloor(*ada, 0);
 }
 

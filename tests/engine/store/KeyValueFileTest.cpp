@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <string>
@@ -242,6 +243,18 @@ TEST_F(KeyValueFileBasics, OneKeyCanBeReadStraightFromTheFile) {
     EXPECT_EQ(KeyValueFile::LoadFromFile(folder.Settings("SaveFile1"), "SaveName", std::string()),
               "12/24/2026 - 01:05:09");
     EXPECT_EQ(KeyValueFile::LoadFromFile(folder.Settings("SaveFile2"), "SaveName", std::string("none")), "none");
+}
+
+TEST_F(KeyValueFileBasics, AFileReadForLookingIntoReportsDamageButStaysWhereItIs) {
+    {
+        std::ofstream damaged(folder.File("SaveFile1"), std::ios::binary);
+        damaged << "not a key-value file";
+    }
+    KeyValueFile look = KeyValueFile::ReadFromFile(folder.Settings("SaveFile1"));
+    EXPECT_EQ(look.openResult(), StoreOpenResult::Damaged);
+    EXPECT_FALSE(look.Sync());
+    EXPECT_TRUE(std::filesystem::exists(folder.File("SaveFile1"))) << "not moved aside";
+    EXPECT_EQ(KeyValueFile::ReadFromFile(folder.Settings("SaveFile2")).openResult(), StoreOpenResult::Missing);
 }
 
 TEST_F(KeyValueFileBasics, ExistsAndDeleteWorkByNameInTheDataFolder) {
