@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/tables/Tags.h"
 #include "engine/base/Log.h"
 #include "engine/input/InputPlayer.h"
 #include "engine/input/InputSystem.h"
@@ -88,7 +89,7 @@ void VirtualMouse::FindTarget(const nh::Vector2& screen) {
         return;
     }
     nh::GameObject* object = hit.gameObject();
-    if (!object || !object->CompareTag(PuzzleTag)) {
+    if (!object || !object->CompareTag(Tags::ScenarioPuzzle)) {
         target = nullptr;
         return;
     }

@@ -25,9 +25,9 @@ namespace Global {
 // player's mode machine shows its object when a puzzle asks for it.
 class VirtualMouse : public nh::Component {
 public:
-    static constexpr float ReleaseFallback = 0.2f; // real seconds a held press may go unseen before it counts as released
+    static constexpr float ReleaseFallback =
+        0.2f; // real seconds a held press may go unseen before it counts as released
     static constexpr float CastDistance = 100;
-    static constexpr const char* PuzzleTag = "ScenarioPuzzle";
 
     nh::InputPlayer* player = nullptr;
     nh::Ref<nh::Image> pointer;
