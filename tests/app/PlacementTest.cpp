@@ -46,6 +46,11 @@ const std::map<std::string, std::string>& Unplaced() {
         {"Config", "the static settings front: its start puts the look and input settings back to fixed "
                    "defaults, over the player's own; the settings screens that use it are not built yet"},
         {"DeleteSaveFile", "the save-slot menu's delete entry; the house has no save-slot menu yet"},
+        {"ControllerUIHandler",
+         "selects a menu page's element afresh for the pad; the house's one menu page, the "
+         "alarm clock's, uses UISetSelectable for its back-up, the pause pages are not built yet"},
+        {"UIHeaderSelectables", "the tab headers of the settings and save-slot pages, which are not built yet"},
+        {"UpdateUIHeaders", "the tab headers of the settings and save-slot pages, which are not built yet"},
         {"UIHighlightCheck", "marks the inventory ring's document-view and menu buttons, which come with the "
                              "documents viewer and the pause menu screens"},
         {"DamageDealtCheck", "the retreat when hurt; nothing raises the damage it listens for until the melee weapon"},

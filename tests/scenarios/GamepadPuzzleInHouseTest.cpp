@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/render/Camera.h"
+#include "engine/ui/EventSystem.h"
+#include "interactables/AlarmClockSet.h"
 #include "interactables/CombinationLock.h"
 #include "interactables/Interactable.h"
 #include "player/FirstPersonController.h"
@@ -76,6 +78,30 @@ TEST_F(GamepadPuzzleInHouseTest, TheCombinationLockIsSolvedWithThePadsOwnWheelSe
     EXPECT_FALSE(lock->puzzleOn);
     EXPECT_FALSE(Child(box, "BoxLid")->activeSelf());
     EXPECT_EQ(states->StateCheck(), PlayerMode::Normal);
+}
+
+TEST_F(GamepadPuzzleInHouseTest, TheAlarmClocksMenuOpensOnItsSetButtonOrItsBackUp) {
+    Enter();
+    GameObject* clock = GameObject::Find("AlarmClock");
+    ASSERT_NE(clock, nullptr);
+    auto* alarmClock = Child(clock, "ClockWork")->GetComponent<AlarmClockSet>();
+    ASSERT_NE(alarmClock, nullptr);
+    StandFacing(*player, *body, clock->transform().position(), {7.8f, 0, -7.2f});
+    PadPress("Right Trigger"); // picked up
+    Play(1.0f);
+    PadPress("Right Trigger"); // used in hand: its menu
+    ASSERT_TRUE(alarmClock->menuShown());
+    GameObject* selected = EventSystem::Of(world()).currentSelectedGameObject();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->name(), "AlarmSet");
+
+    // Without its Set button the menu starts on its back-up, putting the clock down.
+    alarmClock->CloseAlarmMenu();
+    Child(alarmClock->setAlarmMenu.Get(), "AlarmSet")->SetActive(false);
+    alarmClock->OpenAlarmMenu();
+    selected = EventSystem::Of(world()).currentSelectedGameObject();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->name(), "AlarmPutDown");
 }
 
 } // namespace
