@@ -18,6 +18,7 @@
 #include "player/Inventory.h"
 #include "player/PlayerStates.h"
 #include "tests/scenarios/HouseScenario.h"
+#include "tests/scenarios/PadCursor.h"
 #include <gtest/gtest.h>
 
 namespace nh::test {
@@ -268,6 +269,76 @@ TEST_F(RevolverInHouseTest, TwoRoundsAreLoadedByHandInTheReloadView) {
     EXPECT_FALSE(gun->isReloading);
     EXPECT_EQ(modes->StateCheck(), PlayerMode::Normal);
     EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines().back().text);
+}
+
+TEST_F(RevolverInHouseTest, TwoRoundsAreLoadedWithThePadsCursorInTheReloadView) {
+    TwoChambersSpentTwoRoundsInReserve();
+    keys().ConnectJoystick(0);
+    PadCursor pad{keys(), [this] { Step(Frame); }};
+    pad.Press("X");
+    Play(0.6f);
+    ASSERT_TRUE(gun->isReloading);
+    pad.cursor = PadCursor::Of(*player);
+    ASSERT_NE(pad.cursor, nullptr) << "the reload view shows the pad's cursor";
+    EXPECT_TRUE(pad.cursor->isController);
+    EXPECT_FALSE(InputSystem::Of(world()).cursorVisible()) << "the system cursor is hidden";
+
+    // Swing the cylinder out: press on it and push the pointer left while holding.
+    ASSERT_TRUE(pad.SteerTo([&] { return ScreenOf(gun->cylinderGrab->transform()); }));
+    pad.Hold("A", true);
+    Step(Frame);
+    keys().JoystickElement(0, "Left Stick X", -1);
+    PlayFrames(4);
+    keys().JoystickElement(0, "Left Stick X", 0);
+    Play(0.5f);
+    pad.Hold("A", false);
+    Step(Frame);
+    ASSERT_TRUE(gun->cylinderOut);
+    Play(1.0f); // the gun settles from the last shot's sway
+
+    for (int i : {0, 1}) {
+        // The rounds of neighbouring chambers overlap on screen: a person nudges the pointer outwards, away
+        // from the cylinder's axis, until the chamber itself is under it.
+        for (float nudge = 0; nudge < 12 && pad.cursor->target.Get() != &Chamber(i); nudge += 3)
+            pad.SteerTo([&] {
+                const Vector2 chamber = ScreenOf(Chamber(i).transform());
+                const Vector2 outwards = chamber - ScreenOf(gun->cylinderGrab->transform());
+                return chamber + outwards.normalized() * nudge;
+            });
+        ASSERT_EQ(pad.cursor->target.Get(), &Chamber(i)) << i;
+        pad.Press("A");
+        Play(1.1f);
+        EXPECT_EQ(Chamber(i).state, bulletState::Empty) << i;
+    }
+    for (int i : {0, 1}) {
+        ASSERT_TRUE(pad.SteerTo([&] { return ScreenOf(Spare(0).transform()); })) << i;
+        pad.Hold("A", true);
+        Step(Frame);
+        EXPECT_TRUE(pad.SteerTo([&] { return ScreenOf(Chamber(i).transform()); })) << i;
+        Play(0.3f);
+        pad.Hold("A", false);
+        Play(0.2f);
+        // The round loads into the first empty chamber it is dragged over, which may be the other one.
+        EXPECT_EQ(RevolverInteractable::Bullets, 1 - i);
+    }
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(Chamber(i).state, bulletState::Full) << i;
+
+    const Vector2 out = ScreenOf(gun->cylinderGrab->transform());
+    ASSERT_TRUE(pad.SteerTo([&] { return out; }));
+    pad.Hold("A", true);
+    Step(Frame);
+    keys().JoystickElement(0, "Left Stick X", 1);
+    PlayFrames(4);
+    keys().JoystickElement(0, "Left Stick X", 0);
+    Play(0.5f);
+    pad.Hold("A", false);
+    Step(Frame);
+    EXPECT_FALSE(gun->cylinderOut);
+    pad.Press("X");
+    Play(0.6f);
+    EXPECT_FALSE(gun->isReloading);
+    EXPECT_EQ(modes->StateCheck(), PlayerMode::Normal);
+    EXPECT_EQ(PadCursor::Of(*player), nullptr) << "the cursor goes with the view";
 }
 
 TEST_F(RevolverInHouseTest, TheReloadViewTakesTouchesFromTheOverlaysReloadButtonOn) {
