@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/hub/Message.h"
+#include "engine/graph/GraphOwner.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "engine/ui/Graphic.h"
@@ -31,7 +32,32 @@ protected:
     }
 };
 
+TEST_F(HudWidgetsInHouseTest, TheHouseOpensFromBlackWithTheBarsAndANotice) {
+    nh::GameObject& fadeCanvas = Find("ScreenFade/FadeCanvas");
+    nh::GameObject& bars = Find("Letterbox/LetterboxBars");
+    nh::GameObject& notice = Find("InfoDisplay/InfoPanel");
+    const nh::Image* black = fadeCanvas.GetComponent<nh::Image>();
+    EXPECT_TRUE(fadeCanvas.activeSelf());
+    EXPECT_GT(black->color.a, 0.5f) << "the house starts dark";
+    EXPECT_TRUE(bars.activeSelf());
+    EXPECT_FALSE(notice.activeSelf());
+    Play(1.0f);
+    EXPECT_TRUE(notice.activeSelf());
+    EXPECT_EQ(Find("InfoDisplay/InfoPanel/InfoText").GetComponent<nh::Text>()->text,
+              "GET OUT OF THE HOUSEBEFORE HE FINDS YOU");
+    Play(1.0f);
+    EXPECT_FALSE(fadeCanvas.activeSelf()) << "the screen has cleared";
+    Play(2.0f);
+    EXPECT_FALSE(notice.activeSelf());
+    Play(1.2f);
+    EXPECT_FALSE(bars.activeSelf()) << "the bars have left: play begins";
+    const nh::GameObject* opening = nh::GameObject::Find("OpeningSequence");
+    ASSERT_NE(opening, nullptr);
+    EXPECT_FALSE(opening->GetComponent<nh::GraphOwner>()->isRunning()) << "it plays once";
+}
+
 TEST_F(HudWidgetsInHouseTest, FadesBarsAndNoticesPlayOverTheHouse) {
+    Play(5.0f); // past the opening
     nh::GameObject& fadeCanvas = Find("ScreenFade/FadeCanvas");
     nh::GameObject& bars = Find("Letterbox/LetterboxBars");
     nh::GameObject& notice = Find("InfoDisplay/InfoPanel");
