@@ -44,7 +44,7 @@ TEST_F(HudWidgetsInHouseTest, TheHouseOpensFromBlackWithTheBarsAndANotice) {
     Play(1.0f);
     EXPECT_TRUE(notice.activeSelf());
     EXPECT_EQ(Find("InfoDisplay/InfoPanel/InfoText").GetComponent<nh::Text>()->text,
-              "GET OUT OF THE HOUSEBEFORE HE FINDS YOU");
+              "GET OUT OF THE HOUSE BEFORE HE FINDS YOU");
     Play(1.0f);
     EXPECT_FALSE(fadeCanvas.activeSelf()) << "the screen has cleared";
     Play(2.0f);
