@@ -42,7 +42,8 @@ void DocumentSelect::SetDocument(std::shared_ptr<Data::Document> document) {
     documentData = std::move(document);
     if (!documentData) return;
     if (nh::Text* title = documentName.Get()) {
-        std::string text = Tessoral::Tools::Language::LanguageController::GetStringForEntryByGUID(documentData->nameGUID);
+        std::string text =
+            Tessoral::Tools::Language::LanguageController::GetStringForEntryByGUID(documentData->nameGUID);
         // A title not yet localized still names the document.
         title->SetText(text.empty() ? documentData->DisplayName : text);
     }

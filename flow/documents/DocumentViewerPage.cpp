@@ -49,8 +49,10 @@ void DocumentViewerPage::LinkNavigation() {
     if (!back) return;
     const DocumentSelect* first = docsSelect.empty() ? nullptr : docsSelect.front().Get();
     nh::Selectable* down = nullptr;
-    if (first && first->holdsDocument()) down = first->btn.Get();
-    else if (!navButtons.empty()) down = navButtons.front().Get();
+    if (first && first->holdsDocument())
+        down = first->btn.Get();
+    else if (!navButtons.empty())
+        down = navButtons.front().Get();
     ExplicitNavigation(*back).selectOnDown = down;
 }
 

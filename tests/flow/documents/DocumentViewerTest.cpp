@@ -121,7 +121,11 @@ TEST_F(DocumentViewerTest, EntriesFillFromTheSourcesTheSlotFileChooses) {
         {"device reads in menu order, then the save's", {"C", "A"}, {"D", "A", "B"}, false, {"A", "C", "D", "B"}},
         {"only the save's list, in reading order", {"A", "B"}, {"E", "C", "E"}, true, {"E", "C", "-", "-"}},
         {"a name without a document is passed over", {}, {"Gone", "B"}, true, {"B", "-", "-", "-"}},
-        {"more reads than entries: the surplus is left out", {"A", "B", "C", "D", "E"}, {}, false, {"A", "B", "C", "D"}},
+        {"more reads than entries: the surplus is left out",
+         {"A", "B", "C", "D", "E"},
+         {},
+         false,
+         {"A", "B", "C", "D"}},
     };
     Build(2, 2);
     for (const Case& c : cases) {
