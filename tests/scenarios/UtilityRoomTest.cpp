@@ -7,7 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
-#include "flow/DocumentReader.h"
+#include "flow/documents/DocumentReader.h"
 #include "flow/documents/DocumentSelect.h"
 #include "flow/documents/DocumentViewerManager.h"
 #include "interactables/AlarmClockSet.h"

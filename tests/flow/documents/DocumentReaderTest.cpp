@@ -1,4 +1,4 @@
-#include "flow/DocumentReader.h"
+#include "flow/documents/DocumentReader.h"
 
 #include <gtest/gtest.h>
 
@@ -139,10 +139,10 @@ TEST_F(DocumentReaderTest, TheButtonsShownFollowThePage) {
         const char* selected;
     };
     Unlock();
-    const PageTurn turns[] = {{true, 1, true, true, "Next"},
-                              {true, 2, false, true, "Exit"},
-                              {false, 1, true, true, "Next"},
-                              {false, 0, true, false, "Next"}};
+    // A press past either end (the button is hidden there, but a scene event can still reach it) stays put.
+    const PageTurn turns[] = {{true, 1, true, true, "Next"},   {true, 2, false, true, "Exit"},
+                              {true, 2, false, true, "Exit"},  {false, 1, true, true, "Next"},
+                              {false, 0, true, false, "Next"}, {false, 0, true, false, "Next"}};
     for (const PageTurn& step : turns) {
         if (step.forward)
             reader->NextButtonClick();
