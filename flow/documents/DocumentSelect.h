@@ -35,10 +35,12 @@ public:
     bool holdsDocument() const { return documentData != nullptr; }
 };
 
-// Whether the document was read by the source the slot file's "newDocumentSave" chooses: this save's
-// "ReadDocuments" (true) or the device-wide record in the achievement-progress file (false).
+// The slot file's "newDocumentSave": true when only this save's "ReadDocuments" lists the documents
+// read, false when the device-wide record in the achievement-progress file counts as well.
 bool UsesSaveReadList();
+// This save's "ReadDocuments" as last stored in the slot file (empty when there is none).
 std::vector<std::string> SaveReadList();
+// Whether the source that "newDocumentSave" chooses says the document has been read.
 bool HasReadDocument(const Data::Document& document);
 
 } // namespace Global
