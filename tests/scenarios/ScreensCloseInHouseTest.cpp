@@ -6,7 +6,7 @@
 #include "engine/base/Mathf.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
-#include "flow/DocumentReader.h"
+#include "flow/documents/DocumentReader.h"
 #include "interactables/RevolverInteractable.h"
 #include "player/FirstPersonController.h"
 #include "player/PlayerStates.h"

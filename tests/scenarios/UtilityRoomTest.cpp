@@ -7,7 +7,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
-#include "flow/DocumentReader.h"
+#include "flow/documents/DocumentReader.h"
+#include "flow/documents/DocumentSelect.h"
+#include "flow/documents/DocumentViewerManager.h"
 #include "interactables/AlarmClockSet.h"
 #include "interactables/BagBlockingDrain.h"
 #include "interactables/BreakableGlass.h"
@@ -229,6 +231,56 @@ TEST_F(UtilityRoomTest, ReadingTheLetterPagesThroughItAndRemembersIt) {
     Play(0.2f);
     EXPECT_FALSE(reader->isOpen());
     EXPECT_EQ(states->StateCheck(), PlayerStates::States::Normal);
+}
+
+TEST_F(UtilityRoomTest, ALetterReadShowsInThePauseMenusDocumentsAndOpensAgainFromThere) {
+    EnterHouse();
+    GameObject* letter = GameObject::Find("Letter");
+    auto* reader = Find<Global::DocumentReader>("DocumentReader");
+    ASSERT_TRUE(letter && reader);
+    StandAndLookAt({4.6f, 0, -5.4f}, letter->transform().position());
+    Press("E");
+    ASSERT_TRUE(reader->isOpen());
+    Play(0.3f);
+    reader->ExitButtonClick();
+    Play(0.2f);
+    ASSERT_EQ(states->StateCheck(), PlayerStates::States::Normal);
+
+    Press("Escape");
+    ASSERT_EQ(states->StateCheck(), PlayerStates::States::Menu);
+    GameObject* documentsButton = GameObject::Find("DocumentsButton");
+    ASSERT_NE(documentsButton, nullptr);
+    EXPECT_TRUE(documentsButton->activeInHierarchy()) << "the pause menu offers the documents";
+    GameObject* pausedPanel = GameObject::Find("PausedPanel");
+    ASSERT_NE(pausedPanel, nullptr);
+    documentsButton->GetComponent<Button>()->Press();
+    PlayFrames(2);
+    EXPECT_EQ(states->StateCheck(), PlayerStates::States::DocumentReader);
+    auto* viewer = Find<Global::DocumentViewerManager>("DocumentViewer");
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->gameObject().activeInHierarchy());
+    EXPECT_FALSE(pausedPanel->activeSelf());
+    Global::DocumentSelect* entry = viewer->documentSelectList.front().Get();
+    ASSERT_TRUE(entry && entry->holdsDocument());
+    EXPECT_EQ(entry->documentData->DocName, "UtilityLetter");
+    EXPECT_FALSE(viewer->documentSelectList[1]->holdsDocument()) << "the diary is still unread";
+    EXPECT_EQ(viewer->pageText->text, "1/1");
+
+    entry->btn->Press();
+    EXPECT_TRUE(reader->isOpen());
+    EXPECT_TRUE(reader->onDocViewMenu);
+    EXPECT_FALSE(viewer->gameObject().activeInHierarchy()) << "the reader takes the screen";
+    EXPECT_NE(reader->DocumentTextDisplay->text.find("The drain in the utility room"), std::string::npos);
+    Play(0.3f);
+    reader->ExitButtonClick();
+    PlayFrames(2);
+    EXPECT_FALSE(reader->isOpen());
+    EXPECT_EQ(states->StateCheck(), PlayerStates::States::DocumentReader) << "back to the list, not the house";
+    EXPECT_TRUE(viewer->gameObject().activeInHierarchy());
+
+    Press("Escape");
+    EXPECT_EQ(states->StateCheck(), PlayerStates::States::Normal);
+    EXPECT_FALSE(viewer->gameObject().activeInHierarchy());
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "flow/DocumentReader.h"
+#include "flow/documents/DocumentReader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -170,14 +170,16 @@ void DocumentReader::refreshButtonDisplay() {
     Message::Input::UiOnSelectDefault.Raise(selected);
 }
 
+// The buttons are hidden at the ends, but a press can still arrive there (a gamepad submit on a button
+// being hidden, a scene event): the page stays in range rather than running off the document.
 void DocumentReader::NextButtonClick() {
-    if (!canExit) return;
+    if (!canExit || size_t(currentPage) + 1 >= cachedDocument.PagesMine.size()) return;
     ++currentPage;
     flipPage();
 }
 
 void DocumentReader::PreviousButtonClick() {
-    if (!canExit) return;
+    if (!canExit || currentPage <= 0) return;
     --currentPage;
     flipPage();
 }

@@ -1,4 +1,4 @@
-#include "flow/DocumentReader.h"
+#include "flow/documents/DocumentReader.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/achievements/AchievementManager.h"
 #include "core/hub/Message.h"
 #include "core/save/SaveFile.h"
 #include "engine/object/GameObject.h"
@@ -93,6 +94,34 @@ TEST_F(DocumentReaderTest, ReadingMarksTheDocumentReadOnceAndStopsThePlayer) {
     EXPECT_EQ(Lines("Read Document"), 2);
 }
 
+TEST_F(DocumentReaderTest, InvestigatorCountsEachDocumentOnceAndDiskHearsOnlyOfNewOnes) {
+    auto list = std::make_shared<AllAchievements>();
+    list->achievements.push_back({.callID = "Investigator", .requirementNeeded = 2});
+    GameObject& managerObject = Make("AchievementManager");
+    managerObject.SetActive(false);
+    managerObject.AddComponent<AchievementManager>().allAchievements = list;
+    managerObject.SetActive(true);
+    auto counter = [] { return SaveFile::GetAchievementFile().Load("Investigator_requirement", 0); };
+
+    Data::Document letter = Pages(1), diary = Pages(1);
+    diary.DocName = "Diary";
+    Message::ReadDocumentEvent.Raise(&letter, false);
+    EXPECT_EQ(counter(), 1);
+    ASSERT_TRUE(KeyValueFile::FileExists(SaveFile::achievementCacheSettings)) << "the first reading is written at once";
+    KeyValueFile::DeleteFile(SaveFile::achievementCacheSettings);
+    Unlock();
+    reader->ExitButtonClick();
+    Message::ReadDocumentEvent.Raise(&letter, false);
+    EXPECT_EQ(counter(), 1) << "a second reading of one document counts nothing";
+    EXPECT_FALSE(KeyValueFile::FileExists(SaveFile::achievementCacheSettings)) << "nor writes the file";
+    EXPECT_EQ(Lines("Unlock achievement, since we've reached requirement"), 0);
+    Unlock();
+    reader->ExitButtonClick();
+    Message::ReadDocumentEvent.Raise(&diary, false);
+    EXPECT_EQ(counter(), 2);
+    EXPECT_GE(Lines("Unlock achievement, since we've reached requirement"), 1) << "the second document unlocks it";
+}
+
 TEST_F(DocumentReaderTest, TheButtonsShownFollowThePage) {
     Data::Document single = Pages(1);
     reader->ReadDocument(&single, false);
@@ -110,10 +139,10 @@ TEST_F(DocumentReaderTest, TheButtonsShownFollowThePage) {
         const char* selected;
     };
     Unlock();
-    const PageTurn turns[] = {{true, 1, true, true, "Next"},
-                              {true, 2, false, true, "Exit"},
-                              {false, 1, true, true, "Next"},
-                              {false, 0, true, false, "Next"}};
+    // A press past either end (the button is hidden there, but a scene event can still reach it) stays put.
+    const PageTurn turns[] = {{true, 1, true, true, "Next"},   {true, 2, false, true, "Exit"},
+                              {true, 2, false, true, "Exit"},  {false, 1, true, true, "Next"},
+                              {false, 0, true, false, "Next"}, {false, 0, true, false, "Next"}};
     for (const PageTurn& step : turns) {
         if (step.forward)
             reader->NextButtonClick();
