@@ -323,8 +323,16 @@ TEST_F(RevolverInHouseTest, TwoRoundsAreLoadedWithThePadsCursorInTheReloadView) 
     }
     for (int i = 0; i < 6; ++i) EXPECT_EQ(Chamber(i).state, bulletState::Full) << i;
 
+    // The loaded rounds now sit in front of the swung-out cylinder: a person moves the pointer around its
+    // grab until the grab itself, not a round, is under it.
+    const OrsolinClone::ClickableObject* grab = gun->cylinderGrab.Get();
     const Vector2 out = ScreenOf(gun->cylinderGrab->transform());
     ASSERT_TRUE(pad.SteerTo([&] { return out; }));
+    for (int attempt = 0; attempt < 8 && pad.cursor->target.Get() != grab; ++attempt) {
+        const float angle = float(attempt) * 0.785398f;
+        pad.SteerTo([&] { return out + Vector2{std::cos(angle), std::sin(angle)} * 6.0f; });
+    }
+    ASSERT_EQ(pad.cursor->target.Get(), grab) << "the pointer rests on the grab";
     pad.Hold("A", true);
     Step(Frame);
     keys().JoystickElement(0, "Left Stick X", 1);
