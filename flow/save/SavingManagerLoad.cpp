@@ -415,8 +415,7 @@ void SavingManager::LoadSetAlarmClock() {
 void SavingManager::LoadBugs() {
     const KeyValueFile& file = Cache();
     for (size_t i = 0; i < bugs.size(); ++i)
-        if (BugsAI* bug = bugs[i].Get(); bug && file.Load(bug->gameObject().name() + "_" + std::to_string(i), false))
-        {
+        if (BugsAI* bug = bugs[i].Get(); bug && file.Load(bug->gameObject().name() + "_" + std::to_string(i), false)) {
             bug->dead = true;
             bug->LoadDeath();
         }
