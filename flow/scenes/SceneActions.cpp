@@ -43,7 +43,7 @@ std::function<void()> EndOnCompletion(nh::ActionTask& task, int& runs) {
 NH_REGISTER_TASKS(SceneActions) {
     using nh::TaskRegistry;
     TaskRegistry::Action<LoadSceneAsync>("LoadSceneAsync")
-        .Param("SceneNames", &LoadSceneAsync::SceneNames)
+        .Param("SceneNames", &LoadSceneAsync::SceneNames, nh::VarType{nh::VarKind::List, nh::VarKind::Int, ""})
         .Param("Mode", &LoadSceneAsync::Mode);
     TaskRegistry::Action<FadeAudio>("FadeAudio")
         .Param("EndVolume", &FadeAudio::EndVolume)
