@@ -707,8 +707,35 @@ std::shared_ptr<AsyncOperation> World::RequestUnload(Scene& scene) {
     return operation;
 }
 
+// Background loads queued behind a held one build too, so that several held loads can all reach 0.9
+// and be activated together; activation itself stays in request order. An unload stops the staging:
+// what it removes may change what the loads behind it find.
+void World::StageHeldLoadsBehindFront() {
+    for (size_t i = 1; i < pendingLoads_.size(); ++i) {
+        PendingLoad& request = pendingLoads_[i];
+        if (request.unload) return;
+        if (request.staged || request.operation->allowSceneActivation) continue;
+        std::string error;
+        request.staged = BuildStaged(request.name, error);
+        if (!request.staged) {
+            PendingLoad failed = std::move(request);
+            pendingLoads_.erase(pendingLoads_.begin() + std::ptrdiff_t(i));
+            --i;
+            Log::Error(error);
+            failed.operation->failed_ = true;
+            failed.operation->done_ = true;
+            failed.operation->error_ = error;
+            if (failed.operation->completed) failed.operation->completed(*failed.operation);
+            ReportLoadFailed(failed.name, failed.mode, error);
+            continue;
+        }
+        request.operation->progress_ = 0.9f;
+    }
+}
+
 void World::ProcessSceneRequests() {
-    // Requests are served in order; a load held before activation holds the ones behind it.
+    // Requests are served in order; a load held before activation holds the activation of the ones
+    // behind it.
     while (!pendingLoads_.empty()) {
         PendingLoad& front = pendingLoads_.front();
         if (front.unload) {
@@ -736,7 +763,10 @@ void World::ProcessSceneRequests() {
             }
             front.operation->progress_ = 0.9f;
         }
-        if (!front.operation->allowSceneActivation) return;
+        if (!front.operation->allowSceneActivation) {
+            StageHeldLoadsBehindFront();
+            return;
+        }
         PendingLoad request = std::move(front);
         pendingLoads_.erase(pendingLoads_.begin());
         ActivateStaged(std::move(request.staged), request.mode);

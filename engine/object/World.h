@@ -194,6 +194,7 @@ private:
     void RunHooks(FramePhase phase);
     void FixedStep();
     void FlushStarts();
+    void StageHeldLoadsBehindFront();
     void ProcessSceneRequests();
     void FreeDestroyed();
     void EnableComponent(Component& c);

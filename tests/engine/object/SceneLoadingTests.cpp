@@ -95,6 +95,28 @@ TEST_F(SceneLoading, BackgroundLoadHoldsAtNineTenthsUntilActivationIsAllowed) {
     EXPECT_EQ(SceneManager::GetActiveScene()->name(), "House");
 }
 
+TEST_F(SceneLoading, HeldLoadsBehindAHeldLoadBuildTooButActivateInRequestOrder) {
+    world().LoadSceneNow("StartUp", LoadSceneMode::Single);
+    auto first = SceneManager::LoadSceneAsync(1, LoadSceneMode::Additive);
+    auto second = SceneManager::LoadSceneAsync(2, LoadSceneMode::Additive);
+    first->allowSceneActivation = false;
+    second->allowSceneActivation = false;
+    StepFrames(2);
+    EXPECT_FLOAT_EQ(first->progress(), 0.9f);
+    EXPECT_FLOAT_EQ(second->progress(), 0.9f) << "both can be nearly ready together";
+    EXPECT_EQ(GameObject::Find("Saved-a"), nullptr);
+
+    second->allowSceneActivation = true;
+    Step();
+    EXPECT_FALSE(second->isDone()) << "the one behind waits for the held one's activation";
+    first->allowSceneActivation = true;
+    Step();
+    EXPECT_TRUE(first->isDone());
+    EXPECT_TRUE(second->isDone());
+    EXPECT_EQ(SceneManager::GetSceneAt(1)->name(), "House");
+    EXPECT_EQ(SceneManager::GetSceneAt(2)->name(), "Saved");
+}
+
 TEST_F(SceneLoading, LoadedAndUnloadedNotificationsFire) {
     std::vector<std::string> events;
     world().OnSceneLoaded([&](Scene& s, LoadSceneMode) { events.push_back("loaded " + s.name()); });
