@@ -128,7 +128,7 @@ void LungeAttack::OnExecute() {
     if (nh::Rigidbody* body = attack.rb.Get()) body->SetVelocity({0, body->velocity().y, 0});
     if (aim) {
         const nh::Vector3 to = aim->position() - attack.transform().position();
-        if (nh::Vector2(to.x, to.z).sqrMagnitude() > 1e-6f)
+        if (nh::Vector2{to.x, to.z}.sqrMagnitude() > 1e-6f)
             attack.transform().SetRotation(nh::Quaternion::LookRotation({to.x, 0, to.z}));
     }
     attack.LungeAttack(aim, lungePower.value(), lungeHeight.value());
