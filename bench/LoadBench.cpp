@@ -1,16 +1,10 @@
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "bench/AllocationCounter.h"
-#include "bench/ShippedScene.h"
+#include "bench/SavedHouse.h"
 #include "core/save/SaveFile.h"
-#include "engine/base/Log.h"
-#include "engine/object/World.h"
-#include "engine/store/DataFolder.h"
-#include "flow/save/SavingManager.h"
 
 // Loading a full save of the shipped house (killer, dog, captives, every saved list) from a data
 // folder of the benchmark's own.
@@ -23,24 +17,13 @@ constexpr float FrameDelta = 1.0f / 30.0f;
 // 1: what the player waits for after the load request: the house of build index 2 built afresh and
 //    restored by its start-up.
 void BM_HouseLoad(benchmark::State& state) {
-    Log::SetEnabled(false);
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("nh-bench-load-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    DataFolder::Set(folder.string());
-    SaveFile::Reset();
+    BenchDataFolder folder("load");
     {
         World world;
         std::string error;
-        if (!LoadShippedScene(world, "House", error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        for (int i = 0; i < 30; ++i) world.Step(FrameDelta);
-        SavingManager* saving = SavingManager::Of(world);
+        SavingManager* saving = SettledHouse(world, FrameDelta, error);
         if (!saving) {
-            state.SkipWithError("no SavingManager in the house");
+            state.SkipWithError(error.c_str());
             return;
         }
         saving->SaveGameFile(1);
@@ -70,10 +53,6 @@ void BM_HouseLoad(benchmark::State& state) {
         state.counters["allocs_per_load"] = double(AllocationCount() - before) / double(state.iterations());
         state.counters["keys"] = double(SaveFile::GetCache().KeyCount());
     }
-    SaveFile::Reset();
-    DataFolder::Reset();
-    std::filesystem::remove_all(folder);
-    Log::SetEnabled(true);
 }
 BENCHMARK(BM_HouseLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5);
 
