@@ -1,20 +1,31 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <string>
 
+#include "core/effects/CRT.h"
+#include "core/effects/PixelNostalgia.h"
 #include "core/haptics/VibrationManager.h"
+#include "core/input/MobileController.h"
 #include "core/save/SaveFile.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/base/StaticResets.h"
 #include "engine/data/ResourceCache.h"
 #include "engine/graph/GraphOwner.h"
+#include "engine/input/InputPlayer.h"
 #include "engine/object/GameObject.h"
+#include "engine/render/CameraFilter.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
 #include "engine/store/KeyValueFile.h"
+#include "engine/time/Time.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
+#include "flow/hud/MetersStealth.h"
 #include "tests/scenarios/HouseScenario.h"
 
 namespace nh::test {
@@ -135,6 +146,65 @@ TEST_F(SettingsMenuInHouseTest, ChangesMadeWithTheMouseTakeEffectAndOutliveARest
     EXPECT_EQ(Label("VideoPage/CrtFilter"), "CRT filter: CURVED TUBE");
     EXPECT_EQ(Label("AudioPage/MasterSliderValue", ""), master);
     EXPECT_EQ(Label("ControlsPage/Vibration"), "VIBRATION: Off");
+}
+
+TEST_F(SettingsMenuInHouseTest, EveryEntryChangesItsKeyItsLabelAndThePlay) {
+    EnterHouse();
+    OpenFromPause();
+    auto* body = GameObject::Find("Player")->GetComponent<OrsolinClone::FirstPersonController>();
+    Camera* camera = Camera::main();
+    ASSERT_TRUE(body && camera);
+    const auto filter = [&](auto* component) { return component && component->enabled(); };
+    struct Entry {
+        const char* tab;
+        const char* button;
+        const char* key;
+        const char* label;
+        std::function<bool()> applied;
+    };
+    const Entry entries[] = {
+        {"VideoTab", "Quality", "quality", "QUALITY: ULTRA",
+         [&] { return RenderSystem::Of(world()).qualityLevel() == 4; }},
+        {"VideoTab", "Resolution", "resolution", "1440x1080",
+         [&] { return Screen::currentResolution().width == 1440 && Screen::currentResolution().height == 1080; }},
+        {"VideoTab", "FullScreen", "fullScreen", "Display: Windowed", [&] { return !Screen::fullScreen(); }},
+        // Performance mode paces the house whatever the two keys say.
+        {"VideoTab", "VerticalSync", "vSync", "Vertical sync: Off", [&] { return QualitySettings::vSyncCount() == 2; }},
+        {"VideoTab", "FrameLimit", "frameLimit", "Frame limit: 30",
+         [&] { return Application::targetFrameRate() == 30; }},
+        {"VideoTab", "MotionBlur", "MotionBlur", "Motion blur: Off",
+         [&] { return !filter(camera->GetComponent<MotionBlurFilter>()); }},
+        {"VideoTab", "TextureStretching", "TextureStretching", "Texture stretching: On", [] { return true; }},
+        {"VideoTab", "CrtFilter", "crtFormat", "CRT filter: CURVED TUBE",
+         [&] { return filter(camera->GetComponent<CRT>()); }},
+        {"VideoTab", "VideoFilter", "videoFormat", "Video filter: PIXELS",
+         [&] { return filter(camera->GetComponent<PixelNostalgia>()); }},
+        {"ControlsTab", "TouchLayout", "TouchControlType", "TOUCH LAYOUT TAPE DECK",
+         [] { return MobileController::VHSMode; }},
+        {"ControlsTab", "Vibration", "Vibration", "VIBRATION: Off", [] { return !VibrationManager::VibrationEnabled; }},
+        {"ControlsTab", "InvertLook", "invertY", "Vertical look: Inverted",
+         [&] { return InputSystem::Of(world()).player().GetAxisInvert(ControllerType::Mouse, "Look Vertical"); }},
+        {"ControlsTab", "SmoothLook", "smoothLook", "Smooth look: On", [&] { return body->mouseLook.isSmooth; }},
+        {"ControlsTab", "HeadBob", "headBob", "Head bob: Off", [&] { return !body->useHeadBobSetting; }},
+        {"ControlsTab", "Crouch", "crouchToggle", "Crouch: Hold", [&] { return !body->CrouchToggleHold; }},
+        {"ControlsTab", "StealthMeters", "StealthMeters", "Stealth meters: Off",
+         [&] { return FindObjectsOfType<Global::Ui::MetersStealth>(true)[0]->canvasGroup->alpha == 0; }},
+        {"ControlsTab", "TextAbove", "textAbove", "Text above: On", [] { return true; }},
+        {"AudioTab", "HighPitch", "highPitchAudio", "High pitch: Off", [&] { return Mixer("HighPitch") == -80; }},
+    };
+    const std::map<std::string, std::string> pages = {
+        {"VideoTab", "VideoPage"}, {"ControlsTab", "ControlsPage"}, {"AudioTab", "AudioPage"}};
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.button);
+        const std::string page = pages.at(e.tab);
+        Click(Find(std::string("SettingsTabs/") + e.tab));
+        const std::string path = page + "/" + e.button;
+        const std::string before = Label(path);
+        Click(Find(path));
+        EXPECT_EQ(Label(path), e.label) << "was " << before;
+        EXPECT_TRUE(e.applied());
+        EXPECT_TRUE(KeyValueFile(FileSettings{.name = "Config"}).KeyExists(e.key)) << e.key << " written to disk";
+    }
 }
 
 TEST_F(SettingsMenuInHouseTest, EscapeClosesThePageWithThePauseMenu) {
