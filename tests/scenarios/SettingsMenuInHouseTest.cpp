@@ -25,6 +25,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
+#include "flow/audio/SnapshotReferences.h"
 #include "flow/hud/MetersStealth.h"
 #include "tests/scenarios/HouseScenario.h"
 
@@ -205,6 +206,18 @@ TEST_F(SettingsMenuInHouseTest, EveryEntryChangesItsKeyItsLabelAndThePlay) {
         EXPECT_TRUE(e.applied());
         EXPECT_TRUE(KeyValueFile(FileSettings{.name = "Config"}).KeyExists(e.key)) << e.key << " written to disk";
     }
+}
+
+TEST_F(SettingsMenuInHouseTest, TheTapeFilterSwitchesTheMixToTheTapeSound) {
+    EnterHouse();
+    OpenFromPause();
+    for (int press = 0; press < 5 && Label("VideoPage/VideoFilter") != "Video filter: TAPE"; ++press)
+        Click(Find("VideoPage/VideoFilter"));
+    ASSERT_EQ(Label("VideoPage/VideoFilter"), "Video filter: TAPE");
+    EXPECT_EQ(SnapshotReferences::CurrentSnapshot, "VHS");
+    Click(Find("VideoPage/VideoFilter"));
+    EXPECT_EQ(Label("VideoPage/VideoFilter"), "Video filter: RETRO");
+    EXPECT_EQ(SnapshotReferences::CurrentSnapshot, "Normal");
 }
 
 TEST_F(SettingsMenuInHouseTest, EscapeClosesThePageWithThePauseMenu) {
