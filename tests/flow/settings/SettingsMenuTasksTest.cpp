@@ -296,6 +296,7 @@ TEST_F(UpdateUiSettingsTest, SyncAndFrameLimitShowWhatTheEngineRunsAt) {
 }
 
 TEST_F(UpdateUiSettingsTest, ALanguageChangeRewritesTheLabelsUntilTheTaskIsGone) {
+    config().Save<int>("videoFormat", 1);
     Run(task);
     EXPECT_EQ((*this)["quality"], "QUALITY: HIGH");
     SetLanguage(1);
@@ -303,6 +304,7 @@ TEST_F(UpdateUiSettingsTest, ALanguageChangeRewritesTheLabelsUntilTheTaskIsGone)
     EXPECT_EQ((*this)["quality"], "CALIDAD: ALTA") << "no button pressed";
     EXPECT_EQ((*this)["motionBlur"], "Desenfoque de movimiento: Activado");
     EXPECT_EQ((*this)["crt"], "Filtro CRT: NINGUNO");
+    EXPECT_EQ((*this)["video"], "Filtro de vídeo: PÍXELES") << "upper case beyond ASCII";
 
     // A label destroyed with its page is skipped.
     world().Destroy(texts["motionBlur"]->gameObject());
