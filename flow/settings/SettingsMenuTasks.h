@@ -19,7 +19,8 @@ namespace GraphTasks {
 // The settings menu's tasks. A toggle changes one key of "Config" and nothing else; the menu graph
 // then runs UpdatePlayerSettings (apply), UpdateUiSettings (labels) and SaveConfigSettings (disk).
 
-// The localization entries the labels are composed of. A prefix is its entry's text and one space.
+// The localization entries the labels are composed of (the on and off words are the "Menu" file's, the rest
+// are in localization/dialogs/settings-menu.json). A prefix is its entry's text and one space.
 struct SettingsLabels {
     static constexpr std::string_view OnWord = "7d71b04c-e60f-55d1-8a68-18fa75f2d125";
     static constexpr std::string_view OffWord = "ebc4cd62-ac18-57db-b244-c48aa2b8d10f";
