@@ -273,10 +273,22 @@ TEST_F(SaveAndLoadInHouseTest, AHouseSavedJustBeforeQuittingLoadsIntoTheSameHous
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << "the load half ran:\n" << output;
 }
 
-// The second run of the test above; it runs only when that test starts it.
-TEST_F(SaveAndLoadInHouseTest, TheHouseSavedByAnotherRunLoadsBackKeyForKey) {
+// The second run of the test above. It exists only in the run that test starts (the variable names the data
+// it saved), so that a listing of the tests, and a run of them all, never holds it.
+class TheHouseSavedByAnotherRun : public SaveAndLoadInHouseTest {
+public:
+    void TestBody() override;
+};
+[[maybe_unused]] const bool loadHalfRegistered = [] {
+    if (!std::getenv(SavedHouseVariable)) return false;
+    ::testing::RegisterTest("SaveAndLoadInHouseTest", "TheHouseSavedByAnotherRunLoadsBackKeyForKey", nullptr, nullptr,
+                            __FILE__, __LINE__,
+                            []() -> SaveAndLoadInHouseTest* { return new TheHouseSavedByAnotherRun; });
+    return true;
+}();
+
+void TheHouseSavedByAnotherRun::TestBody() {
     const char* saved = std::getenv(SavedHouseVariable);
-    if (!saved) GTEST_SKIP() << "run by AHouseSavedJustBeforeQuittingLoadsIntoTheSameHouseInTheNextRun";
     fs::copy(saved, data, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     std::ifstream in(data / "expected.json");
     const Json expected = Json::parse(in);
