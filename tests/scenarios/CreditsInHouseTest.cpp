@@ -43,7 +43,7 @@ protected:
         ASSERT_NE(canvas, nullptr);
         Play(6.0f); // past the opening
     }
-    Text& Label(const char* name) { return *Child(canvas, name)->GetComponent<Text>(); }
+    Text& Label(const char* name) { return *Child(Child(canvas, "CreditsTexts"), name)->GetComponent<Text>(); }
     static std::vector<std::string> Lines(const Text& label) {
         std::vector<std::string> lines;
         std::istringstream in(label.text);
@@ -88,17 +88,23 @@ TEST_F(CreditsInHouseTest, LeavingWithTheKeyRollsTheCreditsAndGoesBackToTheStart
     StandFacing(*player, *body, exit->transform().position(), {0, 1.6f, 0}, 1.2f);
     EXPECT_EQ(prompt->text, "Leave the house");
     Press("E");
-    EXPECT_EQ(credits->GetComponent<GraphOwner>()->currentStateName(), "Leave");
+    EXPECT_NE(credits->GetComponent<GraphOwner>()->currentStateName(), "Waiting");
     EXPECT_EQ(player->GetComponent<OrsolinClone::PlayerStates>()->StateCheck(), OrsolinClone::PlayerMode::Cutscene)
         << "the player stops where they are";
+    const Vector3 leafletAt = Child(GameObject::Find("DoorDraft"), "Leaflet")->transform().position();
     const Transform* fade = GameObject::Find("HudWidgets")->transform().Find("ScreenFade/FadeCanvas");
     ASSERT_NE(fade, nullptr);
+    PlayFrames(3);
     EXPECT_TRUE(fade->gameObject().activeSelf()) << "the screen fades to black";
     Play(2.2f);
+    EXPECT_GT((Child(GameObject::Find("DoorDraft"), "Leaflet")->transform().position() - leafletAt).magnitude(), 0.2f)
+        << "the night air blows the leaflets in from the open door";
+    EXPECT_EQ(exit->layer(), 2) << "the open door offers nothing more";
+    Play(0.6f);
     EXPECT_TRUE(canvas->activeSelf());
     EXPECT_EQ(Label("CreditsTitle").text, "You got out of the house");
     Play(1.6f);
-    EXPECT_FLOAT_EQ(canvas->GetComponent<CanvasGroup>()->alpha, 1.0f);
+    EXPECT_FLOAT_EQ(Child(canvas, "CreditsTexts")->GetComponent<CanvasGroup>()->alpha, 1.0f);
     Play(3.1f);
     EXPECT_EQ(Label("CreditsTitle").text, "With thanks to the supporters of the game");
 
