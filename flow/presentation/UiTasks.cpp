@@ -51,7 +51,7 @@ nh::Routine CanvasGroupFade(nh::Ref<nh::CanvasGroup> group, float end, float dur
     while (t <= duration) {
         t += nh::Time::deltaTime();
         nh::CanvasGroup* live = group.Get();
-        if (!live) co_return; // the group went with its object: nothing is left to fade
+        if (!live) break; // the group went with its object: nothing is left to fade, and a waiting task ends
         live->alpha = start + (end - start) * nh::Mathf::Clamp01(t / duration);
         co_await nh::EndOfFrame();
     }

@@ -122,12 +122,14 @@ TEST_F(UiTasksTest, AFadeWhoseTargetIsDestroyedEndsQuietly) {
     imageFade->EndValue = 0.0f;
     imageFade->WaitUntilComplete = true;
     log.Clear();
-    groupFade->Tick();
+    groupFade->WaitUntilComplete = true;
+    EXPECT_EQ(groupFade->Tick(), Status::Running);
     EXPECT_EQ(imageFade->Tick(), Status::Running);
     StepSeconds(0.2f, 0.05f);
     world().Destroy(holder);
     world().Destroy(image.gameObject());
     StepSeconds(1.5f, 0.05f);
+    EXPECT_EQ(groupFade->status(), Status::Success) << "a fade that lost its group ends";
     EXPECT_EQ(imageFade->status(), Status::Success) << "the wait still ends the task";
     EXPECT_FALSE(log.Contains(nh::LogLevel::Error, ""));
 }
