@@ -25,6 +25,7 @@ struct TaskInfo {
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Task>()> make;
     std::vector<TaskParamInfo> params;
+    bool enumNamesResolved = false; // the registry's own bookkeeping
 
     const TaskParamInfo* FindParam(std::string_view param) const;
 };

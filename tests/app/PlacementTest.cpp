@@ -63,6 +63,8 @@ const std::map<std::string, std::string>& Unplaced() {
                           "graph states are still to come"},
         {"BabyVentHoleNav", "the third agent's vent crossing: that agent is not in this house (the killer crosses "
                             "the vent hole with its AgentLinkMover)"},
+        {"CompareAudioClip", "tests which clip a sound source holds: the house's scripted moments play sources whose "
+                             "clip never changes, so no graph has a clip to tell apart"},
         {"BabyGunDelay", "the third agent's wait before it reacts to the player's gun: that agent is not in this "
                          "house"},
     };

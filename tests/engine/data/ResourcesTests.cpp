@@ -4,6 +4,7 @@
 
 #include "engine/data/ResourceCache.h"
 #include "engine/data/Resources.h"
+#include "engine/data/TextAsset.h"
 #include "tests/engine/data/DataProbes.h"
 
 namespace nh::test {
@@ -77,6 +78,23 @@ TEST(Resources, CacheLoadsOnceRetriesFailuresAndForgetsOnRootChange) {
     other.Write("notes/a.txt", "second");
     ASSERT_NE(cache.Get("a"), nullptr);
     EXPECT_EQ(cache.Get("a")->text, "second");
+}
+
+TEST(Resources, TextAssetsReadWholeWithOneKindOfLineEndAndRefuseNamesOutsideTheRoot) {
+    AssetFolder assets;
+    assets.Write("texts/Names.txt", "\xEF\xBB\xBF"
+                                    "Ada\r\nBo\r\rCy\n");
+    std::string error;
+    auto names = Resources::Load<TextAsset>("Names", &error);
+    ASSERT_NE(names, nullptr) << error;
+    EXPECT_EQ(names->text, "Ada\nBo\n\nCy\n");
+    EXPECT_EQ(names->name, "Names");
+    EXPECT_EQ(Resources::Path("text", "Names"), assets.root() + "/texts/Names.txt");
+    LogCapture log;
+    EXPECT_EQ(TextAsset::Load("Missing", &error), nullptr);
+    EXPECT_NE(error.find("texts/Missing.txt: file not found"), std::string::npos) << error;
+    EXPECT_EQ(TextAsset::Load("../secret", &error), nullptr);
+    EXPECT_NE(error.find("leaves the resource folder"), std::string::npos) << error;
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/graph/TaskRegistry.h"
+#include "engine/reflect/TypeRegistry.h"
+
 namespace nh::test {
 namespace {
 
@@ -86,6 +89,22 @@ TEST_F(GraphLoaderTest, CheckReportsEveryErrorOfAFile) {
                   path + R"(: node "A": key "actions[0].task": unknown task 'Fly')",
                   path + R"(: node "A": key "actions[1].params.seconds": expected a number, got a boolean)",
                   path + R"(: node "A": key "transitions[0].to": no state named 'Z')"}));
+}
+
+enum class LateMood { Calm, Cross };
+struct LateMoodTask : ActionTask {
+    Param<LateMood> mood{LateMood::Calm};
+};
+
+TEST_F(GraphLoaderTest, AnEnumerationRegisteredAfterItsTaskIsStillReadByName) {
+    // Declarations in two files run in either order at start-up: here the task comes first.
+    TaskRegistry::Action<LateMoodTask>("LateMoodTask").Param("mood", &LateMoodTask::mood);
+    RegisterEnum<LateMood>("LateMood", {{"Calm", LateMood::Calm}, {"Cross", LateMood::Cross}});
+    GraphLoadResult loaded = LoadGraphText(R"({"version": 1, "type": "StateMachine", "states": [
+        {"name": "A", "actions": [{"task": "LateMoodTask", "params": {"mood": "Cross"}}]}]})",
+                                           "late.json");
+    EXPECT_TRUE(loaded.errors.empty()) << (loaded.errors.empty() ? "" : loaded.errors[0].ToString());
+    EXPECT_EQ(TaskRegistry::Find("LateMoodTask")->FindParam("mood")->type.typeName, "LateMood");
 }
 
 TEST_F(GraphLoaderTest, NestedFilesLoadAndAFileThatIncludesItselfIsAnError) {

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "engine/graph/GraphOwner.h"
+#include "engine/object/SceneManager.h"
+#include "engine/ui/Graphic.h"
+#include "tests/scenarios/HouseScenario.h"
+
+namespace nh::test {
+namespace {
+
+// A new game, started as the program starts one: the start-up scene hands over to the house, which opens
+// from black with the cinematic bars and a notice, then gives the player the house.
+class OpeningFromANewGameTest : public HouseScenario {
+protected:
+    GameObject& Hud(const char* path) {
+        GameObject* widgets = GameObject::Find("HudWidgets");
+        Transform* found = widgets ? widgets->transform().Find(path) : nullptr;
+        if (!found) {
+            ADD_FAILURE() << path << " is not in the house";
+            std::abort();
+        }
+        return found->gameObject();
+    }
+    void StartANewGame() {
+        const std::string start = Connect();
+        LoadInputMaps();
+        ASSERT_EQ(start, "StartUp");
+        std::string error;
+        ASSERT_TRUE(world().LoadSceneNow(start, LoadSceneMode::Single, &error)) << error;
+        for (int i = 0; i < 90 && SceneManager::GetActiveScene()->name() != "House"; ++i) PlayFrames(1);
+        ASSERT_EQ(SceneManager::GetActiveScene()->name(), "House");
+    }
+};
+
+TEST_F(OpeningFromANewGameTest, TheHouseOpensFromBlackWithTheBarsAndANoticeThenPlayBegins) {
+    StartANewGame();
+    Play(0.2f);
+    GameObject& black = Hud("ScreenFade/FadeCanvas");
+    GameObject& bars = Hud("Letterbox/LetterboxBars");
+    GameObject& notice = Hud("InfoDisplay/InfoPanel");
+    EXPECT_TRUE(black.activeSelf());
+    EXPECT_GT(black.GetComponent<Image>()->color.a, 0.5f) << "the house starts dark";
+    EXPECT_TRUE(bars.activeSelf());
+    Play(1.0f);
+    EXPECT_TRUE(notice.activeSelf());
+    EXPECT_EQ(Hud("InfoDisplay/InfoPanel/InfoText").GetComponent<Text>()->text,
+              "GET OUT OF THE HOUSE BEFORE HE FINDS YOU");
+    Play(1.2f);
+    EXPECT_FALSE(black.activeSelf()) << "the screen has cleared";
+    Play(3.5f);
+    EXPECT_FALSE(notice.activeSelf());
+    EXPECT_FALSE(bars.activeSelf()) << "the bars have left";
+    GameObject* opening = GameObject::Find("OpeningSequence");
+    ASSERT_NE(opening, nullptr);
+    EXPECT_FALSE(opening->GetComponent<GraphOwner>()->isRunning()) << "it plays once";
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines().back().text);
+}
+
+} // namespace
+} // namespace nh::test
