@@ -382,17 +382,22 @@ void TheHouseSavedByAnotherRun::TestBody() {
 }
 
 // A saved game loads into a house of its own (build index 2): it must hold everything the house holds.
-TEST(HouseLoadSceneTest, TheHouseASavedGameLoadsIntoHoldsEveryObjectOfTheHouseAndItsLoader) {
+// A loaded game goes on where it was saved: it does not open again as a new game does.
+TEST(HouseLoadSceneTest, TheHouseASavedGameLoadsIntoHoldsEveryObjectOfTheHouseButItsOpeningAndAddsItsLoader) {
     auto objects = [](const char* scene) {
         std::ifstream in(GameData::AssetsRoot() / "scenes" / scene);
         return Json::parse(in).at("objects");
     };
     const Json house = objects("House.scene.json");
     const Json load = objects("HouseLoad.scene.json");
+    const auto opening = [](const Json& object) { return object.value("template", "") == "Opening"; };
+    EXPECT_EQ(std::count_if(house.begin(), house.end(), opening), 1) << "a new game opens";
+    EXPECT_EQ(std::count_if(load.begin(), load.end(), opening), 0) << "a loaded game does not";
     for (const Json& object : house)
-        EXPECT_NE(std::find(load.begin(), load.end(), object), load.end())
-            << "HouseLoad.scene.json lacks or differs in " << object.value("id", "?");
-    ASSERT_EQ(load.size(), house.size() + 1);
+        if (!opening(object))
+            EXPECT_NE(std::find(load.begin(), load.end(), object), load.end())
+                << "HouseLoad.scene.json lacks or differs in " << object.value("id", "?");
+    ASSERT_EQ(load.size(), house.size());
     EXPECT_EQ(load.back().value("id", ""), "loadSaved");
 }
 
