@@ -123,5 +123,16 @@ TEST_F(SpriteSheetTest, ACameraDrawsIntoTheRenderTextureAMaterialShowsByTheSameN
     EXPECT_NE(error.find("bad.rendertexture.json"), std::string::npos) << error;
 }
 
+TEST_F(SpriteSheetTest, ASpriteRendererTakesASpriteByNameAndKeepsItsOwnForAnUnknownOne) {
+    Write("textures/maze/actors.sheet.json", R"({"version": 1, "cellSize": [16, 16], "names": ["A", "B"]})");
+    SpriteRenderer& renderer = world().CreateObject("Actor").AddComponent<SpriteRenderer>();
+    renderer.SetSprite("maze/actors#B");
+    ASSERT_TRUE(renderer.sprite);
+    EXPECT_EQ(renderer.sprite->name, "maze/actors#B");
+    renderer.SetSprite("maze/actors#C");
+    EXPECT_EQ(renderer.sprite->name, "maze/actors#B");
+    EXPECT_TRUE(log.Contains("no sprite \"maze/actors#C\""));
+}
+
 } // namespace
 } // namespace nh
