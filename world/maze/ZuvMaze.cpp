@@ -138,7 +138,7 @@ void ZuvMaze::Build(const ZuvMazeLayout& maze) {
                     const char tile = plan.rows[size_t(row)][size_t(column)];
                     nh::GameObject& wall = Tile(room, "Wall", at);
                     if (wallLayer >= 0) wall.SetLayer(wallLayer);
-                    Draw(wall, sprites, "wall", 0);
+                    Draw(wall, sprites, "wall", 0).color = MazeColor;
                     Box(wall, false);
                     if (tile == 'f') wall.AddComponent<TileVisibleWhenPlayerClose>().distance = maze.fogDistance;
                     if (tile == 'D') {
