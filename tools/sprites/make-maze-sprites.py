@@ -229,9 +229,9 @@ def main():
     killer = [KILLER_DOWN, shift(KILLER_DOWN, 1), KILLER_UP, shift(KILLER_UP, 1),
               mirror(KILLER_RIGHT), shift(mirror(KILLER_RIGHT), 1), KILLER_RIGHT, shift(KILLER_RIGHT, 1)]
     door = [DOOR_CLOSED, door_open(1), door_open(3), door_open(6)]
-    write_png(out / 'mirel.png', *sheet(avatar, 4))
-    write_png(out / 'killer.png', *sheet(killer, 4))
-    write_png(out / 'killerdoor.png', *sheet(door, 4))
+    write_png(out / 'mirel-walk.png', *sheet(avatar, 4))
+    write_png(out / 'killer-walk.png', *sheet(killer, 4))
+    write_png(out / 'killer-door.png', *sheet(door, 4))
 
 if __name__ == '__main__':
     main()

@@ -31,7 +31,7 @@ TEST_F(MazeActorTemplatesTest, TheAvatarsFramesFollowItsWalkAndItsDeath) {
     mirel.Alive();
     mirel.InputToggle = true;
     Steps(2);
-    EXPECT_EQ(Shown(avatar), "maze/mirel#Down1");
+    EXPECT_EQ(Shown(avatar), "maze/mirel-walk#Down1");
     struct Case {
         const char* key;
         const char* frame;
@@ -39,16 +39,16 @@ TEST_F(MazeActorTemplatesTest, TheAvatarsFramesFollowItsWalkAndItsDeath) {
     for (const Case& c : {Case{"D", "Right"}, Case{"A", "Left"}, Case{"W", "Up"}, Case{"S", "Down"}}) {
         keys().KeyDown(c.key);
         Steps(3);
-        EXPECT_EQ(Shown(avatar).rfind(std::string("maze/mirel#") + c.frame, 0), 0u) << c.key << ": " << Shown(avatar);
+        EXPECT_EQ(Shown(avatar).rfind(std::string("maze/mirel-walk#") + c.frame, 0), 0u) << c.key << ": " << Shown(avatar);
         Seconds(0.25f); // the second frame of the step
-        EXPECT_EQ(Shown(avatar), std::string("maze/mirel#") + c.frame + "2") << c.key;
+        EXPECT_EQ(Shown(avatar), std::string("maze/mirel-walk#") + c.frame + "2") << c.key;
         keys().KeyUp(c.key);
         Steps(2);
     }
-    EXPECT_EQ(Shown(avatar), "maze/mirel#Down1"); // standing
+    EXPECT_EQ(Shown(avatar), "maze/mirel-walk#Down1"); // standing
     ZuvKiller::KillPlayerEvent.Raise();
     Steps(1);
-    EXPECT_EQ(Shown(avatar), "maze/mirel#Dead1");
+    EXPECT_EQ(Shown(avatar), "maze/mirel-walk#Dead1");
     EXPECT_EQ(Plays("MazeDeath"), 1);
     EXPECT_EQ(log.Count(LogLevel::Warning), 0) << Logged();
 }
@@ -68,17 +68,17 @@ TEST_F(MazeActorTemplatesTest, ASpawnTileOpensTheDoorAndReleasesTheKillerWhoWalk
     avatar.GetComponent<Mirel>()->Alive();
     point.SubscribeEvents();
     EXPECT_FALSE(killer.activeSelf());
-    EXPECT_EQ(Shown(door), "maze/killerdoor#Closed");
+    EXPECT_EQ(Shown(door), "maze/killer-door#Closed");
     avatar.transform().SetPosition({0, 0, 0});
     Steps(2);
     avatar.transform().SetPosition({-6, 0, 0});
     ASSERT_EQ(spawns.size(), 1u);
     Seconds(0.5f);
-    EXPECT_EQ(Shown(door), "maze/killerdoor#Open3");
+    EXPECT_EQ(Shown(door), "maze/killer-door#Open3");
     EXPECT_TRUE(killer.activeSelf());
     Seconds(1);
     EXPECT_LT(killer.transform().position().x, 3.0f);
-    EXPECT_EQ(Shown(killer).rfind("maze/killer#Left", 0), 0u) << Shown(killer);
+    EXPECT_EQ(Shown(killer).rfind("maze/killer-walk#Left", 0), 0u) << Shown(killer);
     EXPECT_EQ(log.Count(LogLevel::Warning), 0) << Logged();
 }
 
