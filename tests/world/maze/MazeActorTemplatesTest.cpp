@@ -39,7 +39,8 @@ TEST_F(MazeActorTemplatesTest, TheAvatarsFramesFollowItsWalkAndItsDeath) {
     for (const Case& c : {Case{"D", "Right"}, Case{"A", "Left"}, Case{"W", "Up"}, Case{"S", "Down"}}) {
         keys().KeyDown(c.key);
         Steps(3);
-        EXPECT_EQ(Shown(avatar).rfind(std::string("maze/mirel-walk#") + c.frame, 0), 0u) << c.key << ": " << Shown(avatar);
+        EXPECT_EQ(Shown(avatar).rfind(std::string("maze/mirel-walk#") + c.frame, 0), 0u)
+            << c.key << ": " << Shown(avatar);
         Seconds(0.25f); // the second frame of the step
         EXPECT_EQ(Shown(avatar), std::string("maze/mirel-walk#") + c.frame + "2") << c.key;
         keys().KeyUp(c.key);
