@@ -125,12 +125,12 @@ void GridGraph::Scan() {
     }
     cells_.width = width;
     cells_.depth = depth;
-    cells_.walkable.assign(size_t(width) * size_t(depth), 1);
     const float radius = std::max(1e-3f, collisionDiameter * nodeSize * 0.5f);
+    centers_.resize(size_t(width) * size_t(depth));
     for (int y = 0; y < depth; ++y)
-        for (int x = 0; x < width; ++x)
-            if (Physics2D::OverlapCircle(PositionOf({x, y}), radius, mask))
-                cells_.walkable[size_t(y) * size_t(width) + size_t(x)] = 0;
+        for (int x = 0; x < width; ++x) centers_[size_t(y) * size_t(width) + size_t(x)] = PositionOf({x, y});
+    Physics2D::OverlapCircleEach(centers_, radius, mask, cells_.walkable);
+    for (uint8_t& cell : cells_.walkable) cell = cell ? 0 : 1;
     ++scanCount_;
     ++GridPathfinding::Of(world()).scanCount_;
 }

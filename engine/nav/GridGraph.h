@@ -70,6 +70,7 @@ protected:
 private:
     Vector2 Origin() const; // world position of cell (0, 0)'s lower-left corner
     GridCells cells_;
+    std::vector<Vector2> centers_; // kept between scans
     uint64_t scanCount_ = 0;
 };
 

@@ -221,6 +221,41 @@ public:
         return out;
     }
 
+    void OverlapEach(const std::vector<Vector2>& centers, float radius, uint32_t mask, bool triggers,
+                     std::vector<uint8_t>& overlaps) {
+        if (dirty_) Rebuild();
+        Sync();
+        overlaps.assign(centers.size(), 0);
+        b2CircleShape circle;
+        circle.m_radius = radius;
+        struct Query : b2QueryCallback {
+            const b2Shape* shape = nullptr;
+            b2Transform at;
+            uint32_t mask = 0;
+            bool triggers = false;
+            bool hit = false;
+            bool ReportFixture(b2Fixture* f) override {
+                auto* p = reinterpret_cast<Collider2DProxy*>(f->GetUserData().pointer);
+                if (!p || (!triggers && p->collider->isTrigger())) return true;
+                if (!(mask & (1u << (unsigned(p->collider->gameObject().layer()) & 31u)))) return true;
+                if (!b2TestOverlap(shape, 0, f->GetShape(), 0, at, f->GetBody()->GetTransform())) return true;
+                hit = true;
+                return false; // one is enough
+            }
+        } q;
+        q.shape = &circle;
+        q.mask = mask;
+        q.triggers = triggers;
+        for (size_t i = 0; i < centers.size(); ++i) {
+            q.at.Set(b2Vec2(centers[i].x, centers[i].y), 0);
+            q.hit = false;
+            b2AABB bounds;
+            circle.ComputeAABB(&bounds, q.at, 0);
+            world_.QueryAABB(&q, bounds);
+            overlaps[i] = q.hit ? 1 : 0;
+        }
+    }
+
     Vector2 VelocityOf(const Rigidbody2D& rb) const {
         if (!rb.proxy_ || !rb.proxy_->body) return rb.velocity_;
         const b2Vec2 v = rb.proxy_->body->GetLinearVelocity();
@@ -559,6 +594,14 @@ std::vector<Collider2D*> Physics2D::OverlapBoxAll(Vector2 center, Vector2 size, 
                                                   bool includeTriggers) {
     if (!std::isfinite(center.x + center.y + size.x + size.y) || size.x <= 0 || size.y <= 0) return {};
     return Box2DWorld::Of(World::Current()).Overlap(center, 0, size, layerMask, includeTriggers);
+}
+void Physics2D::OverlapCircleEach(const std::vector<Vector2>& centers, float radius, uint32_t layerMask,
+                                  std::vector<uint8_t>& overlaps, bool includeTriggers) {
+    if (!std::isfinite(radius) || radius <= 0) {
+        overlaps.assign(centers.size(), 0);
+        return;
+    }
+    Box2DWorld::Of(World::Current()).OverlapEach(centers, radius, layerMask, includeTriggers, overlaps);
 }
 Collider2D* Physics2D::OverlapCircle(Vector2 center, float radius, uint32_t layerMask, bool includeTriggers) {
     auto all = OverlapCircleAll(center, radius, layerMask, includeTriggers);

@@ -129,6 +129,10 @@ public:
                                      bool includeTriggers = false);
     static Collider2D* OverlapBox(Vector2 center, Vector2 size, uint32_t layerMask = 0xFFFFFFFFu,
                                   bool includeTriggers = false);
+    // For each centre, 1 when a circle of `radius` there overlaps any such collider, else 0: one pass
+    // for a whole grid of cells, without gathering the colliders.
+    static void OverlapCircleEach(const std::vector<Vector2>& centers, float radius, uint32_t layerMask,
+                                  std::vector<uint8_t>& overlaps, bool includeTriggers = false);
 };
 
 } // namespace nh

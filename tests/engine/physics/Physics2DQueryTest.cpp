@@ -29,6 +29,11 @@ TEST_F(Physics2DQueryTest, CircleAndBoxQueriesFindOverlappingShapesOnTheMaskInCr
     EXPECT_EQ(names(Physics2D::OverlapBoxAll({-1.0f, 0}, {1.2f, 0.1f})), (std::vector<std::string>{"A"}));
     EXPECT_TRUE(Physics2D::OverlapBoxAll({0, 2}, {1, 1}).empty());
     EXPECT_TRUE(Physics2D::OverlapCircleAll({0, 0}, -1).empty());
+    std::vector<uint8_t> each;
+    Physics2D::OverlapCircleEach({{0.4f, 0}, {2.0f, 0}, {2.0f, 0}, {1.5f, 0}}, 0.6f, 1u << 4, each);
+    EXPECT_EQ(each, (std::vector<uint8_t>{1, 0, 0, 1}));
+    Physics2D::OverlapCircleEach({{-0.4f, 0}}, 0.1f, 1u << 4, each);
+    EXPECT_EQ(each, (std::vector<uint8_t>{0})); // A is on another layer
 }
 
 TEST_F(Physics2DQueryTest, TriggersCountOnlyWhenAskedAndDisabledOrInactiveShapesNever) {
