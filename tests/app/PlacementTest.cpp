@@ -68,6 +68,10 @@ const std::map<std::string, std::string>& Unplaced() {
                             "the vent hole with its AgentLinkMover)"},
         {"BabyGunDelay", "the third agent's wait before it reacts to the player's gun: that agent is not in this "
                          "house"},
+        {"HealthPickupZuv", "built by ZuvMaze from the 'H' tiles of the arcade's mazes (assets/mazes)"},
+        {"ScareSoundTriggerZuv", "built by ZuvMaze from the '?' tiles of the arcade's mazes (assets/mazes)"},
+        {"RoomChangeZuv", "built by ZuvMaze from the '+' doorway tiles of the arcade's mazes (assets/mazes)"},
+        {"EventTrigger2d", "built by ZuvMaze from the last arcade maze's 'X' way out (assets/mazes)"},
     };
     return list;
 }

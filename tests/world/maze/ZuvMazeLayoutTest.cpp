@@ -55,4 +55,12 @@ TEST(ZuvMazeLayoutTest, TheShippedMazesLoad) {
     }
 }
 
+TEST(ZuvMazeLayoutTest, AMissingMazeNamesItsFile) {
+    std::string error;
+    EXPECT_EQ(LoadZuvMazeLayout("NoSuchMaze", error), nullptr);
+    EXPECT_NE(error.find("mazes/NoSuchMaze.maze.json"), std::string::npos) << error;
+    EXPECT_EQ(LoadZuvMazeLayout("../secrets", error), nullptr);
+    EXPECT_NE(error.find("not a valid resource name"), std::string::npos) << error;
+}
+
 } // namespace

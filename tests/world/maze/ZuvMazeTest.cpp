@@ -9,6 +9,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/time/Scheduler.h"
 #include "tests/support/WorldFixture.h"
+#include "world/maze/EventTrigger2d.h"
 #include "world/maze/MessageZuv.h"
 #include "world/maze/Mirel.h"
 #include "world/maze/RoomChangeZuv.h"
@@ -101,6 +102,21 @@ TEST_F(ZuvMazeTest, ALayoutBuildsItsRoomsCamerasAndTaggedPoints) {
         doorways.push_back(doorway->roomNext);
     }
     EXPECT_EQ(doorways, (std::vector<int>{0, 1}));
+}
+
+TEST_F(ZuvMazeTest, TheWayOutCallsWhatTheMazeBindsToItsEnd) {
+    auto layout = Parse(TwoRooms);
+    GameObject& root = Make("Maze");
+    auto& maze = root.AddComponent<ZuvMaze>();
+    int endings = 0;
+    maze.EndTriggerEvent.AddListener([&] { ++endings; });
+    maze.Build(*layout);
+    auto* way = root.GetComponentInChildren<EventTrigger2d>(true);
+    ASSERT_NE(way, nullptr);
+    GameObject& avatar = Make("Avatar");
+    avatar.SetTag("PlayerZuv");
+    way->OnTriggerEnter2D(avatar.AddComponent<nh::CircleCollider2D>());
+    EXPECT_EQ(endings, 1);
 }
 
 TEST_F(ZuvMazeTest, LoadingTheSameMazeTwiceKeepsItsPointsOnce) {
