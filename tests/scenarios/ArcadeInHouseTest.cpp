@@ -21,6 +21,7 @@
 #include "world/maze/ArcadeCabinet.h"
 #include "world/maze/Mirel.h"
 #include "world/maze/ZuvKey.h"
+#include "world/maze/ZuvKiller.h"
 #include "world/maze/ZuvManager.h"
 #include "world/maze/ZuvMaze.h"
 
@@ -236,9 +237,15 @@ TEST_F(ArcadeInHouseTest, TheCabinetScreenShowsWhatTheMiniGamesCameraDraws) {
     ASSERT_NE(renderer, nullptr);
     EXPECT_EQ(renderer->sharedMaterial()->GetTexture("_MainTex").get(),
               static_cast<nh::Texture*>(camera->targetTexture.get()));
-    // On the title the camera frames the title maze behind the logo.
+    // On the title the camera frames the title maze behind the logo, where the killer walks its rounds.
     EXPECT_TRUE(manager->mazeTitleScreen->activeSelf());
     EXPECT_EQ(manager->camera->transform().position(), manager->cameraPtTitle->position());
+    ZuvKiller* killer = manager->killer.Get();
+    ASSERT_NE(killer, nullptr);
+    EXPECT_TRUE(killer->gameObject().activeSelf());
+    const Vector3 before = killer->transform().position();
+    Play(1.0f);
+    EXPECT_GT((killer->transform().position() - before).magnitude(), 0.5f);
 }
 
 } // namespace

@@ -121,12 +121,6 @@ void ZuvManager::SetLives(int value) {
     SetText(livesUi, Localized(LivesGuid, std::to_string(value)));
 }
 
-bool ZuvManager::keyShown(ZuvKey::KeyType key) const {
-    for (const auto& [type, icon] : keyUiDict)
-        if (type == key) return icon && icon->activeSelf();
-    return false;
-}
-
 void ZuvManager::OnEnable() { Subscribe(true); }
 void ZuvManager::OnDisable() { Subscribe(false); }
 

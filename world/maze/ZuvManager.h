@@ -76,7 +76,6 @@ public:
 
     States state() const { return fsm.state(); }
     bool started() const { return fsm.started(); }
-    bool keyShown(ZuvKey::KeyType key) const;
 
     void ReturnPlayerReference(const MessageZuv::PlayerCallback& callback);
     void InputToggle(bool toggle);
