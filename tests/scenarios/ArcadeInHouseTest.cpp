@@ -228,7 +228,7 @@ TEST_F(ArcadeInHouseTest, TheCabinetScreenShowsWhatTheMiniGamesCameraDraws) {
     SitDown();
     GameObject* screen = GameObject::Find("ArcadeCabinetScreen");
     ASSERT_NE(screen, nullptr);
-    GameObject* view = GameObject::Find("CRT"); // the set-up the video effects start on
+    GameObject* view = GameObject::Find("Plain"); // the set-up the video effects start on
     ASSERT_NE(view, nullptr);
     auto* camera = view->GetComponent<nh::Camera>();
     ASSERT_NE(camera, nullptr);

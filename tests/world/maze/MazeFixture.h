@@ -19,6 +19,7 @@
 #include "engine/nav/GridGraph.h"
 #include "engine/object/Transform.h"
 #include "engine/physics/Physics2D.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/render/Renderer.h"
 #include "engine/time/Time.h"
 #include "tests/support/WorldFixture.h"
@@ -35,6 +36,7 @@ protected:
     static constexpr float Dt = 0.035f;
 
     MazeFixture() {
+        LayerMask::SetNames({"Default"});
         InputConfig config;
         std::string error;
         const char* assets = std::getenv("NH_ASSETS");

@@ -96,6 +96,20 @@ TEST_F(ZuvSpawnPtTest, ATileSubscribesOnceHoweverOftenItsMazeLoadsAndALoadWakesI
     EXPECT_TRUE(never.awake());
 }
 
+TEST_F(ZuvSpawnPtTest, AWakeUpPendingFromARestartsDespawnIsCancelledByTheNextSpawn) {
+    ZuvSpawnPt& always = Point({0, 0}, Probability::Type::Always100);
+    ZuvSpawnPt& other = Point({0, 4}, Probability::Type::Always100);
+    killer->ChaseTime = {-1, -1}; // a chase that lasts
+    Start();
+    killer->Despawn(); // the restart after a death, with the killer not out: wake-ups 3 s on
+    Seconds(1);
+    StepOn(always);
+    ASSERT_EQ(spawns.size(), 1u);
+    Seconds(3);
+    EXPECT_FALSE(always.awake());
+    EXPECT_FALSE(other.awake()); // asleep through the chase, not woken by the restart's wake-up
+}
+
 TEST_F(ZuvSpawnPtTest, OnlyTheAvatarRolls) {
     ZuvSpawnPt& always = Point({0, 0}, Probability::Type::Always100);
     Start();
