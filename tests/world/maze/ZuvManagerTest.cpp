@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/achievements/AchievementManager.h"
 #include "core/audio/AudioSourceRandom.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -398,9 +399,12 @@ TEST_F(ZuvManagerTest, EscapeOrBackLeavesTheCabinetOnlyWhileItTakesInput) {
     EXPECT_EQ(leaves, 2);
 }
 
-TEST_F(ZuvManagerTest, TheEndingShowsItsScreenAndReturnsToTheTitleTenSecondsLater) {
+TEST_F(ZuvManagerTest, TheEndingShowsItsScreenUnlocksItsAchievementAndReturnsToTheTitleTenSecondsLater) {
+    Make("Achievements").AddComponent<AchievementManager>();
     StartGame();
+    log.Clear();
     manager->Ending();
+    EXPECT_TRUE(log.Contains("Unlock achievement, try to get Data TheZuvrengal"));
     EXPECT_FALSE(Maze(0).gameObject().activeSelf());
     EXPECT_FALSE(manager->player->gameObject().activeSelf());
     EXPECT_TRUE(manager->endingScreen->activeSelf());
