@@ -57,9 +57,8 @@ public:
     nh::Ref<nh::Transform> exitPt;
     std::string patronsText; // supporter names, one a line
     nh::SceneEvent OnGameOverEvent;
-    nh::SceneEvent OnLeaveEvent; // Escape or Back while the cabinet takes input (and escToQuit is off)
+    nh::SceneEvent OnLeaveEvent; // Escape or Back while the cabinet takes input
     bool inputToggle = false;
-    bool escToQuit = false;
     nh::Ref<ZuvMaze> mazeCurrent;
     int roomCurrent = -1;
     std::vector<std::string> patrons;
