@@ -206,7 +206,15 @@ TEST_F(ArcadeInHouseTest, APlayerSitsAtTheCabinetDropsACoinAndWalksTheFirstMazeF
     EXPECT_EQ(manager->scoreUi->text, "3000");
 
     const auto toExit = grid.Route(avatar.transform().position(), manager->exitPt->position());
-    ASSERT_TRUE(WalkTo(avatar, toExit, [&] { return manager->mazeNumber == 1; }));
+    // The exit lies in the second room: the doorway shows it and moves the camera there on the way.
+    bool sawSecondRoom = false;
+    ASSERT_TRUE(WalkTo(avatar, toExit, [&] {
+        if (manager->mazeNumber == 0 && manager->roomCurrent == 1)
+            sawSecondRoom = manager->camera->transform().position() == maze.Rooms[1].CameraPt->position() &&
+                            maze.Rooms[1].room->activeSelf() && !maze.Rooms[0].room->activeSelf();
+        return manager->mazeNumber == 1;
+    }));
+    EXPECT_TRUE(sawSecondRoom);
     EXPECT_EQ(manager->mazeCurrent.Get(), manager->mazes[1].Get());
     EXPECT_EQ(manager->Score(), 3000);
     EXPECT_EQ(manager->Lives(), 2);
