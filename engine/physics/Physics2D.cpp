@@ -182,6 +182,80 @@ public:
         return best;
     }
 
+    // Shapes overlapping a query shape (a circle when radius > 0, else an axis-aligned box).
+    std::vector<Collider2D*> Overlap(Vector2 center, float radius, Vector2 size, uint32_t mask, bool triggers) {
+        if (dirty_) Rebuild();
+        Sync();
+        b2CircleShape circle;
+        b2PolygonShape box;
+        const b2Shape* shape = nullptr;
+        if (radius > 0) {
+            circle.m_radius = radius;
+            shape = &circle;
+        } else {
+            box.SetAsBox(std::max(1e-4f, size.x * 0.5f), std::max(1e-4f, size.y * 0.5f));
+            shape = &box;
+        }
+        b2Transform at;
+        at.Set(b2Vec2(center.x, center.y), 0);
+        b2AABB bounds;
+        shape->ComputeAABB(&bounds, at, 0);
+        struct Query : b2QueryCallback {
+            std::vector<b2Fixture*> found;
+            bool ReportFixture(b2Fixture* f) override {
+                found.push_back(f);
+                return true;
+            }
+        } q;
+        world_.QueryAABB(&q, bounds);
+        std::vector<Collider2D*> out;
+        for (b2Fixture* f : q.found) {
+            auto* p = reinterpret_cast<Collider2DProxy*>(f->GetUserData().pointer);
+            if (!p || (!triggers && p->collider->isTrigger())) continue;
+            if (!(mask & (1u << (unsigned(p->collider->gameObject().layer()) & 31u)))) continue;
+            if (!b2TestOverlap(shape, 0, f->GetShape(), 0, at, f->GetBody()->GetTransform())) continue;
+            out.push_back(p->collider);
+        }
+        std::sort(out.begin(), out.end(), [](Collider2D* a, Collider2D* b) { return a->serial() < b->serial(); });
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
+
+    void OverlapEach(const std::vector<Vector2>& centers, float radius, uint32_t mask, bool triggers,
+                     std::vector<uint8_t>& overlaps) {
+        if (dirty_) Rebuild();
+        Sync();
+        overlaps.assign(centers.size(), 0);
+        b2CircleShape circle;
+        circle.m_radius = radius;
+        struct Query : b2QueryCallback {
+            const b2Shape* shape = nullptr;
+            b2Transform at;
+            uint32_t mask = 0;
+            bool triggers = false;
+            bool hit = false;
+            bool ReportFixture(b2Fixture* f) override {
+                auto* p = reinterpret_cast<Collider2DProxy*>(f->GetUserData().pointer);
+                if (!p || (!triggers && p->collider->isTrigger())) return true;
+                if (!(mask & (1u << (unsigned(p->collider->gameObject().layer()) & 31u)))) return true;
+                if (!b2TestOverlap(shape, 0, f->GetShape(), 0, at, f->GetBody()->GetTransform())) return true;
+                hit = true;
+                return false; // one is enough
+            }
+        } q;
+        q.shape = &circle;
+        q.mask = mask;
+        q.triggers = triggers;
+        for (size_t i = 0; i < centers.size(); ++i) {
+            q.at.Set(b2Vec2(centers[i].x, centers[i].y), 0);
+            q.hit = false;
+            b2AABB bounds;
+            circle.ComputeAABB(&bounds, q.at, 0);
+            world_.QueryAABB(&q, bounds);
+            overlaps[i] = q.hit ? 1 : 0;
+        }
+    }
+
     Vector2 VelocityOf(const Rigidbody2D& rb) const {
         if (!rb.proxy_ || !rb.proxy_->body) return rb.velocity_;
         const b2Vec2 v = rb.proxy_->body->GetLinearVelocity();
@@ -509,6 +583,33 @@ void Physics2D::SetGravity(Vector2 g) {
 }
 Collider2D* Physics2D::OverlapPoint(Vector2 point, uint32_t layerMask) {
     return Box2DWorld::Of(World::Current()).OverlapPoint(point, layerMask);
+}
+
+std::vector<Collider2D*> Physics2D::OverlapCircleAll(Vector2 center, float radius, uint32_t layerMask,
+                                                     bool includeTriggers) {
+    if (!std::isfinite(center.x + center.y + radius) || radius <= 0) return {};
+    return Box2DWorld::Of(World::Current()).Overlap(center, radius, {}, layerMask, includeTriggers);
+}
+std::vector<Collider2D*> Physics2D::OverlapBoxAll(Vector2 center, Vector2 size, uint32_t layerMask,
+                                                  bool includeTriggers) {
+    if (!std::isfinite(center.x + center.y + size.x + size.y) || size.x <= 0 || size.y <= 0) return {};
+    return Box2DWorld::Of(World::Current()).Overlap(center, 0, size, layerMask, includeTriggers);
+}
+void Physics2D::OverlapCircleEach(const std::vector<Vector2>& centers, float radius, uint32_t layerMask,
+                                  std::vector<uint8_t>& overlaps, bool includeTriggers) {
+    if (!std::isfinite(radius) || radius <= 0) {
+        overlaps.assign(centers.size(), 0);
+        return;
+    }
+    Box2DWorld::Of(World::Current()).OverlapEach(centers, radius, layerMask, includeTriggers, overlaps);
+}
+Collider2D* Physics2D::OverlapCircle(Vector2 center, float radius, uint32_t layerMask, bool includeTriggers) {
+    auto all = OverlapCircleAll(center, radius, layerMask, includeTriggers);
+    return all.empty() ? nullptr : all.front();
+}
+Collider2D* Physics2D::OverlapBox(Vector2 center, Vector2 size, uint32_t layerMask, bool includeTriggers) {
+    auto all = OverlapBoxAll(center, size, layerMask, includeTriggers);
+    return all.empty() ? nullptr : all.front();
 }
 
 struct Physics2DFields {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/base/Vector2.h"
 #include "engine/object/Component.h"
@@ -118,6 +119,20 @@ public:
     static void SetGravity(Vector2 gravity);
     // First collider (in creation order) containing the point.
     static Collider2D* OverlapPoint(Vector2 point, uint32_t layerMask = 0xFFFFFFFFu);
+    // Enabled colliders on `layerMask` whose shape overlaps the circle or the box (axis-aligned, world
+    // units), in creation order; triggers only when asked. The first of them, or null.
+    static std::vector<Collider2D*> OverlapCircleAll(Vector2 center, float radius, uint32_t layerMask = 0xFFFFFFFFu,
+                                                     bool includeTriggers = false);
+    static std::vector<Collider2D*> OverlapBoxAll(Vector2 center, Vector2 size, uint32_t layerMask = 0xFFFFFFFFu,
+                                                  bool includeTriggers = false);
+    static Collider2D* OverlapCircle(Vector2 center, float radius, uint32_t layerMask = 0xFFFFFFFFu,
+                                     bool includeTriggers = false);
+    static Collider2D* OverlapBox(Vector2 center, Vector2 size, uint32_t layerMask = 0xFFFFFFFFu,
+                                  bool includeTriggers = false);
+    // For each centre, 1 when a circle of `radius` there overlaps any such collider, else 0: one pass
+    // for a whole grid of cells, without gathering the colliders.
+    static void OverlapCircleEach(const std::vector<Vector2>& centers, float radius, uint32_t layerMask,
+                                  std::vector<uint8_t>& overlaps, bool includeTriggers = false);
 };
 
 } // namespace nh

@@ -28,7 +28,8 @@ NH_REGISTER(Camera, "Camera")
     .Field("fogEnabled", &Camera::fogEnabled)
     .Field("fogColor", &Camera::fogColor)
     .Field("fogStart", &Camera::fogStart)
-    .Field("fogEnd", &Camera::fogEnd);
+    .Field("fogEnd", &Camera::fogEnd)
+    .Field("targetTexture", &Camera::targetTexture);
 
 void Camera::OnEnable() { RenderSystem::Of(World::Current()).RegisterCamera(*this); }
 

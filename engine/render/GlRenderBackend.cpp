@@ -830,11 +830,16 @@ struct GlRenderBackend::State {
                 const bool blended = d.kind != DrawKind::Mesh || d.color.a < 1.0f;
                 if (blended != (phase == 1)) continue;
                 const Vector3 at = d.model.MultiplyPoint3x4(d.mesh->bounds().center);
-                // Blended draws keep their order; opaque ones go nearest first.
+                // Blended draws keep their order within a sorting order; opaque ones go nearest first.
                 drawOrder.emplace_back(phase == 0 ? (at - view.position).sqrMagnitude() : 0.0f,
                                        static_cast<uint32_t>(i));
             }
-            if (phase == 0) std::sort(drawOrder.begin(), drawOrder.end());
+            if (phase == 0)
+                std::sort(drawOrder.begin(), drawOrder.end());
+            else
+                std::stable_sort(drawOrder.begin(), drawOrder.end(), [&](const auto& a, const auto& b) {
+                    return view.draws[a.second].sortingOrder < view.draws[b.second].sortingOrder;
+                });
             for (const auto& [distance, drawIndex] : drawOrder) {
                 const DrawCall& d = view.draws[drawIndex];
                 GpuMesh* gpu = MeshFor(d.mesh);

@@ -77,6 +77,7 @@ struct DrawCall {
     std::shared_ptr<const OverlayDrawList> glyphs;
     bool castShadows = true;
     bool receiveShadows = true;
+    int sortingOrder = 0; // blended draws go by it, lowest first (equal ones keep their order)
 
     // Back to a fresh draw, keeping the buffers of the strings and lists: the render system refills
     // the same draws every frame without allocating.
@@ -95,6 +96,7 @@ struct DrawCall {
         glyphs.reset();
         castShadows = true;
         receiveShadows = true;
+        sortingOrder = 0;
     }
 };
 

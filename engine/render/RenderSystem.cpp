@@ -250,6 +250,7 @@ void RenderSystem::CollectDraws(const Camera& camera, CameraView& view) {
         Share(draw.material, renderer->sharedMaterial());
         draw.castShadows = renderer->shadowCastingMode != ShadowCastingMode::Off;
         draw.receiveShadows = renderer->receiveShadows;
+        draw.sortingOrder = renderer->sortingOrder;
         Share(draw.texture, nullptr);
         Share(draw.glyphs, nullptr);
         switch (renderer->kind()) {

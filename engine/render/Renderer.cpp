@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/base/Log.h"
+#include "engine/data/ResourceCache.h"
 #include "engine/object/Transform.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/GeometryUtility.h"
@@ -34,9 +36,11 @@ NH_REGISTER(MeshRenderer, "MeshRenderer").Base<Renderer>().Field("primitive", &M
 
 NH_REGISTER(SpriteRenderer, "SpriteRenderer")
     .Base<Renderer>()
+    .Field("sprite", &SpriteRenderer::sprite)
     .Field("color", &SpriteRenderer::color)
     .Field("flipX", &SpriteRenderer::flipX)
-    .Field("flipY", &SpriteRenderer::flipY);
+    .Field("flipY", &SpriteRenderer::flipY)
+    .Op("SetSprite", &SpriteRenderer::SetSprite);
 
 NH_REGISTER(TextMesh, "TextMesh")
     .Base<Renderer>()
@@ -129,6 +133,14 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, float
 
 float Sprite::rectWidth() const { return width > 0 || !texture ? width : static_cast<float>(texture->width()); }
 float Sprite::rectHeight() const { return height > 0 || !texture ? height : static_cast<float>(texture->height()); }
+
+void SpriteRenderer::SetSprite(std::string_view spriteName) {
+    std::string error;
+    if (auto found = ResourceCache<Sprite>::Shared().TryGet(spriteName, error))
+        sprite = std::move(found);
+    else
+        Log::Warning("SpriteRenderer: ", gameObject().name(), ": no sprite \"", spriteName, "\" (", error, ")");
+}
 
 Bounds SpriteRenderer::bounds() const {
     if (!sprite || sprite->pixelsPerUnit <= 0) return Bounds(transform().position(), Vector3::zero());

@@ -113,6 +113,9 @@ public:
     bool flipX = false;
     bool flipY = false;
     Bounds bounds() const override;
+    // The sprite of that name (see the "sprite" resources); an unknown name logs a warning and keeps
+    // the sprite shown. Animator events call it by name to play sprite frames.
+    void SetSprite(std::string_view spriteName);
 };
 
 enum class TextAnchor {

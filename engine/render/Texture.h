@@ -86,8 +86,10 @@ private:
     bool temporary_ = false;
 };
 
-// Textures by name in scene data: textures/<name>.png.
+// Textures by name in scene data: textures/<name>.png, or the render texture that
+// textures/<name>.rendertexture.json describes (so a camera draws what a material shows).
 NH_RESOURCE_KIND(Texture, "texture");
+NH_RESOURCE_KIND(RenderTexture, "renderTexture");
 NH_RESOURCE_KIND(Texture2D, "texture");
 
 } // namespace nh

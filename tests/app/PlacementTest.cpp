@@ -67,6 +67,10 @@ const std::map<std::string, std::string>& Unplaced() {
                              "clip never changes, so no graph has a clip to tell apart"},
         {"BabyGunDelay", "the third agent's wait before it reacts to the player's gun: that agent is not in this "
                          "house"},
+        {"HealthPickupZuv", "built by ZuvMaze from the 'H' tiles of the arcade's mazes (assets/mazes)"},
+        {"ScareSoundTriggerZuv", "built by ZuvMaze from the '?' tiles of the arcade's mazes (assets/mazes)"},
+        {"RoomChangeZuv", "built by ZuvMaze from the '+' doorway tiles of the arcade's mazes (assets/mazes)"},
+        {"EventTrigger2d", "built by ZuvMaze from the last arcade maze's 'X' way out (assets/mazes)"},
     };
     return list;
 }

@@ -21,7 +21,6 @@
 #include "world/PhysicsAudioMoving.h"
 #include "world/PlayerTVLook.h"
 #include "world/SwimZoneTrigger.h"
-#include "world/ZuvManager.h"
 
 namespace {
 
@@ -147,28 +146,6 @@ TEST_F(WorldServicesTest, ForceExitTellsTheGameThePlayerIsOutOfTheWater) {
     Message::isUnderwaterEvent.Remove(&listener, &Listener::OnUnderwater);
     EXPECT_EQ(listener.underwater, std::optional<bool>(false));
     EXPECT_FALSE(zone.isUnder);
-}
-
-TEST_F(WorldServicesTest, TheMazeEndingShowsItsScreenAndEndsTheGameTenSecondsLater) {
-    GameObject& maze = Make("Maze");
-    GameObject& avatar = Make("Avatar");
-    GameObject& ending = Make("Ending");
-    ending.SetActive(false);
-    auto& manager = Make("Cabinet").AddComponent<ZuvManager>();
-    manager.mazeCurrent = &maze.transform();
-    manager.player = &avatar.transform();
-    manager.endingScreen = &ending;
-    int gameOvers = 0;
-    manager.OnGameOverEvent.AddListener([&] { ++gameOvers; });
-
-    manager.Ending();
-    EXPECT_FALSE(maze.activeSelf());
-    EXPECT_FALSE(avatar.activeSelf());
-    EXPECT_TRUE(ending.activeSelf());
-    StepSeconds(9.9f);
-    EXPECT_EQ(gameOvers, 0);
-    StepSeconds(0.2f);
-    EXPECT_EQ(gameOvers, 1);
 }
 
 } // namespace
