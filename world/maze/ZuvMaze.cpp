@@ -8,7 +8,6 @@
 #include "core/util/TransformExtentions.h"
 #include "engine/anim/Animator.h"
 #include "engine/base/Log.h"
-#include "engine/data/ResourceCache.h"
 #include "engine/nav/GridGraph.h"
 #include "engine/object/World.h"
 #include "engine/physics/Physics2D.h"
@@ -151,7 +150,7 @@ void ZuvMaze::Build(const ZuvMazeLayout& maze) {
                         Draw(door, sprites, "door", 1).SetEnabled(false);
                         // Bursting open plays the door's frames.
                         std::string error;
-                        if (auto opening = nh::Resources::Load<nh::AnimatorController>("MazeKillerDoor", &error))
+                        if (auto opening = nh::AnimatorController::Load("MazeKillerDoor", error))
                             door.AddComponent<nh::Animator>().SetController(opening);
                         else
                             nh::Log::Warning("ZuvMaze: the killer door plays no opening: ", error);
