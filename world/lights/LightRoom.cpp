@@ -1,4 +1,4 @@
-#include "world/LightRoom.h"
+#include "world/lights/LightRoom.h"
 
 #include "core/platform/DynamicResolution.h"
 #include "core/platform/PlatformSceneController.h"
