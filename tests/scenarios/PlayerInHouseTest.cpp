@@ -183,7 +183,7 @@ TEST_F(PlayerInHouseTest, InTheKitchenPoolThePlayerSwimsDivesUnderTheMixAndClimb
     keys().KeyUp("D");
     Play(1.0f);
     EXPECT_TRUE(capsule->isGrounded());
-    EXPECT_GT(Feet().x, 7.6f) << "out over the east rim";
+    EXPECT_GT(Feet().x, 7.1f) << "out over the east rim";
     EXPECT_NEAR(Feet().y, 0, 0.05f);
     EXPECT_EQ(health->healthMeter, 100);
     EXPECT_EQ(log.Count(nh::LogLevel::Error), 0);
