@@ -176,9 +176,10 @@ void BM_HeadlessFrameOf40Rooms(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessFrameOf40Rooms)->ArgName("culled")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// The demo house from the player's start in the hall, in a 1280 x 720 window with shadows on: arg 0 with
-// every room's lamps on, 1 culled as the game plays it.
-void BM_HouseFrameCulledInXvfbWindow(benchmark::State& state) {
+// Frames drawn by the OpenGL back end in a 1280 x 720 window with shadows on, of the world `make` builds
+// (false with a reason to skip); `switchLamps` then switches the lamps to the case measured.
+template <class Make, class SwitchLamps>
+void FramesInXvfbWindow(benchmark::State& state, Make make, SwitchLamps switchLamps) {
     constexpr int Width = 1280, Height = 720;
     constexpr float Dt = 1.0f / 60.0f;
     test::Xvfb xvfb;
@@ -200,10 +201,8 @@ void BM_HouseFrameCulledInXvfbWindow(benchmark::State& state) {
     {
         World world;
         UiSystem::Of(World::Current());
-        std::string startScene;
-        if (!GameData::Connect(world, GameData::AssetsRoot(), startScene, why) ||
-            !world.LoadSceneNow("House", LoadSceneMode::Single, &why)) {
-            state.SkipWithError(("The house did not load: " + why).c_str());
+        if (!make(world, why)) {
+            state.SkipWithError(why.c_str());
             return;
         }
         auto backend = window->CreateBackend(why);
@@ -217,7 +216,7 @@ void BM_HouseFrameCulledInXvfbWindow(benchmark::State& state) {
         render.SetScreenSize(Width, Height);
         render.SetQualityLevel(3);
         for (int i = 0; i < 20; ++i) world.Step(Dt); // the player's room is lit, the switches settle
-        if (!state.range(0)) LightEveryRoom();
+        switchLamps();
         world.Step(Dt);
         gl->measurePasses = true;
         double totalMs = 0;
@@ -238,7 +237,50 @@ void BM_HouseFrameCulledInXvfbWindow(benchmark::State& state) {
         render.SetBackend(nullptr);
     }
 }
+
+// The demo house from the player's start in the hall: arg 0 with every room's lamps on, 1 culled as the
+// game plays it. Lamps whose wall switch starts off stay dark either way.
+void BM_HouseFrameCulledInXvfbWindow(benchmark::State& state) {
+    const bool culled = state.range(0) != 0;
+    FramesInXvfbWindow(
+        state,
+        [](World& world, std::string& why) {
+            std::string startScene;
+            if (GameData::Connect(world, GameData::AssetsRoot(), startScene, why) &&
+                world.LoadSceneNow("House", LoadSceneMode::Single, &why))
+                return true;
+            why = "The house did not load: " + why;
+            return false;
+        },
+        [culled] {
+            if (!culled) LightEveryRoom();
+        });
+}
 BENCHMARK(BM_HouseFrameCulledInXvfbWindow)
+    ->ArgName("culled")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(40)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The 40 rooms seen from the first: arg 0 with all 200 lamps on, 1 culled to that room and its neighbours.
+void BM_FrameOf40RoomsInXvfbWindow(benchmark::State& state) {
+    const bool culled = state.range(0) != 0;
+    FramesInXvfbWindow(
+        state,
+        [](World& world, std::string&) {
+            BuildLargeHouse(world);
+            return true;
+        },
+        [culled] {
+            if (culled)
+                Rooms().front()->ActivateLightRoom();
+            else
+                LightEveryRoom();
+        });
+}
+BENCHMARK(BM_FrameOf40RoomsInXvfbWindow)
     ->ArgName("culled")
     ->Arg(0)
     ->Arg(1)
