@@ -5,6 +5,8 @@
 
 #include "characters/LightDetectCast.h"
 #include "characters/SightDetectable.h"
+#include "core/platform/DynamicResolution.h"
+#include "core/platform/PlatformSceneController.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/render/Light.h"
 #include "player/FirstPersonController.h"
@@ -105,6 +107,26 @@ TEST_F(LightCullingInHouseTest, WalkingFromRoomToRoomSwitchesTheLitSetAndTheLigh
     EXPECT_EQ(CountingRooms(), Names{"Kitchen"});
     EXPECT_GT(sight->Illumination, 0) << "under the kitchen's lamps";
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+TEST_F(LightCullingInHouseTest, InPerformanceModeTheStairwellDropsToHalfResolutionAndTheHallRestoresIt) {
+    PlatformSceneController::PerformanceMode = true;
+    Enter();
+    GameObject* services = GameObject::Find("DynamicResolution");
+    ASSERT_NE(services, nullptr);
+    auto* scaler = services->GetComponent<DynamicResolution>();
+    ASSERT_NE(scaler, nullptr);
+    EXPECT_FLOAT_EQ(scaler->CurrentResolution(), 1);
+    player->transform().SetPosition({-3.75f, 0, 0}); // onto the stairwell's landing
+    Play(0.5f);
+    EXPECT_EQ(CountingRooms(), Names{"Stairwell"});
+    EXPECT_FLOAT_EQ(scaler->CurrentResolution(), 0.5f);
+    EXPECT_FLOAT_EQ(scaler->returnResolution, 0.5f) << "screens that go back return to half";
+    WalkUntil("D", true, -1.0f); // back east into the hall
+    EXPECT_EQ(CountingRooms(), Names{"Hall"});
+    EXPECT_FLOAT_EQ(scaler->CurrentResolution(), 1);
+    EXPECT_FLOAT_EQ(scaler->returnResolution, 1);
+    PlatformSceneController::PerformanceMode = false;
 }
 
 } // namespace

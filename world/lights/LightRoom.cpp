@@ -20,7 +20,8 @@ NH_REGISTER(LightRoom, "LightRoom")
     .Field("LowRezRoom", &LightRoom::LowRezRoom)
     .Field("resolution", &LightRoom::resolution)
     .Op("ActivateLightRoom", &LightRoom::ActivateLightRoom)
-    .Op("ActivateRenderers", &LightRoom::ActivateRenderers);
+    .Op("ActivateRenderers", &LightRoom::ActivateRenderers)
+    .Op("AddRenderers", &LightRoom::AddRenderers);
 
 // Every room starts dark: its lamps off and their casts out of the light level.
 void LightRoom::Awake() {
@@ -77,4 +78,6 @@ void LightRoom::ActivateRenderers(bool value) {
         if (nh::MeshRenderer* r = renderer.Get()) r->SetEnabled(value);
 }
 
-void LightRoom::AddRenderers(nh::MeshRenderer* newMesh) { renderers.emplace_back(newMesh); }
+void LightRoom::AddRenderers(nh::MeshRenderer* newMesh) {
+    if (newMesh) renderers.emplace_back(newMesh);
+}

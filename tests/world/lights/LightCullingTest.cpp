@@ -9,6 +9,7 @@
 #include "characters/SightDetectable.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/render/Light.h"
+#include "engine/render/Renderer.h"
 #include "tests/characters/SensesFixture.h"
 #include "world/lights/LightCullManager.h"
 #include "world/lights/LightRoom.h"
@@ -141,6 +142,21 @@ TEST_F(LightCullingTest, TheFirstManagerHoldsTheLitSetUntilItGoes) {
     rooms["A"]->ActivateLightRoom(); // no manager: the lamps stay as they are
     EXPECT_TRUE(Lit().empty());
     (void)second;
+}
+
+TEST_F(LightCullingTest, SceneEventsSwitchTheRenderersARoomIsGiven) {
+    auto& mesh = Make("Cupboard").AddComponent<MeshRenderer>();
+    LightRoom& room = *rooms["A"];
+    room.AddRenderers(&mesh);
+    room.AddRenderers(nullptr);
+    ASSERT_EQ(room.renderers.size(), 1u);
+    room.ActivateRenderers(false);
+    EXPECT_FALSE(mesh.enabled());
+    room.ActivateRenderers(true);
+    EXPECT_TRUE(mesh.enabled());
+    manager->renderers = {&mesh};
+    manager->SetRenderers(false);
+    EXPECT_FALSE(mesh.enabled());
 }
 
 // The player's body is a capsule tagged "Player": spawned inside a room it lights that room, and in the
