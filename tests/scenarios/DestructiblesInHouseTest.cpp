@@ -146,8 +146,8 @@ TEST_F(DestructiblesInHouseTest, RevolverRoundsSmashTheTelevisionAndTakeTwoForTh
 
     GameObject* tv = Child(breakables, "KitchenTelevision");
     const Vector3 screen = tv->transform().position();
-    standAndFace({screen.x - 2.0f, 0.05f, screen.z}, screen);
-    keys().MouseButton(1, true); // the sights up: hip fire wanders
+    standAndFace({screen.x - 2.0f, 0.05f, screen.z - 1.0f}, screen); // beside the pool
+    keys().MouseButton(1, true);                                     // the sights up: hip fire wanders
     Step(Frame);
     keys().MouseButton(1, false);
     Play(0.6f);

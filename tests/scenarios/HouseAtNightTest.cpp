@@ -57,15 +57,16 @@ TEST_F(HouseAtNightTest, EverySurfaceAndPieceOfFurnitureIsDrawnWithAMaterial) {
     }
 }
 
-TEST_F(HouseAtNightTest, OnlyTheHallTheKitchenAndThePantryAreLitAndTheHallLampCastsShadows) {
-    // The rooms whose ceiling lamp (the lamp beside the room's floor) is on: the pantry's hangs on past the kitchen.
+TEST_F(HouseAtNightTest, OnlyTheHallAndTheKitchenAreLitAndTheHallLampCastsShadows) {
+    // The rooms whose ceiling lamp (the lamp beside the room's floor) is on: of the player's hall and the rooms
+    // next to it, those whose switch starts on. The pantry's lamp stays dark until the player reaches the kitchen.
     std::vector<std::string> lit;
     for (Light* light : RenderSystem::Of(world()).lights()) {
         Transform* room = light->transform().parent();
         if (light->gameObject().name() == "Lamp" && room && room->Find("Floor"))
             lit.push_back(room->gameObject().name());
     }
-    EXPECT_EQ(lit, (std::vector<std::string>{"Hall", "Kitchen", "PantryShell"}));
+    EXPECT_EQ(lit, (std::vector<std::string>{"Hall", "Kitchen"}));
     const RenderFrame& frame = RenderSystem::Of(world()).nullBackend()->lastFrame();
     ASSERT_FALSE(frame.shadowedLights.empty());
     const DrawLight& first = frame.lights[static_cast<size_t>(frame.shadowedLights.front())];

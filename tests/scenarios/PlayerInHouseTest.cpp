@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/modes/DifficultyManager.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/physics/CharacterController.h"
 #include "player/FirstPersonController.h"
 #include "player/PlayerStates.h"
 #include "player/fpsHealth.h"
+#include "player/pReferences.h"
 #include "tests/scenarios/HouseScenario.h"
+#include "world/water/SwimZoneTrigger.h"
 
 namespace {
+
+using Mode = OrsolinClone::PlayerStates::States;
 
 // The demo house played headless at the app's 1/30 s frame, the player driven by keys on the shipped
 // input maps, as a person at the keyboard would.
@@ -119,32 +127,66 @@ TEST_F(PlayerInHouseTest, StepsOffTheStairwellLedgeOnHardTakeFiveTimesTheMeasure
     EXPECT_TRUE(log.Contains("FALL DAMAGE: "));
 }
 
-TEST_F(PlayerInHouseTest, WalkedIntoTheKitchenPoolTheSwimmingModeFloatsThePlayerAndNormalLetsItStand) {
+TEST_F(PlayerInHouseTest, InTheKitchenPoolThePlayerSwimsDivesUnderTheMixAndClimbsOutWithAJump) {
     EnterHouse();
+    nh::GameObject* pool = nh::GameObject::Find("PoolWater");
+    ASSERT_NE(pool, nullptr);
+    auto* zone = pool->GetComponent<SwimZoneTrigger>();
+    ASSERT_TRUE(zone && zone->audioMixer);
+    auto* states = capsule->GetComponent<OrsolinClone::PlayerStates>();
+    auto* refs = capsule->GetComponent<OrsolinClone::pReferences>();
+    ASSERT_TRUE(states && refs);
+    auto snapshot = [&] {
+        const nh::AudioMixerSnapshot* current = zone->audioMixer->currentSnapshot();
+        return current ? current->name() : std::string();
+    };
+    ASSERT_EQ(zone->ActivateWhenSwimming.size(), 1u);
+    nh::GameObject* murk = zone->ActivateWhenSwimming[0].Get(); // the pool's murky light
+    ASSERT_NE(murk, nullptr);
+    EXPECT_FALSE(murk->activeSelf());
+
     keys().KeyDown("W");
     for (int i = 0; i < 200 && Feet().z < 0; ++i) Step(1.0f / 30.0f);
     keys().KeyUp("W");
-    keys().KeyDown("D"); // east through the kitchen doorway and over the pool's rim
-    for (int i = 0; i < 300 && Feet().x < 6.3f; ++i) Step(1.0f / 30.0f);
-    keys().KeyUp("D");
+    keys().KeyDown("D"); // east through the kitchen doorway, over the rim and into the water
+    for (int i = 0; i < 300 && states->StateCheck() != Mode::Swimming; ++i) Step(1.0f / 30.0f);
     Play(0.5f);
-    ASSERT_GT(Feet().x, 6.0f);
-    ASSERT_EQ(body->footstepSounds, &body->squishSteps);
-    auto* states = capsule->GetComponent<OrsolinClone::PlayerStates>();
-    ASSERT_NE(states, nullptr);
-    states->ChangeState(OrsolinClone::PlayerStates::States::Swimming);
+    keys().KeyUp("D");
+    ASSERT_EQ(states->StateCheck(), Mode::Swimming);
     EXPECT_TRUE(body->isSwimming);
     EXPECT_FALSE(body->canRun);
-    keys().KeyDown("Space");
-    Play(1.0f);
+
+    // Left alone the swimmer sinks until the head goes under.
+    for (int i = 0; i < 300 && !zone->isUnder; ++i) Step(1.0f / 30.0f);
+    ASSERT_TRUE(zone->isUnder);
+    EXPECT_TRUE(refs->DiveSFX->isPlaying());
+    EXPECT_TRUE(refs->waterAmbience->isPlaying());
+    EXPECT_TRUE(murk->activeSelf());
+    Play(0.2f);
+    EXPECT_EQ(snapshot(), "Underwater");
+    float cutoff = 0;
+    zone->audioMixer->GetFloat("WaterLowPass", cutoff);
+    EXPECT_NEAR(cutoff, 650, 1) << "the 0.1 s blend is over";
+
+    keys().KeyDown("Space"); // up through the water and out
+    for (int i = 0; i < 300 && zone->isUnder; ++i) Step(1.0f / 30.0f);
+    ASSERT_FALSE(zone->isUnder);
+    EXPECT_TRUE(refs->EmergeSFX->isPlaying());
+    EXPECT_FALSE(refs->waterAmbience->isPlaying());
+    EXPECT_EQ(snapshot(), "Normal");
+    keys().KeyDown("D");
+    for (int i = 0; i < 300 && states->StateCheck() == Mode::Swimming; ++i) Step(1.0f / 30.0f);
     keys().KeyUp("Space");
-    EXPECT_GT(Feet().y, 0.5f); // holding jump rises through the water
-    states->ChangeState(OrsolinClone::PlayerStates::States::Normal);
-    EXPECT_FALSE(body->isSwimming);
-    Play(1.5f);
+    EXPECT_EQ(states->StateCheck(), Mode::Normal);
+    EXPECT_FALSE(murk->activeSelf());
+    Play(1.0f);
+    keys().KeyUp("D");
+    Play(1.0f);
     EXPECT_TRUE(capsule->isGrounded());
-    EXPECT_NEAR(Feet().y, 0.02f, 0.03f);
+    EXPECT_GT(Feet().x, 7.1f) << "out over the east rim";
+    EXPECT_NEAR(Feet().y, 0, 0.05f);
     EXPECT_EQ(health->healthMeter, 100);
+    EXPECT_EQ(log.Count(nh::LogLevel::Error), 0);
 }
 
 TEST_F(PlayerInHouseTest, PlayCapturesTheCursorForMouseLookAndThePauseMenuFreesIt) {

@@ -193,7 +193,7 @@ TEST_F(RevolverInHouseTest, SixAimedRoundsFellTheTrainingTargetWhichDiesOnceAndE
     GameObject* torso = GameObject::Find("TargetTorso");
     ASSERT_NE(torso, nullptr);
     const Vector3 chest = torso->transform().position();
-    StandAndFace({chest.x - 1.4f, 0.05f, chest.z}, chest);
+    StandAndFace({chest.x - 1.4f, 0.05f, chest.z + 0.85f}, chest); // on the floor beside the pool
     PlayFrames(2);
     Click(1, Centre()); // "Zoom": the sights come up
     Play(0.6f);

@@ -183,7 +183,7 @@ TEST_F(SaveAndLoadInHouseTest, AHouseSavedJustBeforeQuittingLoadsIntoTheSameHous
     GameObject* tv = GameObject::Find("KitchenTelevision");
     ASSERT_NE(tv, nullptr);
     const Vector3 screen = tv->transform().position();
-    StandAndFace({screen.x - 2.0f, 0.05f, screen.z}, screen);
+    StandAndFace({screen.x - 2.0f, 0.05f, screen.z - 1.0f}, screen); // beside the pool
     keys().MouseButton(1, true);
     Step(Frame);
     keys().MouseButton(1, false);

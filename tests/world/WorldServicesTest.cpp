@@ -17,10 +17,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "player/PlayerStates.h"
 #include "tests/support/WorldFixture.h"
-#include "world/LightRoom.h"
 #include "world/PhysicsAudioMoving.h"
 #include "world/PlayerTVLook.h"
-#include "world/SwimZoneTrigger.h"
+#include "world/lights/LightRoom.h"
+#include "world/water/SwimZoneTrigger.h"
 
 namespace {
 

@@ -1,9 +1,12 @@
-#include "world/SwimZoneTrigger.h"
+#include "world/water/SwimZoneTrigger.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/hub/Message.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/base/Log.h"
 #include "engine/base/Mathf.h"
 #include "engine/base/StaticResets.h"
 #include "engine/object/GameObject.h"
@@ -15,6 +18,7 @@
 #include "player/pReferences.h"
 
 NH_STATIC_RESTORE(SwimZoneTrigger, Game, SwimZoneTrigger::touchedSwimZones);
+NH_STATIC_RESTORE(SwimZoneTriggerBody, Game, SwimZoneTrigger::bodyZones);
 
 NH_REGISTER(SwimZoneTrigger, "SwimZoneTrigger")
     .Field("pStates", &SwimZoneTrigger::pStates)
@@ -22,6 +26,9 @@ NH_REGISTER(SwimZoneTrigger, "SwimZoneTrigger")
     .Field("r", &SwimZoneTrigger::r)
     .Field("isUnder", &SwimZoneTrigger::isUnder)
     .Field("ActivateWhenSwimming", &SwimZoneTrigger::ActivateWhenSwimming)
+    .Field("audioMixer", &SwimZoneTrigger::audioMixer)
+    .Field("underwaterSnapshot", &SwimZoneTrigger::underwaterSnapshot)
+    .Field("normalSnapshot", &SwimZoneTrigger::normalSnapshot)
     .Op("ForceExit", &SwimZoneTrigger::ForceExit);
 
 namespace {
@@ -63,6 +70,12 @@ void SwimZoneTrigger::Awake() {
         if (!fps)
             if (OrsolinClone::pReferences* refs = r.Get()) fps = refs->firstPersonController;
     }
+    if (audioMixer)
+        for (const auto& [key, snapshot] :
+             {std::pair{"underwaterSnapshot", &underwaterSnapshot}, std::pair{"normalSnapshot", &normalSnapshot}})
+            if (!audioMixer->FindSnapshot(*snapshot))
+                nh::Log::Error("SwimZoneTrigger on ", gameObject().name(), ": ", key, " \"", *snapshot,
+                               "\" is no snapshot of the mixer \"", audioMixer->name(), "\"");
     setSFX();
 }
 
@@ -84,28 +97,38 @@ void SwimZoneTrigger::OnTriggerStay(nh::Collider& other) {
     const bool isHead = body.CompareTag("Head");
     if (!isBody && !isHead) return;
     PlayerStates* states = pStates.Get();
+    const bool inCutscene = states && states->StateCheck() == Mode::Cutscene;
+    if (isBody && !bodyInside_) {
+        bodyZones.emplace_back(this);
+        bodyInside_ = true;
+    }
     if (isBody && states) {
-        const Mode mode = states->StateCheck();
-        if (mode != Mode::Swimming && mode != Mode::Cutscene) states->ChangeState(Mode::Swimming);
-        if (mode == Mode::Cutscene) ForceExit();
+        if (inCutscene)
+            ForceExit();
+        else if (states->StateCheck() != Mode::Swimming)
+            states->ChangeState(Mode::Swimming);
     }
     if (isHead && !addedToList) {
         touchedSwimZones.emplace_back(this);
         addedToList = true;
     }
-    if (isHead && !isUnder && !HeadUnder() && Message::isUnderwaterEvent.HasHandlers()) {
-        setSFX();
-        const OrsolinClone::pReferences* refs = r.Get();
-        if (nh::AudioSource* ambience = refs ? refs->waterAmbience.Get() : nullptr) ambience->Play();
-        if (nh::AudioSource* dive = refs ? refs->DiveSFX.Get() : nullptr) dive->Play();
-        if (nh::AudioSource* swim = refs ? refs->swimmingSFX.Get() : nullptr) {
-            swim->volume = 0.0f;
-            swim->Play();
-        }
-        Message::isUnderwaterEvent.Raise(true);
-        isUnder = true;
-        SetObjectsActive(ActivateWhenSwimming, true);
+    // A cut-scene has surfaced the player: the head dives again once it is over.
+    if (isHead && !inCutscene && !isUnder && !HeadUnder() && Message::isUnderwaterEvent.HasHandlers()) Dive();
+}
+
+void SwimZoneTrigger::Dive() {
+    BlendTo(underwaterSnapshot, DiveBlendSeconds);
+    setSFX();
+    const OrsolinClone::pReferences* refs = r.Get();
+    if (nh::AudioSource* ambience = refs ? refs->waterAmbience.Get() : nullptr) ambience->Play();
+    if (nh::AudioSource* dive = refs ? refs->DiveSFX.Get() : nullptr) dive->Play();
+    if (nh::AudioSource* swim = refs ? refs->swimmingSFX.Get() : nullptr) {
+        swim->volume = 0.0f;
+        swim->Play();
     }
+    Message::isUnderwaterEvent.Raise(true);
+    isUnder = true;
+    SetObjectsActive(ActivateWhenSwimming, true);
 }
 
 // The swimming sound follows the movement while this zone holds the player under.
@@ -125,20 +148,29 @@ void SwimZoneTrigger::OnTriggerExit(nh::Collider& other) {
     nh::GameObject& body = other.gameObject();
     if (body.CompareTag("Head")) {
         if (addedToList) LeaveList();
-        if (!isUnder) return;
-        if (HeadHeld()) {
-            // Another zone still holds the head: it surfaces the player later, and this zone can dive
-            // again next time.
-            isUnder = false;
-            if (SwimZoneTrigger* holder = touchedSwimZones.back().Get()) holder->isUnder = true;
-        } else if (Message::isUnderwaterEvent.HasHandlers()) {
-            Surface(true);
+        if (isUnder) {
+            if (HeadHeld()) {
+                // Another zone still holds the head: it surfaces the player later, and this zone can
+                // dive again next time.
+                isUnder = false;
+                if (SwimZoneTrigger* holder = touchedSwimZones.back().Get()) holder->isUnder = true;
+            } else if (Message::isUnderwaterEvent.HasHandlers()) {
+                Message::isUnderwaterEvent.Raise(false);
+                Surface();
+            }
         }
+        // The body went first in this step and waited for the head.
+        if (!HeadHeld() && !BodyHeld()) LeaveWater();
         return;
     }
     if (!body.CompareTag("Player")) return;
+    LeaveBodyList();
+    if (!HeadHeld()) LeaveWater();
+}
+
+void SwimZoneTrigger::LeaveWater() {
     PlayerStates* states = pStates.Get();
-    if (!states || states->StateCheck() != Mode::Swimming || HeadHeld()) return;
+    if (!states || states->StateCheck() != Mode::Swimming) return;
     states->ChangeState(Mode::Normal);
     if (OrsolinClone::FirstPersonController* controller = fps.Get()) {
         controller->currentGravity = nh::Vector3::zero();
@@ -148,7 +180,23 @@ void SwimZoneTrigger::OnTriggerExit(nh::Collider& other) {
     SetObjectsActive(ActivateWhenSwimming, false);
 }
 
+void SwimZoneTrigger::LeaveBodyList() {
+    auto& zones = bodyZones;
+    zones.erase(std::remove_if(zones.begin(), zones.end(),
+                               [this](const nh::Ref<SwimZoneTrigger>& z) { return !z || z.Get() == this; }),
+                zones.end());
+    bodyInside_ = false;
+}
+
+bool SwimZoneTrigger::BodyHeld() {
+    auto& zones = bodyZones;
+    zones.erase(std::remove_if(zones.begin(), zones.end(), [](const nh::Ref<SwimZoneTrigger>& z) { return !z; }),
+                zones.end());
+    return !zones.empty();
+}
+
 void SwimZoneTrigger::OnDisable() {
+    if (bodyInside_) LeaveBodyList();
     if (!addedToList) return;
     LeaveList();
     if (isUnder && HeadHeld()) {
@@ -165,8 +213,7 @@ void SwimZoneTrigger::LeaveList() {
     addedToList = false;
 }
 
-void SwimZoneTrigger::Surface(bool raise) {
-    if (raise) Message::isUnderwaterEvent.Raise(false);
+void SwimZoneTrigger::Surface() {
     isUnder = false;
     const OrsolinClone::pReferences* refs = r.Get();
     if (nh::AudioSource* emerge = refs ? refs->EmergeSFX.Get() : nullptr) emerge->Play();
@@ -174,10 +221,21 @@ void SwimZoneTrigger::Surface(bool raise) {
         swim->Stop();
         swim->volume = 0.0f;
     }
+    BlendTo(normalSnapshot, SurfaceBlendSeconds);
     if (nh::AudioSource* ambience = refs ? refs->waterAmbience.Get() : nullptr) ambience->Stop();
 }
 
 void SwimZoneTrigger::ForceExit() {
+    // Overlapping zones dive once: the one that holds the player under surfaces them.
+    SwimZoneTrigger* under = isUnder ? this : nullptr;
+    for (const nh::Ref<SwimZoneTrigger>& zone : touchedSwimZones)
+        if (SwimZoneTrigger* z = zone.Get(); !under && z && z->isUnder) under = z;
+    if (!under) return;
     Message::isUnderwaterEvent.Raise(false);
-    Surface(false);
+    under->Surface();
+}
+
+void SwimZoneTrigger::BlendTo(const std::string& snapshot, float seconds) const {
+    if (!audioMixer) return;
+    if (nh::AudioMixerSnapshot* target = audioMixer->FindSnapshot(snapshot)) target->TransitionTo(seconds);
 }
