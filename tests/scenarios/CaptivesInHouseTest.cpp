@@ -171,6 +171,9 @@ protected:
         if (!graph || !ada) return {};
         player->transform().SetPosition(playerAt);
         body->mouseLook.characterTargetRot = Quaternion::Euler(0, 180, 0);
+        // The run-down is the subject: Ada is not let reach the safe zone's shelter first, whatever the
+        // timing of the house around her.
+        if (GameObject* zone = GameObject::Find("CaptivesSafeZone")) zone->SetActive(false);
         ada->originalCage->VictimFree();
         killer->transform().SetPosition({-1.0f, 0, 3.8f});
         killer->transform().SetRotation(Quaternion::Euler(0, 0, 0));
