@@ -52,7 +52,10 @@ NH_REGISTER(GrainFilter, "GrainFilter")
     .Base<CameraFilter>()
     .Field("intensity", &GrainFilter::intensity)
     .Field("size", &GrainFilter::size);
-NH_REGISTER(ColorLookupFilter, "ColorLookupFilter").Base<CameraFilter>().Field("amount", &ColorLookupFilter::amount);
+NH_REGISTER(ColorLookupFilter, "ColorLookupFilter")
+    .Base<CameraFilter>()
+    .Field("lookup", &ColorLookupFilter::lookup)
+    .Field("amount", &ColorLookupFilter::amount);
 NH_REGISTER(OldTvScreenFilter, "OldTvScreenFilter")
     .Base<CameraFilter>()
     .Field("screenSaturation", &OldTvScreenFilter::screenSaturation)

@@ -80,6 +80,24 @@ TEST_F(WindowRenderTest, GammaFilterBrightensThePicture) {
     EXPECT_NEAR(image->GetPixel(10, 10).r, 0.71f, 0.04f); // 0.5 ^ (1 / 2)
 }
 
+TEST_F(WindowRenderTest, OldTelevisionWithoutColourTurnsThePictureGrey) {
+    auto image = Draw([&] {
+        Camera& camera = Make("Camera").AddComponent<Camera>();
+        camera.clearFlags = CameraClearFlags::SolidColor;
+        camera.backgroundColor = {1, 0, 0, 1};
+        camera.gameObject().AddComponent<OldTvScreenFilter>().screenSaturation = 0;
+        camera.gameObject().AddComponent<OldTvTubeFilter>().scanlineCount = 0;
+        camera.gameObject().AddComponent<NtscCrtFilter>().VideoMode = 5;
+        StepFrames(1);
+    });
+    if (!skipped_.empty()) GTEST_SKIP() << skipped_;
+    ASSERT_TRUE(image);
+    const Color grey = image->GetPixel(80, 60);
+    EXPECT_NEAR(grey.r, grey.g, 0.05f);
+    EXPECT_NEAR(grey.g, grey.b, 0.05f);
+    EXPECT_GT(grey.r, 0.1f); // red's brightness, not black
+}
+
 TEST_F(WindowRenderTest, FogTurnsFarSurfacesToTheFogColour) {
     auto image = Draw([&] {
         Camera& camera = Make("Camera").AddComponent<Camera>();
