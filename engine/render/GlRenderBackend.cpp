@@ -296,9 +296,11 @@ void main() { vec4 c = texture(_MainTex, uv); float n = rand(floor(uv * _ScreenS
   outColor = vec4(c.rgb + n * _Intensity, c.a); })"},
         {"Filters/ColorLookup", R"(uniform sampler2D _LutTex; uniform float _Amount;
 void main() { vec4 c = texture(_MainTex, uv); vec2 size = vec2(textureSize(_LutTex, 0)); vec3 mapped;
-  if (size.y <= 1.0) { mapped = vec3(texture(_LutTex, vec2(c.r, 0.5)).r, texture(_LutTex, vec2(c.g, 0.5)).g, texture(_LutTex, vec2(c.b, 0.5)).b); }
-  else { float n = size.y; float b = floor(c.b * (n - 1.0) + 0.5);
-    vec2 p = vec2((b * n + c.r * (n - 1.0) + 0.5) / size.x, (c.g * (n - 1.0) + 0.5) / n); mapped = texture(_LutTex, p).rgb; }
+  vec3 k = clamp(c.rgb, 0.0, 1.0);
+  if (size.y <= 1.0) { vec3 u = (k * (size.x - 1.0) + 0.5) / size.x;
+    mapped = vec3(textureLod(_LutTex, vec2(u.r, 0.5), 0.0).r, textureLod(_LutTex, vec2(u.g, 0.5), 0.0).g, textureLod(_LutTex, vec2(u.b, 0.5), 0.0).b); }
+  else { float n = size.y; float b = floor(k.b * (n - 1.0) + 0.5);
+    vec2 p = vec2((b * n + k.r * (n - 1.0) + 0.5) / size.x, (k.g * (n - 1.0) + 0.5) / n); mapped = textureLod(_LutTex, p, 0.0).rgb; }
   outColor = vec4(mix(c.rgb, mapped, _Amount), c.a); })"},
         {"Filters/OldTvScreen",
          R"(uniform float _Saturation; uniform float _Aberration; uniform float _Noise; uniform float _Static;
