@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/input/MobileController.h"
 #include "core/save/SaveFile.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
@@ -130,6 +131,33 @@ TEST_F(PhotoModeInHouseTest, ThePhotoKeyFreezesTheGameFliesTheCameraAndGivesTheG
     EXPECT_TRUE(GameObject::Find("ControlsHint"));
     Play(0.3f);
     EXPECT_GT(Time::time(), gameTime) << "the game runs again";
+}
+
+// The touch overlay: its camera button appears once photo mode is unlocked and enters it, the photo layout's
+// picture button shoots and its exit button leaves.
+TEST_F(PhotoModeInHouseTest, OnATouchScreenTheOverlaysButtonsEnterShootAndLeave) {
+    SaveFile::GetAchievementFile().Save(PhotoModeManager::PiecesFoundKey, 3);
+    LoadHouseInEnglish();
+    Play(8.0f);
+    auto* modes = GameObject::Find("Player")->GetComponent<PlayerStates>();
+    auto tap = [&](int finger, Vector2 at) {
+        keys().TouchDown(finger, at);
+        PlayFrames(2);
+        keys().TouchUp(finger, at);
+        PlayFrames(2);
+    };
+    tap(1, {640, 360}); // the first touch reveals the overlay
+    ASSERT_TRUE(MobileController::isTouchControls);
+    tap(2, {1080, 640});
+    EXPECT_EQ(modes->StateCheck(), PlayerStates::States::PhotoMode);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0);
+    log.Clear();
+    tap(3, {1160, 130});
+    EXPECT_TRUE(log.Contains("Unlock achievement, try to get Data Smile"));
+    EXPECT_EQ(modes->StateCheck(), PlayerStates::States::PhotoMode) << "the picture button does not leave";
+    tap(4, {80, 640});
+    EXPECT_EQ(modes->StateCheck(), PlayerStates::States::Normal);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1);
 }
 
 } // namespace
