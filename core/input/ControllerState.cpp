@@ -187,7 +187,8 @@ void ControllerState::SetControllerCurrent(nh::ControllerType kind) {
     case nh::ControllerType::Keyboard:
     case nh::ControllerType::Mouse:
         if (hints) keyboardControls->SetActive(true);
-        if ((!pStates || !PlayerMayMouseLook()) && input) {
+        // Photo mode's camera looks with the mouse and its own switch frees the cursor for the interface.
+        if ((!pStates || !PlayerMayMouseLook()) && !PhotoModeOwnsMaps() && input) {
             input->SetCursorLockMode(nh::CursorLockMode::None);
             input->SetCursorVisible(true);
         }

@@ -7,8 +7,10 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CameraFilter.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "flow/photo/CameraPiece.h"
 #include "flow/photo/PhotoCameraController.h"
@@ -105,6 +107,8 @@ TEST_F(PhotoModeInHouseTest, ThePhotoKeyFreezesTheGameFliesTheCameraAndGivesTheG
     EXPECT_TRUE(lens->isActiveAndEnabled());
     EXPECT_TRUE(photo->UIHolder->activeSelf());
     EXPECT_FALSE(GameObject::Find("ControlsHint")) << "the game's prompts are out of the picture";
+    Play(0.2f);
+    EXPECT_EQ(InputSystem::Of(world()).cursorLockMode(), CursorLockMode::Locked) << "the mouse turns the camera";
 
     const float gameTime = Time::time();
     const Vector3 eyes = lens->transform().position();
@@ -115,6 +119,16 @@ TEST_F(PhotoModeInHouseTest, ThePhotoKeyFreezesTheGameFliesTheCameraAndGivesTheG
     const float flown = (lens->transform().position() - eyes).magnitude();
     EXPECT_GT(flown, 2.0f) << "the camera flies on real time";
     EXPECT_LE((lens->transform().position() - player->transform().position()).magnitude(), 8.5f);
+    Press("Left Alt"); // the mouse on the interface, then back on the camera: the first control is selected
+    EXPECT_EQ(InputSystem::Of(world()).cursorLockMode(), CursorLockMode::None);
+    Press("Left Alt");
+    GameObject* selected = EventSystem::Of(world()).currentSelectedGameObject();
+    ASSERT_EQ(selected, photo->FirstSelectedUI.Get());
+    keys().KeyDown("A");
+    Play(0.5f);
+    keys().KeyUp("A");
+    EXPECT_EQ(EventSystem::Of(world()).currentSelectedGameObject(), selected);
+    EXPECT_FLOAT_EQ(photo->oldTvScreen->screenSaturation, 1) << "strafing leaves the selected slider alone";
 
     log.Clear();
     Press("Enter");
