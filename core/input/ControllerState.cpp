@@ -113,7 +113,8 @@ void ControllerState::ControllerTypeCheck() {
     if (seen != Controller) {
         SetControllerCurrent(seen);
         Message::Input::ControllerSwapEvent.Raise(seen);
-        if (seen != nh::ControllerType::Joystick) DefaultMaps();
+        // Photo mode keeps its own categories through a change of device, as DetermineMaps does.
+        if (seen != nh::ControllerType::Joystick && !PhotoModeOwnsMaps()) DefaultMaps();
     }
     DetermineMaps();
 }
@@ -138,10 +139,14 @@ void ControllerState::MenuMaps() {
     player->SetMapsEnabled(true, Tags::MenuMaps);
 }
 
+bool ControllerState::PhotoModeOwnsMaps() {
+    return !MobileController::isTouchControls && PhotoModeControl::ActiveIn(world());
+}
+
 void ControllerState::DetermineMaps() {
     // Photo mode owns the categories while it runs with a pad or keys; a world without photo mode never
     // gets here.
-    if (!MobileController::isTouchControls && PhotoModeControl::ActiveIn(world())) return;
+    if (PhotoModeOwnsMaps()) return;
     if (const auto* mode = dynamic_cast<const InputPlayerMode*>(pStates.Get()))
         if (mode->CurrentMode() == PlayerMode::Normal) uiToggle = false;
     if (uiToggle && Controller == nh::ControllerType::Joystick)
@@ -182,7 +187,8 @@ void ControllerState::SetControllerCurrent(nh::ControllerType kind) {
     case nh::ControllerType::Keyboard:
     case nh::ControllerType::Mouse:
         if (hints) keyboardControls->SetActive(true);
-        if ((!pStates || !PlayerMayMouseLook()) && input) {
+        // Photo mode's camera looks with the mouse and its own switch frees the cursor for the interface.
+        if ((!pStates || !PlayerMayMouseLook()) && !PhotoModeOwnsMaps() && input) {
             input->SetCursorLockMode(nh::CursorLockMode::None);
             input->SetCursorVisible(true);
         }

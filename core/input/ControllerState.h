@@ -55,6 +55,8 @@ public:
     void DefaultMaps();
     void MenuMaps();
     void DetermineMaps();
+    // While photo mode runs with a pad or keys it switches the categories itself.
+    bool PhotoModeOwnsMaps();
     void ControllerTypeCheck();
     void UiOn(nh::GameObject* selected);
     void UiOffCheck(OrsolinClone::PlayerMode mode);

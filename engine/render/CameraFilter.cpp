@@ -52,7 +52,31 @@ NH_REGISTER(GrainFilter, "GrainFilter")
     .Base<CameraFilter>()
     .Field("intensity", &GrainFilter::intensity)
     .Field("size", &GrainFilter::size);
-NH_REGISTER(ColorLookupFilter, "ColorLookupFilter").Base<CameraFilter>().Field("amount", &ColorLookupFilter::amount);
+NH_REGISTER(ColorLookupFilter, "ColorLookupFilter")
+    .Base<CameraFilter>()
+    .Field("lookup", &ColorLookupFilter::lookup)
+    .Field("amount", &ColorLookupFilter::amount);
+NH_REGISTER(OldTvScreenFilter, "OldTvScreenFilter")
+    .Base<CameraFilter>()
+    .Field("screenSaturation", &OldTvScreenFilter::screenSaturation)
+    .Field("chromaticAberrationMagnetude", &OldTvScreenFilter::chromaticAberrationMagnetude)
+    .Field("noiseMagnetude", &OldTvScreenFilter::noiseMagnetude)
+    .Field("staticMagnetude", &OldTvScreenFilter::staticMagnetude)
+    .Field("staticVertical", &OldTvScreenFilter::staticVertical);
+NH_REGISTER(OldTvTubeFilter, "OldTvTubeFilter")
+    .Base<CameraFilter>()
+    .Field("scanlineCount", &OldTvTubeFilter::scanlineCount)
+    .Field("radialDistortion", &OldTvTubeFilter::radialDistortion);
+NH_REGISTER(NtscCrtFilter, "NtscCrtFilter")
+    .Base<CameraFilter>()
+    .Field("VideoMode", &NtscCrtFilter::VideoMode)
+    .Field("DisplaySizeX", &NtscCrtFilter::DisplaySizeX)
+    .Field("DisplaySizeY", &NtscCrtFilter::DisplaySizeY)
+    .Field("StretchToDisplay", &NtscCrtFilter::StretchToDisplay)
+    .Field("Curvature", &NtscCrtFilter::Curvature)
+    .Field("EnableRollingFlicker", &NtscCrtFilter::EnableRollingFlicker)
+    .Field("RFNoise", &NtscCrtFilter::RFNoise)
+    .Field("LumaSharpen", &NtscCrtFilter::LumaSharpen);
 
 Material& CameraFilter::filterMaterial() {
     if (!material_) material_ = std::make_shared<Material>(shaderName());
@@ -170,6 +194,30 @@ void GrainFilter::Prepare(Material& material, int, int) {
 void ColorLookupFilter::Prepare(Material& material, int, int) {
     material.SetTexture("_LutTex", lookup);
     material.SetFloat("_Amount", Mathf::Clamp01(amount));
+}
+
+void OldTvScreenFilter::Prepare(Material& material, int, int) {
+    material.SetFloat("_Saturation", Mathf::Clamp01(screenSaturation));
+    material.SetFloat("_Aberration", std::max(0.0f, chromaticAberrationMagnetude));
+    material.SetFloat("_Noise", Mathf::Clamp01(noiseMagnetude));
+    material.SetFloat("_Static", Mathf::Clamp01(staticMagnetude));
+    material.SetFloat("_StaticVertical", staticVertical);
+}
+
+void OldTvTubeFilter::Prepare(Material& material, int, int) {
+    material.SetInt("_ScanLines", std::clamp(scanlineCount, 0, 4096));
+    material.SetFloat("_RadialDistortion", radialDistortion);
+}
+
+void NtscCrtFilter::Prepare(Material& material, int, int) {
+    material.SetInt("_VideoMode", VideoMode);
+    material.SetVector("_DisplaySize", {float(std::clamp(DisplaySizeX, 1, 8192)),
+                                        float(std::clamp(DisplaySizeY, 1, 8192)), 0.0f, 0.0f});
+    material.SetInt("_Stretch", StretchToDisplay ? 1 : 0);
+    material.SetFloat("_Curvature", std::max(0.0f, Curvature));
+    material.SetInt("_RollingFlicker", EnableRollingFlicker ? 1 : 0);
+    material.SetFloat("_RFNoise", Mathf::Clamp01(RFNoise));
+    material.SetFloat("_LumaSharpen", std::max(0.0f, LumaSharpen));
 }
 
 } // namespace nh

@@ -167,4 +167,53 @@ protected:
     void Prepare(Material& material, int width, int height) override;
 };
 
+// An old television's screen: faded colour, colour channels split towards the edges, snow, and a band
+// of static rolling over the picture at `staticVertical` (0 bottom .. 1 top).
+class OldTvScreenFilter : public CameraFilter {
+public:
+    float screenSaturation = 1.0f;             // 0 grey .. 1 full colour
+    float chromaticAberrationMagnetude = 0.0f; // pixels the red and blue channels part at the edges
+    float noiseMagnetude = 0.0f;               // 0 .. 1 snow over the picture
+    float staticMagnetude = 0.0f;              // 0 .. 1 strength of the static band
+    float staticVertical = 0.5f;
+    const char* shaderName() const override { return "Filters/OldTvScreen"; }
+
+protected:
+    void Prepare(Material& material, int width, int height) override;
+};
+
+// An old television's glass: `scanlineCount` dark lines over the height (0: none) and a barrel
+// distortion of `radialDistortion` (0: flat).
+class OldTvTubeFilter : public CameraFilter {
+public:
+    int scanlineCount = 0;
+    float radialDistortion = 0.0f;
+    const char* shaderName() const override { return "Filters/OldTvTube"; }
+
+protected:
+    void Prepare(Material& material, int width, int height) override;
+};
+
+// A picture sent to a cathode-ray set as a broadcast signal: drawn at the display's resolution of
+// DisplaySizeX by DisplaySizeY pixels, its colour smeared along the lines by the composite signal
+// (VideoMode 0; other modes carry clean colour), on a glass of `Curvature`, with a flicker bar rolling
+// up the screen when EnableRollingFlicker is set and `RFNoise` of aerial snow. Without
+// StretchToDisplay the picture keeps the display's 2:1 proportion inside black bars.
+class NtscCrtFilter : public CameraFilter {
+public:
+    static constexpr int CompositeVideo = 0;
+    int VideoMode = CompositeVideo;
+    int DisplaySizeX = 960;
+    int DisplaySizeY = 480;
+    bool StretchToDisplay = true;
+    float Curvature = 0.0f;
+    bool EnableRollingFlicker = false;
+    float RFNoise = 0.0f;
+    float LumaSharpen = 0.0f; // 0: as it is; higher sharpens the brightness against its neighbours
+    const char* shaderName() const override { return "Filters/NtscCrt"; }
+
+protected:
+    void Prepare(Material& material, int width, int height) override;
+};
+
 } // namespace nh

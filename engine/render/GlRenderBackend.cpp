@@ -296,10 +296,47 @@ void main() { vec4 c = texture(_MainTex, uv); float n = rand(floor(uv * _ScreenS
   outColor = vec4(c.rgb + n * _Intensity, c.a); })"},
         {"Filters/ColorLookup", R"(uniform sampler2D _LutTex; uniform float _Amount;
 void main() { vec4 c = texture(_MainTex, uv); vec2 size = vec2(textureSize(_LutTex, 0)); vec3 mapped;
-  if (size.y <= 1.0) { mapped = vec3(texture(_LutTex, vec2(c.r, 0.5)).r, texture(_LutTex, vec2(c.g, 0.5)).g, texture(_LutTex, vec2(c.b, 0.5)).b); }
-  else { float n = size.y; float b = floor(c.b * (n - 1.0) + 0.5);
-    vec2 p = vec2((b * n + c.r * (n - 1.0) + 0.5) / size.x, (c.g * (n - 1.0) + 0.5) / n); mapped = texture(_LutTex, p).rgb; }
+  vec3 k = clamp(c.rgb, 0.0, 1.0);
+  if (size.y <= 1.0) { vec3 u = (k * (size.x - 1.0) + 0.5) / size.x;
+    mapped = vec3(textureLod(_LutTex, vec2(u.r, 0.5), 0.0).r, textureLod(_LutTex, vec2(u.g, 0.5), 0.0).g, textureLod(_LutTex, vec2(u.b, 0.5), 0.0).b); }
+  else { float n = size.y; float b = floor(k.b * (n - 1.0) + 0.5);
+    vec2 p = vec2((b * n + k.r * (n - 1.0) + 0.5) / size.x, (k.g * (n - 1.0) + 0.5) / n); mapped = textureLod(_LutTex, p, 0.0).rgb; }
   outColor = vec4(mix(c.rgb, mapped, _Amount), c.a); })"},
+        {"Filters/OldTvScreen",
+         R"(uniform float _Saturation; uniform float _Aberration; uniform float _Noise; uniform float _Static;
+uniform float _StaticVertical;
+void main() { vec2 shift = (uv - 0.5) * 2.0 * _Aberration / _ScreenSize;
+  vec3 c = vec3(texture(_MainTex, uv + shift).r, texture(_MainTex, uv).g, texture(_MainTex, uv - shift).b);
+  c = mix(vec3(dot(c, vec3(0.299, 0.587, 0.114))), c, _Saturation);
+  float snow = rand(floor(uv * _ScreenSize) + fract(_Time) * 117.0);
+  c = mix(c, vec3(snow), _Noise * 0.5);
+  float band = 1.0 - smoothstep(0.0, 0.06, abs(uv.y - _StaticVertical));
+  c = mix(c, vec3(rand(vec2(floor(uv.y * _ScreenSize.y), fract(_Time) * 53.0))), band * _Static);
+  outColor = vec4(c, 1.0); })"},
+        {"Filters/OldTvTube", R"(uniform int _ScanLines; uniform float _RadialDistortion;
+void main() { vec2 cc = uv - 0.5; vec2 p = uv + cc * dot(cc, cc) * _RadialDistortion;
+  if (p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0) { outColor = vec4(0.0, 0.0, 0.0, 1.0); return; }
+  vec3 c = texture(_MainTex, p).rgb;
+  if (_ScanLines > 0) c *= 0.75 + 0.25 * sin(p.y * float(_ScanLines) * 6.28318);
+  outColor = vec4(c, 1.0); })"},
+        {"Filters/NtscCrt",
+         R"(uniform int _VideoMode; uniform vec4 _DisplaySize; uniform int _Stretch; uniform float _Curvature;
+uniform int _RollingFlicker; uniform float _RFNoise; uniform float _LumaSharpen;
+void main() { vec2 p = uv;
+  if (_Stretch == 0) { float want = _DisplaySize.x / _DisplaySize.y, have = _ScreenSize.x / _ScreenSize.y;
+    if (have > want) p.x = (p.x - 0.5) * have / want + 0.5; else p.y = (p.y - 0.5) * want / have + 0.5; }
+  vec2 cc = p - 0.5; p += cc * dot(cc, cc) * _Curvature;
+  if (p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0) { outColor = vec4(0.0, 0.0, 0.0, 1.0); return; }
+  vec2 cell = 1.0 / _DisplaySize.xy; vec2 q = (floor(p / cell) + 0.5) * cell;
+  vec3 c = texture(_MainTex, q).rgb;
+  vec3 around = 0.5 * (texture(_MainTex, q + vec2(cell.x, 0.0)).rgb + texture(_MainTex, q - vec2(cell.x, 0.0)).rgb);
+  if (_VideoMode == 0) { float y = dot(c, vec3(0.299, 0.587, 0.114)); vec3 bleed = mix(c, around, 0.6);
+    c = vec3(y) + (bleed - vec3(dot(bleed, vec3(0.299, 0.587, 0.114)))); }
+  c += (c - around) * _LumaSharpen * 0.5;
+  c *= 0.85 + 0.15 * sin(p.y * _DisplaySize.y * 3.14159);
+  if (_RollingFlicker == 1) c *= 0.92 + 0.08 * sin((p.y + _Time * 0.25) * 6.28318);
+  c = mix(c, vec3(rand(q * 731.0 + fract(_Time) * 97.0)), _RFNoise * 0.4);
+  outColor = vec4(clamp(c, 0.0, 1.0), 1.0); })"},
     };
     return bodies;
 }

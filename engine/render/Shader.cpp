@@ -41,6 +41,10 @@ struct Catalogue {
              "_rgb1R", "_rgb1G", "_rgb1B", "_rgb2R", "_rgb2G", "_rgb2B", "_LumaSharpen"});
         add("Filters/Grain", {"_Intensity", "_Size"});
         add("Filters/ColorLookup", {"_LutTex", "_Amount"});
+        add("Filters/OldTvScreen", {"_Saturation", "_Aberration", "_Noise", "_Static", "_StaticVertical"});
+        add("Filters/OldTvTube", {"_ScanLines", "_RadialDistortion"});
+        add("Filters/NtscCrt",
+            {"_VideoMode", "_DisplaySize", "_Stretch", "_Curvature", "_RollingFlicker", "_RFNoise", "_LumaSharpen"});
     }
 };
 

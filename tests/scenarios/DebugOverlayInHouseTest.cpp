@@ -10,6 +10,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
+#include "flow/photo/PhotoModeManager.h"
 #include "interactables/RevolverInteractable.h"
 #include "player/PlayerStates.h"
 #include "player/fpsHealth.h"
@@ -101,6 +102,21 @@ TEST_F(DebugOverlayInHouseTest, ThePanelsTextsLeaveTheHudsTextsClear) {
     Press("Tab");
     ASSERT_EQ(states->StateCheck(), States::Inventory);
     EXPECT_EQ(overlaps(), std::vector<std::string>{});
+}
+
+TEST_F(DebugOverlayInHouseTest, ItsButtonsTakeAMouseClickAndOneUnlocksPhotoMode) {
+    nh::UiSystem::Of(world()).SetScreenSize({1280, 720});
+    Chord("Page Up");
+    ASSERT_NE(PhotoModeManager::instance.Get(), nullptr);
+    EXPECT_FALSE(PhotoModeManager::instance->isUnlocked);
+    keys().MouseMove({860, 525}); // the middle of "Unlock photo mode", right under the language buttons
+    PlayFrames(1);
+    keys().MouseButton(0, true);
+    PlayFrames(1);
+    keys().MouseButton(0, false);
+    PlayFrames(1);
+    EXPECT_TRUE(PhotoModeManager::instance->isUnlocked);
+    EXPECT_EQ(SaveFile::GetAchievementFile().Load(PhotoModeManager::PiecesFoundKey, 0), 3);
 }
 
 TEST_F(DebugOverlayInHouseTest, GodModeIgnoresEvenAKillingBlow) {

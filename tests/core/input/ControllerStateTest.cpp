@@ -222,6 +222,9 @@ TEST_F(ControllerStateTest, ActivePhotoModeOwnsTheCategoriesWhileTouchIsOff) {
     input.player().SetMapsEnabled(true, "PhotoMode");
     StepFrames(2);
     EXPECT_EQ(Enabled(), "PhotoMode");
+    Frame([&] { inject().MouseButton(0, true); });
+    Frame([&] { inject().KeyDown("Space"); });
+    EXPECT_EQ(Enabled(), "PhotoMode") << "a change of device in photo mode leaves its categories alone";
 
     photo.photoModeActive = false;
     Step();

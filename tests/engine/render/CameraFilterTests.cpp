@@ -118,6 +118,30 @@ TEST_F(CameraFilterTest, CrtAndColourPrecisionNameTheirShaderValues) {
     EXPECT_EQ(p.GetInt("_usePalette"), 0);
 }
 
+TEST_F(CameraFilterTest, OldTelevisionAndBroadcastCrtHoldTheirValuesInRange) {
+    GameObject& go = camera->gameObject();
+    auto& screen = go.AddComponent<OldTvScreenFilter>();
+    screen.screenSaturation = 1.5f;
+    screen.noiseMagnetude = -1;
+    auto& tube = go.AddComponent<OldTvTubeFilter>();
+    tube.scanlineCount = -20;
+    auto& crt = go.AddComponent<NtscCrtFilter>();
+    crt.DisplaySizeX = 1440;
+    crt.DisplaySizeY = 0; // a display of no lines is drawn as one
+    crt.StretchToDisplay = false;
+    crt.RFNoise = 3;
+    const CameraView& view = View();
+    ASSERT_EQ(view.filters.size(), 3u);
+    const Material& s = *view.filters[0].material;
+    EXPECT_FLOAT_EQ(s.GetFloat("_Saturation"), 1);
+    EXPECT_FLOAT_EQ(s.GetFloat("_Noise"), 0);
+    EXPECT_EQ(view.filters[1].material->GetInt("_ScanLines"), 0);
+    const Material& c = *view.filters[2].material;
+    EXPECT_EQ(c.GetVector("_DisplaySize"), (Vector4{1440, 1, 0, 0}));
+    EXPECT_EQ(c.GetInt("_Stretch"), 0);
+    EXPECT_FLOAT_EQ(c.GetFloat("_RFNoise"), 1);
+}
+
 TEST_F(CameraFilterTest, RenderScaleShrinksScreenCamerasOnly) {
     RenderSystem::Of(World::Current()).SetRenderScale(0.5f);
     auto& texCamera = Make("ToTexture").AddComponent<Camera>();

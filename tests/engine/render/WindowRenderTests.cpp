@@ -80,6 +80,46 @@ TEST_F(WindowRenderTest, GammaFilterBrightensThePicture) {
     EXPECT_NEAR(image->GetPixel(10, 10).r, 0.71f, 0.04f); // 0.5 ^ (1 / 2)
 }
 
+TEST_F(WindowRenderTest, OldTelevisionWithoutColourTurnsThePictureGrey) {
+    auto image = Draw([&] {
+        Camera& camera = Make("Camera").AddComponent<Camera>();
+        camera.clearFlags = CameraClearFlags::SolidColor;
+        camera.backgroundColor = {1, 0, 0, 1};
+        camera.gameObject().AddComponent<OldTvScreenFilter>().screenSaturation = 0;
+        camera.gameObject().AddComponent<OldTvTubeFilter>().scanlineCount = 0;
+        camera.gameObject().AddComponent<NtscCrtFilter>().VideoMode = 5;
+        StepFrames(1);
+    });
+    if (!skipped_.empty()) GTEST_SKIP() << skipped_;
+    ASSERT_TRUE(image);
+    const Color grey = image->GetPixel(80, 60);
+    EXPECT_NEAR(grey.r, grey.g, 0.05f);
+    EXPECT_NEAR(grey.g, grey.b, 0.05f);
+    EXPECT_GT(grey.r, 0.1f); // red's brightness, not black
+}
+
+// The strip is read at its texels' centres, at full detail and within its ends: black and white map to the first
+// and last texel, never to a blend with the other end of a repeating strip.
+TEST_F(WindowRenderTest, ColourLookupMapsTheEndsOfItsStripToItsEndTexels) {
+    for (const Color background : {Color::black(), Color::white()}) {
+        auto image = Draw([&] {
+            Camera& camera = Make("Camera").AddComponent<Camera>();
+            camera.clearFlags = CameraClearFlags::SolidColor;
+            camera.backgroundColor = background;
+            auto strip = std::make_shared<Texture2D>(256, 1); // dark red up to a pale blue
+            for (int x = 0; x < 256; ++x) strip->SetPixel(x, 0, Color{0.2f, 0, x / 255.0f, 1});
+            strip->SetPixel(255, 0, Color{0.2f, 0, 1, 1});
+            strip->Apply();
+            strip->mipMaps = true;
+            camera.gameObject().AddComponent<ColorLookupFilter>().lookup = strip;
+            StepFrames(1);
+        });
+        if (!skipped_.empty()) GTEST_SKIP() << skipped_;
+        ASSERT_TRUE(image);
+        EXPECT_NEAR(image->GetPixel(80, 60).b, background.b, 0.03f);
+    }
+}
+
 TEST_F(WindowRenderTest, FogTurnsFarSurfacesToTheFogColour) {
     auto image = Draw([&] {
         Camera& camera = Make("Camera").AddComponent<Camera>();
