@@ -47,9 +47,6 @@ const std::map<std::string, std::string>& Unplaced() {
                    "defaults, over the player's own; the settings screens that use it are not built yet"},
         {"SaveConfigSetting", "stores nothing by design (the settings menu writes \"Config\"); kept so graphs that "
                               "name it load, and it warns when run"},
-        {"ControllerUIHandler",
-         "selects a menu page's element afresh for the pad; the house's one menu page, the "
-         "alarm clock's, uses UISetSelectable for its back-up, the pause pages are not built yet"},
         {"UIHeaderSelectables", "the tab headers of the settings and save-slot pages, which are not built yet"},
         {"UpdateUIHeaders", "the tab headers of the settings and save-slot pages, which are not built yet"},
         {"UIHighlightCheck", "marks the inventory ring's document-view and menu buttons, which come with the "
