@@ -37,11 +37,7 @@ void UISetSelectable::OnEnable() {
 
 void UISetSelectable::GoToDefault() {
     nh::GameObject* pick = nullptr;
-    // A first choice that cannot be pressed (an empty document entry, a slot without a save) would
-    // leave the pad on a dead element: the fallback is taken instead.
-    nh::GameObject* first = OnEnableDefault.Get();
-    const nh::Selectable* firstSelectable = first ? first->GetComponent<nh::Selectable>() : nullptr;
-    if (first && first->activeInHierarchy() && (!firstSelectable || firstSelectable->IsInteractable()))
+    if (nh::GameObject* first = OnEnableDefault.Get(); first && first->activeInHierarchy())
         pick = first;
     else
         pick = BackUpOnEnableDefault.Get();

@@ -24,8 +24,7 @@ protected:
     void OnEnable() override;
 };
 
-// A page's default element, with a fallback for when the first choice is hidden or cannot be pressed;
-// announced on the hub
+// A page's default element, with a fallback for when the first choice is hidden; announced on the hub
 // so that the controller glyphs and the pad navigation start there.
 class UISetSelectable : public nh::Component {
 public:

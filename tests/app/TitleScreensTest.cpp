@@ -1,6 +1,6 @@
-// The title menu drawn in a window, from recorded mouse input: the title, its slot menu with a saved game and the
-// document reader opened from its documents. Each screen is written as a PNG; with NH_TITLE_SCREENSHOTS=DIR set
-// they are kept in DIR to be looked at.
+// The title menu drawn in a window, from recorded mouse input: the title, its new-game page, its slot menu with a
+// saved game and the document reader opened from its documents. Each screen is written as a PNG; with
+// NH_TITLE_SCREENSHOTS=DIR set they are kept in DIR to be looked at.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -108,6 +108,8 @@ TEST_P(TitleScreens, AreDrawnInTheWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Menus, TitleScreens,
                          ::testing::Values(Screen{"title", {}},
+                                           // "New game", then Hard
+                                           Screen{"new-game", {{640, 428}, {768, 428}}},
                                            // "Load game"
                                            Screen{"slot-menu", {{640, 364}}},
                                            // "Documents", then the letter

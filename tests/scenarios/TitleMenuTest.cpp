@@ -119,8 +119,9 @@ const MenuCase MenuCases[] = {
     {"title", "NewGameButton", "TitleNewGame"},
     {"new game", "DifficultyMedium", "DifficultyDescription"},
     {"slot menu", "LoadSlot0Load", "HouseLoad"},
-    {"slot menu without saves", "LoadBack", "TitleMain"},
-    {"document viewer", "BackFromDocuments", "TitleMain"},
+    // A first choice that cannot be pressed is still where the selection starts: confirming it does nothing.
+    {"slot menu without saves", "LoadSlot0Load", "TitleLoad"},
+    {"document viewer", "DocumentEntry0", "DocumentViewer"},
     {"pause", "ResumeButton", "Normal", true},
     {"game over", "RetryButton", "House"},
 };

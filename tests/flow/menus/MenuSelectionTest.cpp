@@ -55,7 +55,6 @@ TEST_F(MenuSelectionTest, ShowingAPageSelectsItsDefaultOrItsBackUp) {
         bool first, firstShown, backUp, setOnEnable;
         const char* selected;  // after the page is shown
         const char* announced; // what the hub heard, in order
-        bool firstPressable = true;
     };
     const Case cases[] = {
         {"first choice shown", true, true, true, true, "Resume", "none,Resume"},
@@ -63,7 +62,6 @@ TEST_F(MenuSelectionTest, ShowingAPageSelectsItsDefaultOrItsBackUp) {
         {"no first choice", false, false, true, true, "Settings", "none,Settings"},
         {"neither set", false, false, false, true, "Previous", ""},
         {"not on enable", true, true, true, false, "Previous", ""},
-        {"first choice cannot be pressed", true, true, true, true, "Settings", "none,Settings", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,7 +76,6 @@ TEST_F(MenuSelectionTest, ShowingAPageSelectsItsDefaultOrItsBackUp) {
         Button& resume = MakeButton("Resume");
         Button& settings = MakeButton("Settings");
         resume.gameObject().SetActive(c.firstShown);
-        resume.SetInteractable(c.firstPressable);
         auto& chooser = page->AddComponent<UISetSelectable>();
         if (c.first) chooser.OnEnableDefault = &resume.gameObject();
         if (c.backUp) chooser.BackUpOnEnableDefault = &settings.gameObject();
