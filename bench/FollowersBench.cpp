@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/GameData.h"
 #include "bench/AllocationCounter.h"
+#include "bench/ShippedScene.h"
 #include "characters/followers/FollowerSystem.h"
 #include "characters/victims/Cage.h"
 #include "characters/victims/VictimBindData.h"
@@ -31,10 +31,7 @@ struct House {
 
     bool Load() {
         Log::SetEnabled(false);
-        std::string start;
-        if (!GameData::Connect(world, GameData::AssetsRoot(), start, error) ||
-            !world.LoadSceneNow("House", LoadSceneMode::Single, &error))
-            return false;
+        if (!LoadShippedScene(world, "House", error)) return false;
         if (GameObject* killer = GameObject::Find("Killer")) killer->SetActive(false);
         GameObject* player = GameObject::Find("Player");
         followers = player ? player->GetComponent<FollowerSystem>() : nullptr;

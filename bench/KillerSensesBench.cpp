@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/GameData.h"
 #include "bench/AllocationCounter.h"
+#include "bench/ShippedScene.h"
 #include "characters/KillerSightTasks.h"
 #include "characters/LightDetectCast.h"
 #include "characters/SightDetectable.h"
@@ -36,10 +36,7 @@ struct House {
 
     bool Load() {
         Log::SetEnabled(false);
-        std::string start;
-        if (!GameData::Connect(world, GameData::AssetsRoot(), start, error) ||
-            !world.LoadSceneNow("House", LoadSceneMode::Single, &error))
-            return false;
+        if (!LoadShippedScene(world, "House", error)) return false;
         player = GameObject::Find("Player");
         killer = GameObject::Find("Killer");
         if (!player || !killer) return (error = "no player or killer in the house"), false;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/GameData.h"
 #include "bench/AllocationCounter.h"
+#include "bench/ShippedScene.h"
 #include "characters/Health.h"
 #include "engine/base/Log.h"
 #include "engine/base/Mathf.h"
@@ -30,9 +30,8 @@ void Shot(::benchmark::State& state) {
     const bool atTarget = state.range(0) != 1;
     Log::SetEnabled(false);
     World world;
-    std::string start, error;
-    if (!GameData::Connect(world, GameData::AssetsRoot(), start, error) ||
-        !world.LoadSceneNow("House", LoadSceneMode::Single, &error)) {
+    std::string error;
+    if (!LoadShippedScene(world, "House", error)) {
         state.SkipWithError(error.c_str());
         return;
     }

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/GameData.h"
 #include "bench/AllocationCounter.h"
+#include "bench/ShippedScene.h"
 #include "characters/killer/VictimSightTasks.h"
 #include "characters/victims/Cage.h"
 #include "characters/victims/VictimBindData.h"
@@ -35,10 +35,7 @@ struct House {
 
     bool Load() {
         Log::SetEnabled(false);
-        std::string start;
-        if (!GameData::Connect(world, GameData::AssetsRoot(), start, error) ||
-            !world.LoadSceneNow("House", LoadSceneMode::Single, &error))
-            return false;
+        if (!LoadShippedScene(world, "House", error)) return false;
         killer = GameObject::Find("Killer");
         VictimCreator* creator = VictimCreator::Instance.Get();
         if (!killer || !creator) return (error = "no killer or captives in the house"), false;

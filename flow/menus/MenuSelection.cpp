@@ -59,14 +59,18 @@ NH_REGISTER(UIHeaderSelectables, "UIHeaderSelectables")
 void UIHeaderSelectables::UpdateUpDownSelectables(nh::Selectable* up, nh::Selectable* down) {
     UpSelect = up;
     DownSelect = down;
-    for (const nh::Ref<nh::Selectable>& ref : headers) {
-        nh::Selectable* header = ref.Get();
+    for (size_t i = 0; i < headers.size(); ++i) {
+        nh::Selectable* header = headers[i].Get();
         if (!header) continue;
         nh::Navigation navigation = header->navigation;
         navigation.mode = nh::NavigationMode::Explicit;
         navigation.wrapAround = false;
         navigation.selectOnUp = up;
         navigation.selectOnDown = down;
+        // Explicit navigation goes nowhere it is not told: along the row, each header leads to its
+        // neighbours unless the scene named others.
+        if (!navigation.selectOnLeft.Get() && i > 0) navigation.selectOnLeft = headers[i - 1];
+        if (!navigation.selectOnRight.Get() && i + 1 < headers.size()) navigation.selectOnRight = headers[i + 1];
         header->navigation = navigation;
     }
 }

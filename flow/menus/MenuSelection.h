@@ -39,7 +39,8 @@ protected:
     void OnEnable() override;
 };
 
-// A row of tab headers whose up and down lead into whichever page is shown below them.
+// A row of tab headers, in their left-to-right order, whose up and down lead into whichever page is
+// shown below them.
 class UIHeaderSelectables : public nh::Component {
 public:
     std::vector<nh::Ref<nh::Selectable>> headers;

@@ -6,6 +6,7 @@
 #include "core/language/LanguageController.h"
 #include "core/save/SaveFile.h"
 #include "engine/base/Log.h"
+#include "engine/base/StaticResets.h"
 #include "engine/graph/TaskRegistry.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/SceneManager.h"
@@ -18,6 +19,9 @@
 using Tessoral::Tools::Language::LanguageController;
 
 namespace GraphTasks {
+
+NH_STATIC_RESTORE(SaveFileUiRefresh, Game, SaveFileUiRefresh::Save0, SaveFileUiRefresh::Save1, SaveFileUiRefresh::Save2,
+                  SaveFileUiRefresh::Save0Diff, SaveFileUiRefresh::Save1Diff, SaveFileUiRefresh::Save2Diff);
 
 namespace {
 

@@ -1,20 +1,17 @@
 #include "flow/menus/TitleMenu.h"
 
-#include <filesystem>
+#include <string>
 
 #include "core/save/SaveFile.h"
 #include "core/tables/Tags.h"
 #include "engine/base/Log.h"
 #include "engine/base/StaticResets.h"
-#include "engine/data/Instantiate.h"
-#include "engine/data/Resources.h"
 #include "engine/graph/GraphOwner.h"
 #include "engine/graph/TaskRegistry.h"
 #include "engine/input/InputPlayer.h"
 #include "engine/input/InputSystem.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/SceneManager.h"
-#include "engine/object/Transform.h"
 #include "engine/object/World.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/time/Scheduler.h"
@@ -25,11 +22,6 @@
 NH_STATIC_RESTORE(TitleMenu, Session, TitleMenu::NewGameAtOnce);
 
 NH_REGISTER(TitleMenu, "TitleMenu").Field("newGame", &TitleMenu::newGame).Op("LoadSlot", &TitleMenu::LoadSlot);
-
-NH_REGISTER(SettingsMenuOpener, "SettingsMenuOpener")
-    .Field("templateName", &SettingsMenuOpener::templateName)
-    .Field("parent", &SettingsMenuOpener::parent)
-    .Op("Open", &SettingsMenuOpener::Open);
 
 void TitleMenu::Start() {
     nh::InputSystem& input = nh::InputSystem::Of(world());
@@ -69,22 +61,6 @@ nh::Routine TitleMenu::LoadRequest() {
     nh::Scheduler::KillAll();
     SavingManager::CheckPoint = 2;
     nh::SceneManager::LoadScene(SavingManager::LoadSceneBuildIndex, nh::LoadSceneMode::Single);
-}
-
-void SettingsMenuOpener::Open() {
-    if (nh::GameObject* shown = page_.Get()) {
-        shown->SetActive(true);
-        return;
-    }
-    const std::filesystem::path file =
-        std::filesystem::path(nh::Resources::Root()) / "templates" / (templateName + ".template.json");
-    std::error_code code;
-    if (!std::filesystem::exists(file, code)) {
-        nh::Log::Warning("The settings menu is not in this build (", file.string(), " is missing)");
-        return;
-    }
-    nh::GameObject* under = parent.Get() ? parent.Get() : &gameObject();
-    page_ = nh::InstantiateTemplate(templateName, &under->transform());
 }
 
 namespace GraphTasks {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "engine/graph/Task.h"
@@ -9,9 +8,8 @@
 #include "engine/time/Routine.h"
 
 namespace nh {
-class GameObject;
 class GraphOwner;
-} // namespace nh
+}
 
 // The title menu that the start-up leads to. Its pages (new game, load, documents) and their buttons
 // are scene data, switched by the menu's graph; this component frees the cursor and gives the menu
@@ -36,20 +34,6 @@ protected:
 private:
     nh::Routine LoadRequest();
     nh::RoutineHandle loadRequest_;
-};
-
-// Opens the settings page, a template of its own, under `parent` (this object when unset): built the
-// first time, shown again after. A build without the template logs a warning and opens nothing.
-class SettingsMenuOpener : public nh::Component {
-public:
-    std::string templateName = "SettingsMenu";
-    nh::Ref<nh::GameObject> parent;
-
-    void Open();
-    nh::GameObject* page() const { return page_.Get(); }
-
-private:
-    nh::Ref<nh::GameObject> page_;
 };
 
 namespace GraphTasks {

@@ -29,6 +29,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "flow/hud/MetersStealth.h"
+#include "flow/menus/SaveSlotMenuTasks.h"
 #include "interactables/AlarmClockSet.h"
 #include "interactables/Destructable.h"
 #include "interactables/Document.h"
@@ -292,7 +293,18 @@ void SavingManager::SaveHeader() {
     std::snprintf(savedAt, sizeof savedAt, "%02d/%02d/%04d %02d:%02d:%02d", now.month, now.day, now.year, now.hour,
                   now.minute, now.second);
     file.Save("SavedAt", std::string(savedAt));
-    file.Save("SaveName", SaveLabel(now.year, now.month, now.day, playTime));
+    const std::string label = SaveLabel(now.year, now.month, now.day, playTime);
+    const std::string difficulty(DifficultyLevelName(DifficultyManager::CurrentDifficulty));
+    // The slot menu's copies of this slot's label and difficulty, by the slot last chosen here.
+    using GraphTasks::SaveFileUiRefresh;
+    std::string* labels[] = {&SaveFileUiRefresh::Save0, &SaveFileUiRefresh::Save1, &SaveFileUiRefresh::Save2};
+    std::string* difficulties[] = {&SaveFileUiRefresh::Save0Diff, &SaveFileUiRefresh::Save1Diff,
+                                   &SaveFileUiRefresh::Save2Diff};
+    if (currentFile >= 0 && currentFile < 3) {
+        *labels[currentFile] = label;
+        *difficulties[currentFile] = difficulty;
+    }
+    file.Save("SaveName", label);
     file.Save("ReadDocuments", readDocuments);
     file.Save("ElapsedTime", std::floor(playTime));
     file.Save("LockPickHealth", OrsolinClone::PickLock::savedLockpickHealth);
@@ -305,7 +317,7 @@ void SavingManager::SaveHeader() {
     file.Save("CrouchingPlayer", controller && controller->isCrouching);
     OrsolinClone::PoisonGas* gas = refs ? refs->poisonGas.Get() : nullptr;
     file.Save("PlayerInVent", gas && gas->insideVent);
-    file.Save("DifficultyLevel", std::string(DifficultyLevelName(DifficultyManager::CurrentDifficulty)));
+    file.Save("DifficultyLevel", difficulty);
     file.Save("newDocumentSave", newDocumentSave);
     nh::GraphOwner* baby = BabyFSM.Get();
     file.Save("BabyActive", baby && baby->isRunning());

@@ -166,7 +166,9 @@ void SavingManager::SaveBearTraps() {
     for (const auto& entry : savedSafeBearTraps) {
         nh::GameObject* trap = entry.Get();
         SafeBearTrapInteractable* safe = trap ? trap->GetComponent<SafeBearTrapInteractable>() : nullptr;
-        if (!safe) continue;
+        // A trap that has caught the killer is spent (it lets go and fades away): no record, or a load
+        // would hand it back as a fresh trap.
+        if (!safe || safe->caughtKiller) continue;
         savedSafeBearTrapsData.push_back(
             {safe->isSetUp, trap->transform().position(), trap->transform().parent(), Carries(inventory, safe)});
     }

@@ -21,6 +21,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
 #include "engine/store/KeyValueFile.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Slider.h"
@@ -87,6 +88,8 @@ std::string UpdatePlayerSettings::OnInit() {
     FillSlider(musicAudio, SaveKeys::musicAudio, Apply::musicAudio);
     FillSlider(jumpscareAudio, SaveKeys::jumpscareAudio, Apply::jumpscareAudio);
     FillSlider(compressionAudio, SaveKeys::compressionAudio, Apply::compressionAudio);
+    resolutionApplied = Config().Load<int>(SaveKeys::resolution, ConfigDefaults::freshResolution);
+    fullScreenApplied = Config().Load<bool>(SaveKeys::fullScreen, ConfigDefaults::freshFullScreen);
     return {};
 }
 
@@ -94,6 +97,7 @@ void UpdatePlayerSettings::OnExecute() {
     nh::KeyValueFile& config = Config();
     nh::RenderSystem::Of(nh::World::Current()).SetQualityLevel(config.Load<int>(SaveKeys::quality, Apply::quality));
     ApplyTouchLayout();
+    ApplyScreenMode();
     Message::Ui::ResolutionChangeEvent.Raise();
     ApplyFramePacing();
     ApplyMotionBlurAndMeters(motionblur.value().Get(), stealth.value().Get());
@@ -129,6 +133,17 @@ void UpdatePlayerSettings::ApplyFramePacing() {
     nh::QualitySettings::SetVSyncCount(Config().Load<bool>(SaveKeys::vSync, Apply::vSync) ? 0 : 1);
     const int limit = LoadConfigIndex(Config(), SaveKeys::frameLimit, Apply::frameLimit, SaveKeys::frameLimits.size());
     nh::Application::SetTargetFrameRate(SaveKeys::frameLimits[size_t(limit)]);
+}
+
+void UpdatePlayerSettings::ApplyScreenMode() {
+    const int resolution = Config().Load<int>(SaveKeys::resolution, ConfigDefaults::freshResolution);
+    const bool fullScreen = Config().Load<bool>(SaveKeys::fullScreen, ConfigDefaults::freshFullScreen);
+    if (resolution == resolutionApplied && fullScreen == fullScreenApplied) return;
+    resolutionApplied = resolution;
+    fullScreenApplied = fullScreen;
+    const ResolutionEntry& size = Resolutions[size_t(
+        LoadConfigIndex(Config(), SaveKeys::resolution, ConfigDefaults::freshResolution, Resolutions.size()))];
+    nh::Screen::SetResolution(size.width, size.height, fullScreen);
 }
 
 void UpdatePlayerSettings::ApplyOptions() {

@@ -56,6 +56,10 @@ public:
     bool textureStretchingCached = false;
     nh::Ref<nh::GameObject> player;
     nh::Ref<OrsolinClone::FirstPersonController> firstPersonController;
+    // The screen mode the file asked for when the task started: a change made in the menu since is
+    // applied to the window; the start-up mode is left to the platform.
+    int resolutionApplied = -1;
+    bool fullScreenApplied = false;
     // How often the renderers were walked for the stretch value (it is costly: only on a change).
     int stretchUpdates = 0;
 
@@ -67,6 +71,7 @@ protected:
 
 private:
     void ApplyFramePacing();
+    void ApplyScreenMode();
     void ApplyOptions();
     void ApplyLook();
     void ApplyMixer();

@@ -47,8 +47,8 @@ const std::map<std::string, std::string>& Unplaced() {
                    "defaults, over the player's own; the settings screens that use it are not built yet"},
         {"SaveConfigSetting", "stores nothing by design (the settings menu writes \"Config\"); kept so graphs that "
                               "name it load, and it warns when run"},
-        {"UIHeaderSelectables", "the tab headers of the settings and save-slot pages, which are not built yet"},
-        {"UpdateUIHeaders", "the tab headers of the settings and save-slot pages, which are not built yet"},
+        {"UpdateNewGameSelection", "the title menu's new-game button that an unlock flag gates; the title menu that "
+                                   "shows it comes with the start-up scene's menus"},
         {"UIHighlightCheck", "marks the inventory ring's document-view and menu buttons, which come with the "
                              "documents viewer and the pause menu screens"},
         {"DamageDealtCheck", "the retreat when hurt; nothing raises the damage it listens for until the melee weapon"},

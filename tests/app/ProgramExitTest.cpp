@@ -17,6 +17,7 @@
 #include "app/DataFolderGuard.h"
 #include "app/GameData.h"
 #include "app/QuitSignals.h"
+#include "engine/base/Vector3.h"
 #include "engine/store/KeyValueFile.h"
 #include "engine/store/StoreFileSystem.h"
 #include "engine/store/StoreFormat.h"
@@ -311,6 +312,48 @@ TEST_F(ProgramExit, AFullDataFolderIsReportedAtStartNamingTheFolder) {
     for (const auto& entry : fs::directory_iterator(folder))
         EXPECT_EQ(entry.path().filename().string().find(".write-check"), std::string::npos)
             << "the check leaves nothing behind";
+}
+
+// The player saves with the hot key and quits a second later, before the save's delayed write; started
+// again, the game loads that save with the other hot key: the house comes back as it was saved (saved
+// again after the load, the slot holds the same place, and the play time goes on).
+TEST_F(ProgramExit, ASaveMadeJustBeforeQuittingIsLoadedByTheNextRun) {
+    const auto recording = [&](const char* name, const std::string& lines) {
+        const fs::path file = root / name;
+        std::ofstream(file) << R"({"format":"nighthouse-input","version":1,"seed":1,"scene":"House"})"
+                            << "\n"
+                            << R"({"frame":1,"dt":0.0333333})"
+                            << "\n"
+                            << lines;
+        return file.string();
+    };
+    const auto press = [](int frame, const char* key) {
+        return R"({"frame":)" + std::to_string(frame) + R"(,"events":[{"type":"KeyDown","element":")" + key +
+               R"("}]})" + "\n" + R"({"frame":)" + std::to_string(frame + 1) +
+               R"(,"events":[{"type":"KeyUp","element":")" + key + R"("}]})" + "\n";
+    };
+    // Walk forward for a second, save, quit a second later.
+    const std::string walkAndSave =
+        recording("walk-and-save.jsonl", std::string(R"({"frame":5,"events":[{"type":"KeyDown","element":"W"}]})") +
+                                             "\n" + R"({"frame":35,"events":[{"type":"KeyUp","element":"W"}]})" + "\n" +
+                                             press(45, "F9") + R"({"frames":75})" + "\n");
+    ProgramRun first({"--headless", "--keep-log", "--data-dir", data().string(), "--replay", walkAndSave}, {});
+    ASSERT_EQ(ExitCode(first.Finish()), 0) << first.output();
+    ASSERT_TRUE(fs::exists(data() / "SaveFile")) << "quitting wrote the waiting save\n" << first.output();
+    KeyValueFile before(Settings("SaveFile"));
+    const Vector3 saved = before.Load("PlayerPosition", Vector3{});
+    const double played = before.Load("ElapsedTime", -1.0);
+    EXPECT_GT(Vector3::Distance(saved, {0, 0, -1.5f}), 0.5f) << "the player had walked from the spawn";
+
+    // Load, then save again and quit.
+    const std::string loadAndSave =
+        recording("load-and-save.jsonl", press(10, "F10") + press(70, "F9") + R"({"frames":100})" + "\n");
+    ProgramRun second({"--headless", "--keep-log", "--data-dir", data().string(), "--replay", loadAndSave}, {});
+    ASSERT_EQ(ExitCode(second.Finish()), 0) << second.output();
+    EXPECT_NE(second.output().find("Loading the saved game from 'SaveFile'"), std::string::npos) << second.output();
+    KeyValueFile again(Settings("SaveFile"));
+    EXPECT_LT(Vector3::Distance(again.Load("PlayerPosition", Vector3{}), saved), 0.1f);
+    EXPECT_GE(again.Load("ElapsedTime", 0.0), played) << "play time goes on from the saved time";
 }
 
 } // namespace

@@ -266,7 +266,11 @@ TEST_F(PlayerStatesTest, MenuKeyOpensAndClosesThePauseMenuGraphSendingMenuOffTwi
     Press("Escape");
     EXPECT_EQ(states->StateCheck(), PlayerStates::States::Normal);
     EXPECT_FALSE(panel->activeSelf());
-    EXPECT_EQ(menuEvents.events, (std::vector<std::string>{"MenuOn", "MenuOff", "MenuOff"}));
+    // The pause graph also tells the settings page to close whenever it closes; only the menu's own events count.
+    std::vector<std::string> menuSwitches;
+    for (const std::string& event : menuEvents.events)
+        if (event.rfind("Menu", 0) == 0) menuSwitches.push_back(event);
+    EXPECT_EQ(menuSwitches, (std::vector<std::string>{"MenuOn", "MenuOff", "MenuOff"}));
     EXPECT_TRUE(body->mouseLook.LockCursor);
     EXPECT_TRUE(body->canMove);
 }

@@ -282,5 +282,31 @@ TEST_F(FollowersInHouseTest, HidingLeavesTheFollowersWaitingWhereTheyStand) {
     EXPECT_LT(Flat(ada->transform().position(), waited), 0.6f) << "it waits instead of making for the hall";
 }
 
+// A captive sent to a spot off the walkable floor (a mistaken command or stopper) finishes its walk at
+// once and rests in it with no way out; the graphs' watchdog sees it and lets it wait for a command.
+TEST_F(FollowersInHouseTest, ACaptiveSentWhereNoFloorLeadsIsLetGoByTheWatchdogTwentySecondsLater) {
+    EnterHouse();
+    AdaFollows();
+    GraphOwner* graph = ada->GetComponent<GraphOwner>();
+    ASSERT_NE(graph, nullptr);
+    ada->GoTherePosition = {40, 0, 40};
+    followers->RemoveFollowerObject(&ada->gameObject());
+    ada->TryToChangeState(VictimStates::MovingToPoint);
+    Play(19.0f);
+    EXPECT_EQ(graph->currentStateName(), "MovingToPoint") << "stuck on its way";
+    EXPECT_EQ(ada->GetCurrentState(), VictimStates::MovingToPoint);
+    EXPECT_TRUE(log.Contains("Victim_Ada blackboard variables: ")) << "what its graph held is in the log";
+    EXPECT_TRUE(log.Contains("Victim_Ada MovingToPoint Stuck: 15"));
+    EXPECT_FALSE(log.Contains("was stuck"));
+    Play(1.5f);
+    EXPECT_TRUE(log.Contains("Victim_Ada MovingToPoint was stuck, but we reset. "));
+    EXPECT_EQ(graph->currentStateName(), "Stay");
+    EXPECT_EQ(ada->GetCurrentState(), VictimStates::Idle);
+    player->transform().SetPosition(ada->transform().position() + Vector3{0, 0, -1.6f});
+    Play(0.3f);
+    EXPECT_EQ(CommandLookingAt(*ada), "T FOLLOW ME") << "it answers the player again";
+    EXPECT_EQ(ada->GetCurrentState(), VictimStates::Follow);
+}
+
 } // namespace
 } // namespace nh::test

@@ -16,7 +16,7 @@
 #include "player/Flashlight.h"
 #include "player/PlayerStates.h"
 #include "player/fpsHealth.h"
-#include "tests/scenarios/HouseScenario.h"
+#include "tests/scenarios/KillerScenario.h"
 
 namespace nh::test {
 namespace {
@@ -27,58 +27,22 @@ using OrsolinClone::PlayerStates;
 // What the killer does to the house in the shipped data: the bed the player hides under in the utility
 // room, the captives' cells and the meat hook north of the study, its scream, the lights going out when the
 // player dies.
-class KillerActionsInHouseTest : public HouseScenario {
+class KillerActionsInHouseTest : public KillerScenario {
 protected:
     void Enter() {
-        withKiller = true;
-        LoadHouse();
-        player = GameObject::Find("Player");
-        killer = GameObject::Find("Killer");
-        ASSERT_TRUE(player && killer);
-        sight = player->GetComponent<Detectable::SightDetectable>();
+        EnterHouse();
+        if (HasFatalFailure()) return;
         states = player->GetComponent<PlayerStates>();
-        graph = killer->GetComponent<GraphOwner>();
-        controller = killer->GetComponent<NavigationController>();
-        ASSERT_TRUE(sight && states && graph && controller);
-        Play(0.3f);
-    }
-    Blackboard& board() { return *graph->activeBlackboard(); }
-    std::string State() const {
-        const std::string name = graph->currentStateName();
-        return name == "Prowl" || name.rfind("Patrol", 0) == 0 ? "Patrol" : name;
-    }
-    bool PlayUntil(const std::function<bool()>& done, float seconds) {
-        for (float t = 0; t < seconds; t += Frame) {
-            Step(Frame);
-            if (done()) return true;
-        }
-        return false;
+        ASSERT_NE(states, nullptr);
     }
     // The killer set down at `feet`, its round starting there with a long wait.
-    void KillerAt(Vector3 feet) {
-        Transform& pose = world().CreateObject("KillerFirstPoint").transform();
-        pose.SetPosition(feet);
-        board().Set("PatrolPt0", Ref<Transform>(&pose));
-        board().Set("PatrolWait", 30.0f);
-        controller->WarpTo(pose, true);
-        graph->RestartGraph();
-    }
-    void PlayerGone() {
-        sight->canScanIllumination = false;
-        player->transform().SetPosition({40, 0, 40});
-        Step(Frame);
-    }
+    void KillerAt(Vector3 feet) { RestartKillerRound(feet, 0, 30); }
     VictimBindData* Captive(const char* name) {
         GameObject* object = GameObject::Find(name);
         return object ? object->GetComponent<VictimBindData>() : nullptr;
     }
 
-    GameObject* player = nullptr;
-    GameObject* killer = nullptr;
-    Detectable::SightDetectable* sight = nullptr;
     PlayerStates* states = nullptr;
-    GraphOwner* graph = nullptr;
-    NavigationController* controller = nullptr;
 };
 
 TEST_F(KillerActionsInHouseTest, ThePlayerHidingUnderTheBedIsPulledOutAndTheBedTurnedOver) {

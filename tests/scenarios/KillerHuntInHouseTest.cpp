@@ -17,7 +17,7 @@
 #include "player/Flashlight.h"
 #include "player/Inventory.h"
 #include "player/fpsHealth.h"
-#include "tests/scenarios/HouseScenario.h"
+#include "tests/scenarios/KillerScenario.h"
 
 namespace nh::test {
 namespace {
@@ -26,57 +26,11 @@ using Humanoid::Agent::NavigationController;
 
 // The killer's full hunt in the shipped house: the search agenda after it loses the player, the trap the
 // player sets in its path, the end of the hunt when the player dies.
-class KillerHuntInHouseTest : public HouseScenario {
+class KillerHuntInHouseTest : public KillerScenario {
 protected:
-    void Enter() {
-        withKiller = true;
-        LoadHouse();
-        player = GameObject::Find("Player");
-        killer = GameObject::Find("Killer");
-        ASSERT_TRUE(player && killer);
-        body = player->GetComponent<OrsolinClone::FirstPersonController>();
-        sight = player->GetComponent<Detectable::SightDetectable>();
-        graph = killer->GetComponent<GraphOwner>();
-        controller = killer->GetComponent<NavigationController>();
-        ASSERT_TRUE(body && sight && graph && controller);
-        Play(0.3f);
-    }
-    Blackboard& board() { return *graph->activeBlackboard(); }
-    std::string State() const {
-        const std::string name = graph->currentStateName();
-        return name == "Prowl" || name.rfind("Patrol", 0) == 0 ? "Patrol" : name;
-    }
-    bool PlayUntilState(const std::string& state, float seconds) {
-        for (float t = 0; t < seconds; t += Frame) {
-            Step(Frame);
-            if (State() == state) return true;
-        }
-        return false;
-    }
+    void Enter() { EnterHouse(); }
     // The killer set down at `feet`, its round starting at `first` with a long wait there.
-    void KillerAt(Vector3 feet, Vector3 first) {
-        Transform& pose = world().CreateObject("KillerFirstPoint").transform();
-        pose.SetPosition(first);
-        board().Set("PatrolPt0", Ref<Transform>(&pose));
-        board().Set("PatrolWait", 30.0f);
-        Transform& start = world().CreateObject("KillerStart").transform();
-        start.SetPosition(feet);
-        controller->WarpTo(start, true);
-        graph->RestartGraph();
-    }
-    // Out of the house, off its floor and unlit: nowhere the killer can see or walk to.
-    void PlayerGone() {
-        sight->canScanIllumination = false;
-        player->transform().SetPosition({40, 0, 40});
-        Step(Frame);
-    }
-
-    GameObject* player = nullptr;
-    GameObject* killer = nullptr;
-    OrsolinClone::FirstPersonController* body = nullptr;
-    Detectable::SightDetectable* sight = nullptr;
-    GraphOwner* graph = nullptr;
-    NavigationController* controller = nullptr;
+    void KillerAt(Vector3 feet, Vector3 first) { RestartKillerRound(feet, 0, 30, first); }
 };
 
 TEST_F(KillerHuntInHouseTest, HavingLostThePlayerTheKillerSearchesThreeRoomsInItsAgendaOrder) {

@@ -20,7 +20,7 @@
 #include "player/Flashlight.h"
 #include "player/Inventory.h"
 #include "player/fpsHealth.h"
-#include "tests/scenarios/HouseScenario.h"
+#include "tests/scenarios/KillerScenario.h"
 
 namespace nh::test {
 namespace {
@@ -31,59 +31,19 @@ using OrsolinClone::FirstPersonController;
 // The killer of the shipped house hunting by its graph: it is set down on its first patrol point in the
 // bedroom, facing east along the room, with its wait there stretched so that it stands still while the
 // player is placed in front of it, lit or in the dark.
-class KillerSensesInHouseTest : public HouseScenario {
+class KillerSensesInHouseTest : public KillerScenario {
 protected:
     ~KillerSensesInHouseTest() override { Tessoral::Tools::Language::LanguageController::Reset(); }
-    void Enter() {
-        withKiller = true;
-        LoadHouseInEnglish();
-        player = GameObject::Find("Player");
-        killer = GameObject::Find("Killer");
-        ASSERT_TRUE(player && killer);
-        body = player->GetComponent<FirstPersonController>();
-        health = player->GetComponent<OrsolinClone::fpsHealth>();
-        sight = player->GetComponent<Detectable::SightDetectable>();
-        graph = killer->GetComponent<GraphOwner>();
-        controller = killer->GetComponent<NavigationController>();
-        ASSERT_TRUE(body && health && sight && graph && controller);
-        Play(0.3f);
-    }
+    void Enter() { EnterHouse(true); }
     // The killer set down at `feet` looking along `yaw`, its round starting there with a long wait.
     void KillerAt(Vector3 feet, float yaw, float wait = 30) {
-        Transform& pose = world().CreateObject("KillerPose").transform();
-        pose.SetPositionAndRotation(feet, Quaternion::Euler({0, yaw, 0}));
-        Blackboard& board = *graph->activeBlackboard();
-        board.Set("PatrolPt0", Ref<Transform>(&pose));
-        board.Set("PatrolWait", wait);
-        controller->WarpTo(pose, true);
-        graph->RestartGraph();
+        RestartKillerRound(feet, yaw, wait);
         Play(0.5f);
     }
     // Every wall switch off, quietly.
     void AllLightsOff() {
         for (LightSwitch* s : FindObjectsOfType<LightSwitch>()) s->ToggleLightSwitch(false);
         Step(Frame);
-    }
-    // The player set down facing the killer.
-    void PlayerAt(Vector3 feet) {
-        player->transform().SetPosition(feet);
-        const Vector3 to = killer->transform().position() - feet;
-        player->transform().SetRotation(
-            Quaternion::Euler({0, std::atan2(to.x, to.z) * 180 / std::numbers::pi_v<float>, 0}));
-        Step(Frame);
-    }
-    // The innermost state: the round's own states ("Prowl", "Patrol0", "Patrol1"...) read as "Patrol".
-    std::string State() const {
-        const std::string name = graph->currentStateName();
-        return name == "Prowl" || name.rfind("Patrol", 0) == 0 ? "Patrol" : name;
-    }
-    // Plays until the killer's graph enters `state` (true) or the time runs out (false).
-    bool PlayUntilState(const std::string& state, float seconds) {
-        for (float t = 0; t < seconds; t += Frame) {
-            Step(Frame);
-            if (State() == state) return true;
-        }
-        return false;
     }
     // Plays `seconds`, noting every state the killer's graph passes through.
     std::vector<std::string> StatesOver(float seconds) {
@@ -100,14 +60,6 @@ protected:
         BedroomSwitch().StartToggle = true;
         BedroomSwitch().ToggleLightSwitch(true);
     }
-
-    GameObject* player = nullptr;
-    GameObject* killer = nullptr;
-    FirstPersonController* body = nullptr;
-    OrsolinClone::fpsHealth* health = nullptr;
-    Detectable::SightDetectable* sight = nullptr;
-    GraphOwner* graph = nullptr;
-    NavigationController* controller = nullptr;
 };
 
 TEST_F(KillerSensesInHouseTest, InALitRoomTheKillerSeesThePlayerChasesAtARunAndStrikes) {

@@ -20,7 +20,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "player/fpsHealth.h"
-#include "tests/scenarios/HouseScenario.h"
+#include "tests/scenarios/KillerScenario.h"
 
 namespace nh::test {
 namespace {
@@ -28,49 +28,24 @@ namespace {
 using Humanoid::Agent::NavigationController;
 
 // The killer of the shipped house swinging its cleaver at the player in the lit bedroom.
-class KillerStrikesInHouseTest : public HouseScenario {
+class KillerStrikesInHouseTest : public KillerScenario {
 protected:
     void Enter() {
-        withKiller = true;
-        LoadHouse();
-        player = GameObject::Find("Player");
-        killer = GameObject::Find("Killer");
-        ASSERT_TRUE(player && killer);
-        health = player->GetComponent<OrsolinClone::fpsHealth>();
-        graph = killer->GetComponent<GraphOwner>();
-        controller = killer->GetComponent<NavigationController>();
+        EnterHouse();
+        if (HasFatalFailure()) return;
         GameObject* cleaver = GameObject::Find("Cleaver");
-        ASSERT_TRUE(health && graph && controller && cleaver);
+        ASSERT_NE(cleaver, nullptr);
         weapon = cleaver->GetComponent<Humanoid::MeleeWeapon>();
         ASSERT_NE(weapon, nullptr);
-        Play(0.3f);
     }
     void KillerAt(Vector3 feet, float yaw, float wait = 30) {
-        Transform& pose = world().CreateObject("KillerPose").transform();
-        pose.SetPositionAndRotation(feet, Quaternion::Euler({0, yaw, 0}));
-        Blackboard& board = *graph->activeBlackboard();
-        board.Set("PatrolPt0", Ref<Transform>(&pose));
-        board.Set("PatrolWait", wait);
-        controller->WarpTo(pose, true);
-        graph->RestartGraph();
+        RestartKillerRound(feet, yaw, wait);
         Play(0.5f);
-    }
-    void PlayerAt(Vector3 feet) {
-        player->transform().SetPosition(feet);
-        const Vector3 to = killer->transform().position() - feet;
-        player->transform().SetRotation(
-            Quaternion::Euler({0, std::atan2(to.x, to.z) * 180 / std::numbers::pi_v<float>, 0}));
-        Step(Frame);
     }
 
     // The killer stays on its round: it neither sees nor chases the player it is made to swing at.
-    void sightOff() { player->GetComponent<Detectable::SightDetectable>()->canScanIllumination = false; }
+    void sightOff() { sight->canScanIllumination = false; }
 
-    GameObject* player = nullptr;
-    GameObject* killer = nullptr;
-    OrsolinClone::fpsHealth* health = nullptr;
-    GraphOwner* graph = nullptr;
-    NavigationController* controller = nullptr;
     Humanoid::MeleeWeapon* weapon = nullptr;
 };
 

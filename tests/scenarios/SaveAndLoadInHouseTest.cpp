@@ -2,17 +2,26 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <vector>
 
+#include "characters/NavigationController.h"
+#include "characters/SightDetectable.h"
 #include "characters/victims/VictimBindData.h"
 #include "characters/victims/VictimCreator.h"
 #include "core/save/SaveFile.h"
 #include "engine/base/Mathf.h"
-#include "engine/base/StaticResets.h"
+#include "engine/graph/GraphOwner.h"
 #include "engine/object/SceneManager.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -28,14 +37,22 @@
 #include "player/Inventory.h"
 #include "tests/scenarios/HouseScenario.h"
 
+extern char** environ;
+
 namespace nh::test {
 namespace {
 
 using Json = nlohmann::json;
+namespace fs = std::filesystem;
 
-// A play-through saved into slot 1, then loaded back in a fresh world (the statics and the storage
-// facade put back as a new process has them), as the slot menu does it: the house starts, the slot is
-// chosen, the load request brings up the house of build index 2, whose start-up restores the save.
+// The data folder a saving run hands to the loading run it starts.
+constexpr const char* SavedHouseVariable = "NH_SAVED_HOUSE_DIR";
+constexpr const char* LoadHalf = "SaveAndLoadInHouseTest.TheHouseSavedByAnotherRunLoadsBackKeyForKey";
+
+// A play-through saved into slot 1 by one run of the game that quits within the write delay, then
+// loaded by a second run (a process of its own, as the player starting the game again), as the slot
+// menu does it: the house starts, the slot is chosen, the load request brings up the house of build
+// index 2, whose start-up restores the save.
 class SaveAndLoadInHouseTest : public HouseScenario {
 protected:
     void Enter() {
@@ -65,12 +82,17 @@ protected:
         keys().MouseButton(0, false);
         Play(1.2f);
     }
+    static OrsolinClone::SafeBearTrapInteractable* KillerTrap(std::string_view prefix) {
+        for (auto* safe : FindObjectsOfType<OrsolinClone::SafeBearTrapInteractable>(true))
+            if (safe->gameObject().name().starts_with(prefix)) return safe;
+        return nullptr;
+    }
     // The slot's document: every key with its type and value.
-    Json Slot(const std::string& name) const {
-        std::ifstream in(data / name, std::ios::binary);
+    static Json Slot(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(in), {}};
         std::string text;
-        EXPECT_EQ(store_format::Decode(bytes, "", text), store_format::DecodeStatus::Ok) << name;
+        EXPECT_EQ(store_format::Decode(bytes, "", text), store_format::DecodeStatus::Ok) << file;
         return Json::parse(text);
     }
     // Numbers within `tolerance` (positions settle by a hair after a load), everything else exactly.
@@ -89,16 +111,49 @@ protected:
         }
         return a == b;
     }
+    // Runs one test of this program in a process of its own with `folder` in its environment; returns
+    // the process's exit status, its output in `output`.
+    static int RunInFreshProcess(const char* test, const fs::path& folder, std::string& output) {
+        const fs::path log = fs::path(folder.string() + ".log");
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (!std::string_view(*e).starts_with(SavedHouseVariable)) env.emplace_back(*e);
+        env.push_back(std::string(SavedHouseVariable) + "=" + folder.string());
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string program = "/proc/self/exe", filter = std::string("--gtest_filter=") + test;
+        char* argv[] = {program.data(), filter.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t child = -1;
+        const int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return -1;
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        std::ifstream in(log);
+        output.assign(std::istreambuf_iterator<char>(in), {});
+        fs::remove(log);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
 
     GameObject* player = nullptr;
     OrsolinClone::FirstPersonController* body = nullptr;
     OrsolinClone::Inventory* inventory = nullptr;
 };
 
-TEST_F(SaveAndLoadInHouseTest, APlayThroughSavedAndLoadedInAFreshWorldComesBackKeyForKey) {
+TEST_F(SaveAndLoadInHouseTest, AHouseSavedJustBeforeQuittingLoadsIntoTheSameHouseInTheNextRun) {
+    withKiller = true;
     LoadHouse();
     Play(0.5f);
     Enter();
+    // The killer is kept out of the way until the trap is down.
+    GameObject* killer = GameObject::Find("Killer");
+    ASSERT_NE(killer, nullptr);
+    killer->SetActive(false);
     RevolverInteractable::Bullets = 6;
 
     // Take the cell key and free Ada.
@@ -136,41 +191,112 @@ TEST_F(SaveAndLoadInHouseTest, APlayThroughSavedAndLoadedInAFreshWorldComesBackK
     Fire();
     ASSERT_TRUE(tv->GetComponent<TelevisionSmash>()->GetDamanged());
     ASSERT_EQ(SavingManager::destroyedTVs, 1);
+    // Sights lowered: an aimed revolver cannot leave the hands.
+    keys().MouseButton(1, true);
+    Step(Frame);
+    keys().MouseButton(1, false);
+    Play(0.6f);
 
-    // Take the hall's killer trap along.
-    // Registered with the save system, a killer trap carries its place in the registry in its name.
-    OrsolinClone::SafeBearTrapInteractable* trap = nullptr;
-    for (auto* safe : FindObjectsOfType<OrsolinClone::SafeBearTrapInteractable>())
-        if (safe->gameObject().name().starts_with("HallSafeBearTrap")) trap = safe;
-    ASSERT_NE(trap, nullptr);
-    GameObject* trapObject = &trap->gameObject();
-    // Taken into the hands from the carousel's pick-up (the revolver in hand answers the use key).
-    ASSERT_TRUE(inventory->PickupItem(trap));
+    // The killer comes into the house; the player is out of its sight from now on.
+    player->GetComponent<Detectable::SightDetectable>()->canScanIllumination = false;
+    killer->SetActive(true);
+    Play(0.3f);
+
+    // The hall's killer trap is taken into the hands (from the carousel's pick-up: the revolver in
+    // hand answers the use key), and set down in the middle of the hall. Registered with the save
+    // system, a killer trap carries its place in the registry in its name.
+    OrsolinClone::SafeBearTrapInteractable* hallTrap = KillerTrap("HallSafeBearTrap_");
+    ASSERT_NE(hallTrap, nullptr);
+    ASSERT_TRUE(inventory->PickupItem(hallTrap));
     Play(1.5f);
-    ASSERT_EQ(inventory->EquippedItem.Get(), trap);
+    ASSERT_EQ(inventory->EquippedItem.Get(), hallTrap);
+    player->transform().SetPosition({0, 0, 0.5f});
+    body->mouseLook.characterTargetRot = Quaternion::Euler(0, 0, 0);
+    body->mouseLook.cameraTargetRot = Quaternion::Euler(30, 0, 0);
+    Play(0.3f);
+    Press("E");
+    Play(1.5f);
+    ASSERT_TRUE(hallTrap->isSetUp) << "set on the floor";
+    // The vent room's goes into the pack and is carried across the save.
+    OrsolinClone::SafeBearTrapInteractable* carriedTrap = KillerTrap("SafeBearTrap_");
+    ASSERT_NE(carriedTrap, nullptr);
+    ASSERT_TRUE(inventory->PickupItem(carriedTrap));
+    Play(1.5f);
+    const Vector3 trapAt = hallTrap->transform().position();
 
-    // Save into slot 1 and let the delayed write reach the disk.
+    // The killer walks into it, the player out of its way.
+    player->transform().SetPosition({40, 0, 40});
+    auto* killerGraph = killer->GetComponent<GraphOwner>();
+    Blackboard& board = *killerGraph->activeBlackboard();
+    Transform& first = world().CreateObject("KillerFirstPoint").transform();
+    first.SetPosition({trapAt.x, 0, trapAt.z + 3});
+    board.Set("PatrolPt0", Ref<Transform>(&first));
+    board.Set("PatrolWait", 30.0f);
+    Transform& start = world().CreateObject("KillerStart").transform();
+    start.SetPosition({trapAt.x, 0, trapAt.z - 3});
+    killer->GetComponent<Humanoid::Agent::NavigationController>()->WarpTo(start, true);
+    killerGraph->RestartGraph();
+    bool trapped = false;
+    for (float t = 0; t < 8 && !trapped; t += Frame) {
+        Step(Frame);
+        trapped = killerGraph->currentStateName() == "Trapped";
+    }
+    ASSERT_TRUE(trapped) << "it walks over the trap";
+    ASSERT_TRUE(hallTrap->caughtKiller);
+    ASSERT_TRUE(board.Get<bool>("inTheTrap"));
+
+    // Back in the hall, the game saved into slot 1 and quit a second later, before the delayed write.
+    StandAndFace({1.5f, 0.05f, -1.0f}, trapAt);
     SavingManager* saving = SavingManager::Of(world());
     ASSERT_NE(saving, nullptr);
     saving->SaveGameFile(1);
-    Play(4.5f);
-    ASSERT_TRUE(std::filesystem::exists(data / "SaveFile1"));
-    const Json saved = Slot("SaveFile1");
+    Play(1.0f);
+    ASSERT_FALSE(fs::exists(data / "SaveFile1")) << "still waiting for its write";
     std::set<std::string> trapItems; // a loaded trap is made again from its record, under a name of its own
     for (const auto& registered : saving->savedSafeBearTraps)
         if (registered) trapItems.insert(registered->name());
-    ASSERT_FALSE(trapItems.empty());
-    const int bullets = RevolverInteractable::Bullets;
+    Json expected;
+    expected["bullets"] = RevolverInteractable::Bullets;
     const Vector3 standing = player->transform().position();
-    const size_t carried = inventory->items.size();
-    const size_t killerTraps = FindObjectsOfType<OrsolinClone::SafeBearTrapInteractable>(true).size();
-
-    // A fresh world, as a new process starts.
+    expected["standing"] = {standing.x, standing.y, standing.z};
+    expected["carried"] = inventory->items.size();
+    expected["trapItems"] = trapItems;
+    expected["spentTrap"] = hallTrap->gameObject().name();
     ResetWorld();
     SaveFile::Reset();
-    StaticResets::ResetAll();
-    DataFolder::Set(data.string());
-    log.Clear();
+    ASSERT_TRUE(fs::exists(data / "SaveFile1")) << "quitting wrote the waiting save";
+    std::ofstream(data / "expected.json") << expected.dump();
+
+    std::string output;
+    const int status = RunInFreshProcess(LoadHalf, data, output);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << "the load half ran:\n" << output;
+}
+
+// The second run of the test above. It exists only in the run that test starts (the variable names the data
+// it saved), so that a listing of the tests, and a run of them all, never holds it.
+class TheHouseSavedByAnotherRun : public SaveAndLoadInHouseTest {
+public:
+    void TestBody() override;
+};
+[[maybe_unused]] const bool loadHalfRegistered = [] {
+    if (!std::getenv(SavedHouseVariable)) return false;
+    ::testing::RegisterTest("SaveAndLoadInHouseTest", "TheHouseSavedByAnotherRunLoadsBackKeyForKey", nullptr, nullptr,
+                            __FILE__, __LINE__,
+                            []() -> SaveAndLoadInHouseTest* { return new TheHouseSavedByAnotherRun; });
+    return true;
+}();
+
+void TheHouseSavedByAnotherRun::TestBody() {
+    const char* saved = std::getenv(SavedHouseVariable);
+    fs::copy(saved, data, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::ifstream in(data / "expected.json");
+    const Json expected = Json::parse(in);
+    const Json before = Slot(data / "SaveFile1");
+    std::set<std::string> trapItems;
+    for (const Json& name : expected["trapItems"]) trapItems.insert(name.get<std::string>());
+
+    withKiller = true;
     LoadHouse();
     Play(0.5f);
     SavingManager* fresh = SavingManager::Of(world());
@@ -180,37 +306,45 @@ TEST_F(SaveAndLoadInHouseTest, APlayThroughSavedAndLoadedInAFreshWorldComesBackK
     Play(1.0f);
     ASSERT_EQ(SceneManager::GetActiveScene()->buildIndex(), 2);
     ASSERT_TRUE(log.Contains("Loading the saved game from 'SaveFile1'"));
-    if (GameObject* killer = GameObject::Find("Killer")) killer->SetActive(false);
     Enter();
 
     // What the player sees.
     EXPECT_EQ(SavingManager::CheckPoint, 2);
     EXPECT_EQ(SavingManager::destroyedTVs, 1);
-    EXPECT_EQ(RevolverInteractable::Bullets, bullets);
+    EXPECT_EQ(RevolverInteractable::Bullets, expected["bullets"].get<int>());
     GameObject* tvAgain = GameObject::Find("KitchenTelevision");
     EXPECT_TRUE(!tvAgain || !tvAgain->activeInHierarchy()) << "the television stays broken";
+    const Vector3 standing{expected["standing"][0], expected["standing"][1], expected["standing"][2]};
     EXPECT_LT(Vector3::Distance(player->transform().position(), standing), 0.2f);
-    EXPECT_EQ(inventory->items.size(), carried);
+    EXPECT_EQ(inventory->items.size(), expected["carried"].get<size_t>());
     EXPECT_TRUE(inventory->CheckForItem("Revolver"));
     EXPECT_TRUE(inventory->CheckForItem("CellKey"));
     auto* adaAgain = GameObject::Find("Victim_Ada")->GetComponent<VictimBindData>();
     EXPECT_NE(adaAgain->GetCurrentState(), VictimStates::InCage) << "Ada stays free";
-    bool trapCarried = false;
+    size_t trapsCarried = 0;
     for (const auto& item : inventory->items)
-        trapCarried |= item && item->GetComponent<OrsolinClone::SafeBearTrapInteractable>() != nullptr;
-    EXPECT_TRUE(trapCarried) << "the killer trap is carried again";
-    EXPECT_EQ(FindObjectsOfType<OrsolinClone::SafeBearTrapInteractable>(true).size(), killerTraps)
-        << "no trap is there twice";
+        trapsCarried += item && item->GetComponent<OrsolinClone::SafeBearTrapInteractable>() != nullptr;
+    EXPECT_EQ(trapsCarried, 1u) << "the vent room's trap is in the pack again";
+    EXPECT_EQ(FindObjectsOfType<OrsolinClone::SafeBearTrapInteractable>(true).size(), 1u)
+        << "the spent trap does not come back, and the carried one is there once";
+    // The save keeps no hold of a trap on the killer: it starts its night again, free.
+    GameObject* killer = GameObject::Find("Killer");
+    ASSERT_NE(killer, nullptr);
+    auto* killerGraph = killer->GetComponent<GraphOwner>();
+    EXPECT_NE(killerGraph->currentStateName(), "Trapped");
+    EXPECT_FALSE(killerGraph->activeBlackboard()->Get<bool>("inTheTrap"));
+    killer->SetActive(false);
 
     // Saved again at once, the slot holds what the first save held, key for key.
     fresh = SavingManager::Of(world());
     ASSERT_NE(fresh, nullptr);
     fresh->SaveGameFile(2);
     fresh->FlushPendingWrite();
-    const Json again = Slot("SaveFile2");
+    const Json again = Slot(data / "SaveFile2");
     // Differences that belong to the load and not to lost state: the time of saving; the world pose
     // of carried items (it follows the view's pitch, which is not saved); recreated traps under the
-    // run-time parent and their new names; a freed captive walking on during the load's half second.
+    // run-time parent and their new names; a freed captive walking on during the load's half second;
+    // the killer's health (a trapped killer is hurt by the jaws).
     const std::set<std::string> timeOfSaving = {"SavedAt", "SaveName", "ElapsedTime"};
     auto comparable = [](const std::string& name, Json entry) {
         Json& value = entry["v"];
@@ -223,7 +357,7 @@ TEST_F(SaveAndLoadInHouseTest, APlayThroughSavedAndLoadedInAFreshWorldComesBackK
         return entry;
     };
     size_t trapRecords = 0;
-    for (const auto& [name, entry] : saved.items()) {
+    for (const auto& [name, entry] : before.items()) {
         if (timeOfSaving.contains(name)) continue;
         if (trapItems.contains(name)) {
             ++trapRecords;
@@ -240,10 +374,26 @@ TEST_F(SaveAndLoadInHouseTest, APlayThroughSavedAndLoadedInAFreshWorldComesBackK
             ++trapRecordsAgain;
             continue;
         }
-        EXPECT_TRUE(saved.contains(name)) << name << " is new";
+        EXPECT_TRUE(before.contains(name)) << name << " is new";
     }
-    EXPECT_EQ(trapRecordsAgain, trapRecords) << "each killer trap once";
-    EXPECT_NEAR(again["ElapsedTime"]["v"].get<double>(), saved["ElapsedTime"]["v"].get<double>(), 2.0);
+    EXPECT_EQ(trapRecordsAgain, 1u) << "the carried trap once";
+    EXPECT_EQ(trapRecords, trapItems.size());
+    EXPECT_NEAR(again["ElapsedTime"]["v"].get<double>(), before["ElapsedTime"]["v"].get<double>(), 2.0);
+}
+
+// A saved game loads into a house of its own (build index 2): it must hold everything the house holds.
+TEST(HouseLoadSceneTest, TheHouseASavedGameLoadsIntoHoldsEveryObjectOfTheHouseAndItsLoader) {
+    auto objects = [](const char* scene) {
+        std::ifstream in(GameData::AssetsRoot() / "scenes" / scene);
+        return Json::parse(in).at("objects");
+    };
+    const Json house = objects("House.scene.json");
+    const Json load = objects("HouseLoad.scene.json");
+    for (const Json& object : house)
+        EXPECT_NE(std::find(load.begin(), load.end(), object), load.end())
+            << "HouseLoad.scene.json lacks or differs in " << object.value("id", "?");
+    ASSERT_EQ(load.size(), house.size() + 1);
+    EXPECT_EQ(load.back().value("id", ""), "loadSaved");
 }
 
 } // namespace

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <sys/wait.h>
@@ -16,6 +20,7 @@
 #include "engine/object/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/store/KeyValueFile.h"
+#include "engine/store/StoreFormat.h"
 #include "flow/save/SavingManager.h"
 #include "interactables/ItemInteractable.h"
 #include "interactables/RevolverInteractable.h"
@@ -236,12 +241,25 @@ TEST_F(SaveInHouseTest, TheRecordsBringBackItemsTheRevolverAndTheTrapsInAFreshHo
 }
 
 // The slot is written by a process killed at random points of its saves: the slot on disk is always a
-// whole save, the one before or the one after, never a damaged file.
+// whole save, the one before or the one after, never a damaged file or a mix of two. Each save of the
+// killed process counts its televisions up by one, so the slot shows which save it holds.
 TEST_F(SaveInHouseTest, AGameKilledDuringItsSaveWritesLeavesTheSlotWhole) {
     ASSERT_NE(saving, nullptr);
     saving->SaveGameFile(2);
     saving->FlushPendingWrite();
     const size_t keys = SaveFile::GetCache().KeyCount();
+    // Everything but the time of saving and the count is the same in every save.
+    const auto comparable = [&] {
+        std::ifstream in(data / "SaveFile2", std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        std::string text;
+        if (store_format::Decode(bytes, "", text) != store_format::DecodeStatus::Ok) return nlohmann::json();
+        nlohmann::json slot = nlohmann::json::parse(text);
+        for (const char* key : {"SavedAt", "SaveName", "TVsDestroyed"}) slot.erase(key);
+        return slot;
+    };
+    const nlohmann::json reference = comparable();
+    ASSERT_FALSE(reference.is_null());
     std::mt19937 random(7);
     for (int trial = 0; trial < 12; ++trial) {
         int ready[2];
@@ -250,10 +268,11 @@ TEST_F(SaveInHouseTest, AGameKilledDuringItsSaveWritesLeavesTheSlotWhole) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(ready[0]);
-            for (int n = 0;; ++n) {
+            for (int n = 1;; ++n) {
+                SavingManager::destroyedTVs = n;
                 saving->SaveGame();
                 saving->FlushPendingWrite();
-                if (n == 0) (void)!::write(ready[1], "r", 1);
+                if (n == 1) (void)!::write(ready[1], "r", 1);
             }
         }
         ::close(ready[1]);
@@ -266,7 +285,9 @@ TEST_F(SaveInHouseTest, AGameKilledDuringItsSaveWritesLeavesTheSlotWhole) {
         KeyValueFile slot = OnDisk("SaveFile2");
         ASSERT_EQ(slot.openResult(), StoreOpenResult::Opened) << "trial " << trial;
         EXPECT_EQ(slot.KeyCount(), keys) << "trial " << trial;
-        EXPECT_EQ(slot.TypeOf("TVsDestroyed"), "int") << "trial " << trial;
+        const int count = slot.Load("TVsDestroyed", -1);
+        EXPECT_GE(count, 1) << "trial " << trial << ": at least the first save of the run is on disk";
+        EXPECT_EQ(comparable(), reference) << "trial " << trial << ": save " << count << " whole";
     }
 }
 

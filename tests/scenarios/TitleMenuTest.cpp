@@ -274,10 +274,16 @@ TEST_F(TitleMenuTest, ADocumentReadInAnEarlierGameShowsInTheTitlesViewerAndOpens
     EXPECT_TRUE(Title("TitleMain")->activeInHierarchy());
 }
 
-TEST_F(TitleMenuTest, QuitEndsTheGameAndSettingsWithoutItsPageWarnsAndStays) {
+TEST_F(TitleMenuTest, SettingsOpensTheSettingsPageOverTheTitleAndQuitEndsTheGame) {
     StartGame();
+    GameObject* page = Below(GameObject::Find("SettingsMenu"), "SettingsPage");
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->activeInHierarchy());
     Click(Title("SettingsButton"));
-    EXPECT_TRUE(Title("TitleMain")->activeInHierarchy());
+    EXPECT_TRUE(page->activeInHierarchy());
+    GameObject::Find("SettingsMenu")->GetComponent<GraphOwner>()->SendEvent("Close");
+    Step(Frame);
+    EXPECT_FALSE(page->activeInHierarchy());
     Click(Title("QuitButton"));
     EXPECT_TRUE(Application::quitRequested());
 }

@@ -135,5 +135,22 @@ TEST_F(MenuSelectionTest, APageLeadsTheTabHeadersDownIntoItsOwnElements) {
     EXPECT_EQ(audio.navigation.selectOnLeft.Get(), &video);
 }
 
+TEST_F(MenuSelectionTest, HeadersWithoutSidewaysLinksLeadToTheirNeighboursInRowOrder) {
+    GameObject& headerRow = Make("Headers");
+    Button& video = MakeButton("VideoTab", &headerRow.transform());
+    Button& controls = MakeButton("ControlsTab", &headerRow.transform());
+    Button& audio = MakeButton("AudioTab", &headerRow.transform());
+    auto& headers = headerRow.AddComponent<UIHeaderSelectables>();
+    headers.headers = {&video, &controls, &audio};
+    headers.UpdateUpDownSelectables(nullptr, nullptr);
+
+    EXPECT_EQ(video.navigation.selectOnLeft.Get(), nullptr) << "the row does not wrap";
+    EXPECT_EQ(video.navigation.selectOnRight.Get(), &controls);
+    EXPECT_EQ(controls.navigation.selectOnLeft.Get(), &video);
+    EXPECT_EQ(controls.navigation.selectOnRight.Get(), &audio);
+    EXPECT_EQ(audio.navigation.selectOnLeft.Get(), &controls);
+    EXPECT_EQ(audio.navigation.selectOnRight.Get(), nullptr);
+}
+
 } // namespace
 } // namespace nh::test

@@ -20,6 +20,7 @@
 #include "engine/time/Scheduler.h"
 #include "engine/time/Time.h"
 #include "flow/save/SavingManager.h"
+#include "interactables/AlarmClockSet.h"
 #include "interactables/PickLock.h"
 #include "interactables/RevolverInteractable.h"
 #include "interactables/decl/LockpickItem.h"
@@ -283,6 +284,34 @@ TEST_F(SavingManagerLoadTest, TheRopeHearsTheEventOfItsSavedStateAndNothingForTh
         EXPECT_EQ(heard.names, expected);
         world().Destroy(saving.gameObject());
         world().Destroy(rope.gameObject());
+        Step();
+    }
+}
+
+TEST_F(SavingManagerLoadTest, ASavedAlarmTimeAboveZeroSetsTheClockAndMinusOneZeroOrNoneLeaveItUnset) {
+    struct Case {
+        const char* name;
+        std::function<void(KeyValueFile&)> write;
+        bool set;
+    };
+    const Case cases[] = {
+        {"set, 12.5 s into 90", [](KeyValueFile& f) { f.Save("AlarmCounter", 12.5f), f.Save("AlarmTime", 90); }, true},
+        {"saved unset (-1)", [](KeyValueFile& f) { f.Save("AlarmCounter", -1.0f), f.Save("AlarmTime", -1); }, false},
+        {"a time of 0", [](KeyValueFile& f) { f.Save("AlarmCounter", 4.0f), f.Save("AlarmTime", 0); }, false},
+        {"no alarm keys", [](KeyValueFile& f) { f.Save("Other", 1); }, false},
+    };
+    for (const Case& c : cases) {
+        SaveSlot(c.write);
+        auto& clock = Make("AlarmClock").AddComponent<AlarmClockSet>();
+        clock.timeToAlarm = 30;
+        SavingManager& saving = Make("Saving").AddComponent<SavingManager>();
+        saving.alarmClock = &clock;
+        saving.LoadGame();
+        EXPECT_EQ(clock.isSet, c.set) << c.name;
+        EXPECT_EQ(clock.timeToAlarm, c.set ? 90 : 30) << c.name;
+        EXPECT_EQ(clock.counter, c.set ? 12.5f : 0.0f) << c.name << ": the counter goes on from where it was";
+        world().Destroy(saving.gameObject());
+        world().Destroy(clock.gameObject());
         Step();
     }
 }

@@ -16,6 +16,8 @@
 #include "engine/store/KeyValueFile.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Button.h"
+#include "flow/menus/SaveSlotMenuTasks.h"
+#include "interactables/AlarmClockSet.h"
 #include "interactables/Document.h"
 #include "interactables/SafeBearTrapInteractable.h"
 #include "tests/support/WorldFixture.h"
@@ -179,6 +181,46 @@ TEST_F(SavingManagerTest, TheSlotLabelIsTheDateAndThePlayTimeOfTheDay) {
         {86399, "03/07/2026 - 23:59:59"}, {86401, "03/07/2026 - 00:00:01"}, {-5, "03/07/2026 - 00:00:00"},
     };
     for (const Case& c : cases) EXPECT_EQ(SavingManager::SaveLabel(2026, 3, 7, c.seconds), c.label) << c.seconds;
+}
+
+TEST_F(SavingManagerTest, EachSlotsLabelAndDifficultyAreKeptForTheSlotMenuAsTheSlotIsSaved) {
+    using GraphTasks::SaveFileUiRefresh;
+    SavingManager::playTime = 3909;
+    const DifficultyLevel levels[] = {DifficultyLevel::Hard, DifficultyLevel::Easy, DifficultyLevel::Explore};
+    std::string* labels[] = {&SaveFileUiRefresh::Save0, &SaveFileUiRefresh::Save1, &SaveFileUiRefresh::Save2};
+    std::string* difficulties[] = {&SaveFileUiRefresh::Save0Diff, &SaveFileUiRefresh::Save1Diff,
+                                   &SaveFileUiRefresh::Save2Diff};
+    for (int slot = 0; slot < 3; ++slot) {
+        DifficultyManager::ChangeDifficulty(levels[slot]);
+        saving->SaveGameFile(slot);
+        const KeyValueFile& file = SaveFile::GetCache();
+        EXPECT_EQ(*labels[slot], file.Load("SaveName", std::string())) << slot;
+        EXPECT_TRUE(labels[slot]->ends_with(" - 01:05:09")) << *labels[slot];
+        EXPECT_EQ(*difficulties[slot], file.Load("DifficultyLevel", std::string())) << slot;
+        for (int other = slot + 1; other < 3; ++other)
+            EXPECT_EQ(*labels[other], "") << "slot " << other << " is not touched by a save of slot " << slot;
+    }
+    EXPECT_EQ(SaveFileUiRefresh::Save0Diff, "Hard");
+    EXPECT_EQ(SaveFileUiRefresh::Save1Diff, "Easy");
+    EXPECT_EQ(SaveFileUiRefresh::Save2Diff, "Explore");
+}
+
+TEST_F(SavingManagerTest, AnAlarmClockSavesItsTimeAndCounterWhenSetAndMinusOneUnderBothWhenNot) {
+    auto& clock = Make("AlarmClock").AddComponent<AlarmClockSet>();
+    saving->alarmClock = &clock;
+    clock.timeToAlarm = 90;
+    saving->SaveGame();
+    EXPECT_EQ(SaveFile::GetCache().Load("AlarmTime", 0), -1) << "not set";
+    EXPECT_EQ(SaveFile::GetCache().Load("AlarmCounter", 0.0f), -1.0f);
+    clock.SetAlarm();
+    clock.counter = 12.5f;
+    saving->SaveGame();
+    EXPECT_EQ(SaveFile::GetCache().Load("AlarmTime", 0), 90);
+    EXPECT_EQ(SaveFile::GetCache().Load("AlarmCounter", 0.0f), 12.5f);
+    saving->alarmClock = nullptr;
+    saving->SaveGame();
+    EXPECT_FALSE(SaveFile::GetCache().KeyExists("AlarmTime")) << "a house without an alarm clock writes no alarm keys";
+    EXPECT_FALSE(SaveFile::GetCache().KeyExists("AlarmCounter"));
 }
 
 TEST_F(SavingManagerTest, SavedObjectsThatShareANameAreNamedInAWarningWhenTheSceneStarts) {
