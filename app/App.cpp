@@ -36,6 +36,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/store/DataFolder.h"
 #include "engine/store/KeyValueFile.h"
+#include "flow/menus/TitleMenu.h"
 #include "flow/settings/ConfigDefaults.h"
 
 namespace nh {
@@ -69,7 +70,7 @@ struct LoadFailures {
 // by the time its recorded frame took, so the run plays as the recorded one did.
 void RunHeadless(World& world, int64_t frames, const LoadFailures& failures, const ReplayInputBackend* replay,
                  std::optional<double> seconds) {
-    for (int64_t i = 0; i < frames && !failures.any() && !QuitSignals::Received(); ++i) {
+    for (int64_t i = 0; i < frames && !failures.any() && !QuitSignals::Received() && !world.quitRequested; ++i) {
         if (replay && replay->finished()) return;
         if (replay && seconds && world.clocks().unscaledTime >= *seconds - 1e-6) return;
         world.Step(replay ? replay->NextDelta(HeadlessDeltaSeconds) : HeadlessDeltaSeconds);
@@ -116,7 +117,7 @@ void RunRealTime(World& world, const AppOptions& options, AppWindow& window, con
             failureShown = true;
         }
         if (window.TakeScreenshotRequest()) SaveScreenshot(NextScreenshotPath(dataDir));
-        if (window.quitRequested() || QuitSignals::Received()) return;
+        if (window.quitRequested() || QuitSignals::Received() || world.quitRequested) return;
         window.Pace(world, now);
     }
 }
@@ -277,6 +278,9 @@ int Run(const AppOptions& options) {
             input.SetBackend(std::move(device));
     }
     ReplayInputBackend* replaying = replay.get();
+    // With no one to press "New game", a headless run goes past the title into the house; a replay plays the
+    // menus as they were recorded.
+    TitleMenu::NewGameAtOnce = options.newGame || (headless && !replaying);
     if (replay) input.SetBackend(std::move(replay));
     InputUserDataStore::Load(world);
 

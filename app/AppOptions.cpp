@@ -61,12 +61,14 @@ AppOptionsResult ParseAppOptions(std::span<const std::string_view> args) {
                                 name == "--data-dir" || name == "--seed" || name == "--check-graph" ||
                                 name == "--screenshot" || name == "--record" || name == "--replay" || name == "--set";
         if (!takesValue) {
-            if (name != "--headless" && name != "--help" && name != "--keep-log" && name != "--list-types")
+            if (name != "--headless" && name != "--help" && name != "--keep-log" && name != "--list-types" &&
+                name != "--new-game")
                 return fail("unknown option " + Quoted(name));
             if (inlineValue) return fail("option " + std::string(name) + " takes no value");
             (name == "--headless"     ? o.headless
              : name == "--keep-log"   ? o.keepLog
              : name == "--list-types" ? o.listTypes
+             : name == "--new-game"   ? o.newGame
                                       : o.help) = true;
             continue;
         }
@@ -125,6 +127,8 @@ std::string AppUsage() {
            "  --frames N        stop after N frames (headless default: 300)\n"
            "  --seconds S       stop after S seconds of play\n"
            "  --scene NAME      start in scene NAME instead of the build list's first scene\n"
+           "  --new-game        go from the start-up past the title menu into a new game on Medium in the\n"
+           "                    first free slot (headless runs do this unless they replay a recording)\n"
            "  --data-dir DIR    keep settings and saves in DIR (default: $NIGHTHOUSE_DATA_DIR,\n"
            "                    else $XDG_DATA_HOME/nighthouse, else ~/.local/share/nighthouse)\n"
            "  --seed N          seed the random generator with N (0 to 4294967295)\n"

@@ -23,6 +23,7 @@ struct AppOptions {
     std::string replay;                // non-empty: play this recorded input instead of the devices'
     bool keepLog = false;              // keep the engine log on in gameplay scenes (developers)
     bool listTypes = false;            // only print every type and graph task that data can name
+    bool newGame = false;              // skip the title menu: the start-up goes on into a new game
     std::vector<std::string> settings; // "key=value" pairs written into the settings file before play
     bool help = false;
 };

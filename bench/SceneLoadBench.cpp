@@ -17,7 +17,7 @@ namespace {
 
 constexpr float Frame = 1.0f / 30.0f;
 
-// A new game from the start-up scene: the start-up graph loads the house in the background and
+// A new game from the title menu: its NewGame graph loads the house in the background and
 // activates it. The time is from the request to the house being the active scene; the counters give
 // the frames that took and the longest of them (the stall a player sees while the house comes in).
 void BackgroundLoadOfTheHouse(::benchmark::State& state) {
@@ -27,7 +27,7 @@ void BackgroundLoadOfTheHouse(::benchmark::State& state) {
         state.PauseTiming();
         World world;
         std::string error;
-        if (!LoadShippedScene(world, "StartUp", error)) {
+        if (!LoadShippedScene(world, "Title", error)) {
             state.SkipWithError(error.c_str());
             return;
         }
@@ -35,7 +35,7 @@ void BackgroundLoadOfTheHouse(::benchmark::State& state) {
         GameObject* newGame = GameObject::Find("NewGame");
         GraphOwner* graph = newGame ? newGame->GetComponent<GraphOwner>() : nullptr;
         if (!graph) {
-            state.SkipWithError("the start-up scene has no NewGame graph");
+            state.SkipWithError("the title scene has no NewGame graph");
             return;
         }
         state.ResumeTiming();

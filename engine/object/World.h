@@ -156,6 +156,8 @@ public:
 
     // Settings recorded for the window back end.
     int targetFrameRate = -1;
+    // Set by the game (a menu's quit button); the app's frame loop ends the run after the frame.
+    bool quitRequested = false;
     int vSyncCount = 0;
     int antiAliasing = 0;
     float resolutionScalingFixedDPIFactor = 1;

@@ -43,6 +43,8 @@ void Time::SetMaximumDeltaTime(float seconds) {
 
 int Application::targetFrameRate() { return World::Current().targetFrameRate; }
 void Application::SetTargetFrameRate(int framesPerSecond) { World::Current().targetFrameRate = framesPerSecond; }
+void Application::Quit() { World::Current().quitRequested = true; }
+bool Application::quitRequested() { return World::Current().quitRequested; }
 int QualitySettings::vSyncCount() { return World::Current().vSyncCount; }
 void QualitySettings::SetVSyncCount(int count) { World::Current().vSyncCount = count; }
 int QualitySettings::antiAliasing() { return World::Current().antiAliasing; }

@@ -27,6 +27,9 @@ struct Time {
 struct Application {
     static int targetFrameRate();
     static void SetTargetFrameRate(int framesPerSecond);
+    // Asks the app to end the run once the current frame is over, as closing the window does.
+    static void Quit();
+    static bool quitRequested();
 };
 
 // Quality levels are the render system's (RenderSystem::SetQualityLevel). The anti-aliasing sample count

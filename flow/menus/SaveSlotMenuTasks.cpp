@@ -13,6 +13,7 @@
 #include "engine/store/KeyValueFile.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
+#include "flow/menus/MenuSelection.h"
 #include "flow/save/SavingManager.h"
 
 using Tessoral::Tools::Language::LanguageController;
@@ -127,23 +128,48 @@ void ButtonsSetActive::OnExecute() {
     EndAction(true);
 }
 
-void StartNewGame::OnExecute() {
-    int chosen = *slot;
+int StartNewGame::Prepare(int slot) {
+    int chosen = slot;
     if (chosen < 0 || chosen > 2) {
         chosen = -1;
         for (int i = 0; i < 3 && chosen < 0; ++i)
             if (!SaveFile::FileExists(SlotFiles[static_cast<size_t>(i)])) chosen = i;
     }
-    if (chosen < 0) {
-        nh::Log::Warning("StartNewGame: every slot holds a game; the player must choose the slot to use");
-        EndAction(false);
-        return;
-    }
+    if (chosen < 0) return -1;
     SavingManager::CheckPoint = 0;
     SavingManager::playTime = 0;
     SaveFile::SetCache(chosen);
     nh::Log::Info("New game on ", DifficultyLevelName(DifficultyManager::CurrentDifficulty), " in slot ", chosen);
-    nh::SceneManager::LoadScene(HouseBuildIndex);
+    return chosen;
+}
+
+void StartNewGame::OnExecute() {
+    int wanted = *slot;
+    if (*currentSlot) {
+        const auto it = std::find(SlotFiles.begin(), SlotFiles.end(), SaveFile::Current);
+        wanted = it == SlotFiles.end() ? 0 : static_cast<int>(it - SlotFiles.begin());
+    }
+    if (Prepare(wanted) < 0) {
+        nh::Log::Warning("StartNewGame: every slot holds a game; the player must choose the slot to use");
+        EndAction(false);
+        return;
+    }
+    if (*loadHouse) nh::SceneManager::LoadScene(HouseBuildIndex);
+    EndAction(true);
+}
+
+void UISelect::OnExecute() {
+    for (const nh::Value& entry : uiList.value()) {
+        Global::UISetSelectable* page = nullptr;
+        if (const auto* component = entry.As<nh::Ref<nh::Component>>())
+            page = dynamic_cast<Global::UISetSelectable*>(component->Get());
+        else if (const auto* object = entry.As<nh::Ref<nh::GameObject>>(); object && object->Get())
+            page = object->Get()->GetComponent<Global::UISetSelectable>();
+        if (page && page->gameObject().activeInHierarchy()) {
+            page->GoToDefault();
+            break;
+        }
+    }
     EndAction(true);
 }
 
@@ -161,7 +187,11 @@ NH_REGISTER_TASKS(SaveSlotMenu) {
     nh::TaskRegistry::Action<ButtonsSetActive>("ButtonsSetActive")
         .Param("buttonList", &ButtonsSetActive::buttonList)
         .Param("isActive", &ButtonsSetActive::isActive);
-    nh::TaskRegistry::Action<StartNewGame>("StartNewGame").Param("slot", &StartNewGame::slot);
+    nh::TaskRegistry::Action<StartNewGame>("StartNewGame")
+        .Param("slot", &StartNewGame::slot)
+        .Param("currentSlot", &StartNewGame::currentSlot)
+        .Param("loadHouse", &StartNewGame::loadHouse);
+    nh::TaskRegistry::Action<UISelect>("UISelect").Param("uiList", &UISelect::uiList);
 }
 
 } // namespace GraphTasks

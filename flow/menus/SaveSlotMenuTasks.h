@@ -83,12 +83,29 @@ protected:
 // time and the check point start from zero, the slot is selected (nothing is written: a filled slot
 // keeps its game until the player saves over it) and the house scene (build index 1) is loaded.
 // With no slot given, the first slot without a file is taken; when all three hold a game the task
-// fails, so the menu asks the player rather than overwrite one.
+// fails, so the menu asks the player rather than overwrite one. `currentSlot` starts again in the
+// slot in use (a retry after death). With `loadHouse` false the house is left for the menu's own
+// background load ("NewGame" to the start-up's NewGame graph).
 class StartNewGame : public nh::ActionTask {
 public:
     nh::Param<int> slot{-1};
+    nh::Param<bool> currentSlot{false};
+    nh::Param<bool> loadHouse{true};
 
     static constexpr int HouseBuildIndex = 1;
+
+    // Selects the slot and clears the run's counters; the slot chosen, or -1 when none is free.
+    static int Prepare(int slot);
+
+protected:
+    void OnExecute() override;
+};
+
+// Selects the default element of the first page of `uiList` that is shown; pages hidden are passed
+// over, and nothing is selected when none is shown.
+class UISelect : public nh::ActionTask {
+public:
+    nh::Param<nh::Value::List> uiList;
 
 protected:
     void OnExecute() override;

@@ -72,7 +72,8 @@ TEST_F(AppFailures, ADamagedSceneTheGameMovesToIsShownInTheWindowAndEndsTheRunAs
     std::string why;
     if (!display.Start(why)) GTEST_SKIP() << why;
     fs::copy(GameData::AssetsRoot(), root / "assets", fs::copy_options::recursive);
-    std::ofstream(root / "assets" / "scenes" / "House.scene.json", std::ios::trunc) << "[1, 2";
+    // In a window the start-up moves on to the title menu.
+    std::ofstream(root / "assets" / "scenes" / "Title.scene.json", std::ios::trunc) << "[1, 2";
     options.headless = false;
     options.seconds = 1.5;
     options.screenshot = (root / "shown.png").string();
@@ -83,7 +84,7 @@ TEST_F(AppFailures, ADamagedSceneTheGameMovesToIsShownInTheWindowAndEndsTheRunAs
         ::setenv("DISPLAY", display.display().c_str(), 1);
         ::setenv("NH_ASSETS", (root / "assets").c_str(), 1);
         const int exit = RunApp(options);
-        const bool named = log.Contains(LogLevel::Error, "House.scene.json");
+        const bool named = log.Contains(LogLevel::Error, "Title.scene.json");
         const bool windowed = !log.Contains(LogLevel::Info, "running headless");
         ::_exit(exit * 4 + (named ? 2 : 0) + (windowed ? 1 : 0));
     }

@@ -22,17 +22,19 @@ TEST(AppOptions, NoArgumentsLeaveEveryDefault) {
     EXPECT_EQ(r.options.scene, "");
     EXPECT_EQ(r.options.dataDir, "");
     EXPECT_FALSE(r.options.help);
+    EXPECT_FALSE(r.options.newGame);
 }
 
 TEST(AppOptions, EveryOptionIsReadWithSeparateOrJoinedValues) {
-    for (const auto& args :
-         std::vector<std::vector<std::string_view>>{{"--headless", "--frames", "12", "--seconds", "2.5", "--scene",
-                                                     "House", "--data-dir", "/tmp/d", "--seed", "4294967295"},
-                                                    {"--headless", "--frames=12", "--seconds=2.5", "--scene=House",
-                                                     "--data-dir=/tmp/d", "--seed=4294967295"}}) {
+    for (const auto& args : std::vector<std::vector<std::string_view>>{
+             {"--headless", "--frames", "12", "--seconds", "2.5", "--scene", "House", "--data-dir", "/tmp/d", "--seed",
+              "4294967295", "--new-game"},
+             {"--headless", "--frames=12", "--seconds=2.5", "--scene=House", "--data-dir=/tmp/d", "--seed=4294967295",
+              "--new-game"}}) {
         const AppOptionsResult r = Parse(args);
         ASSERT_EQ(r.error, "");
         EXPECT_TRUE(r.options.headless);
+        EXPECT_TRUE(r.options.newGame);
         EXPECT_EQ(r.options.frames, 12);
         EXPECT_EQ(r.options.seconds, 2.5);
         EXPECT_EQ(r.options.scene, "House");
@@ -86,6 +88,7 @@ TEST(AppOptions, BadOptionsAndValuesAreRejectedWithAMessageNamingThem) {
         {{"--"}, "unknown option '--'"},
         {{"house"}, "unexpected argument 'house'"},
         {{"--headless=yes"}, "--headless takes no value"},
+        {{"--new-game=Hard"}, "--new-game takes no value"},
         {{"--frames"}, "--frames needs a value"},
         {{"--headless", "--seed"}, "--seed needs a value"},
         {{"--scene="}, "--scene needs a value"},
@@ -114,7 +117,7 @@ TEST(AppOptions, BadOptionsAndValuesAreRejectedWithAMessageNamingThem) {
 TEST(AppOptions, UsageMentionsEveryOption) {
     const std::string usage = AppUsage();
     for (const char* option : {"--headless", "--frames", "--seconds", "--scene", "--data-dir", "--seed", "--record",
-                               "--replay", "--set", "--help"})
+                               "--replay", "--set", "--help", "--new-game"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

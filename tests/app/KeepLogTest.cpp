@@ -52,7 +52,8 @@ protected:
 TEST_P(KeepLogRun, TheHouseSwitchesTheLogOffUnlessTheDeveloperSwitchKeepsIt) {
     options.keepLog = GetParam();
     EXPECT_EQ(RunApp(options), ExitOk);
-    EXPECT_TRUE(log.Contains("Load: House"));
+    EXPECT_TRUE(log.Contains("Load: Title"));
+    EXPECT_TRUE(log.Contains("New game on Medium")) << "headless, the title goes on into the house";
     EXPECT_EQ(Log::Enabled(), GetParam());
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/graph/Graph.h"
+#include "engine/graph/GraphLoader.h"
 #include "engine/graph/GraphOwner.h"
 #include "engine/tween/Tween.h"
 #include "player/PlayerSeams.h"
@@ -66,7 +67,13 @@ protected:
         GameObject& menu = Make("PauseMenu");
         menu.SetActive(false);
         GraphOwner& owner = menu.AddComponent<GraphOwner>();
-        owner.graphFile = "PauseMenu.json";
+        // A pause menu's shape: its panel shown on "MenuOn", hidden on "MenuOff".
+        owner.SetGraph(LoadGraphText(R"({"version": 1, "type": "StateMachine", "name": "PauseMenu", "start": "Playing",
+            "anyState": [{"to": "Paused", "event": "MenuOn"}, {"to": "Playing", "event": "MenuOff"}],
+            "states": [{"name": "Playing", "actions": [{"task": "SetActive", "params": {"child": "PausedPanel", "active": false}}]},
+                       {"name": "Paused", "actions": [{"task": "SetActive", "params": {"child": "PausedPanel", "active": true}}]}]})",
+                                     "PauseMenu.json")
+                           .graph);
         owner.startOnEnable = false;
         Make("PausedPanel", &menu.transform());
         menu.SetActive(true);

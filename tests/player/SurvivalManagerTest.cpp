@@ -11,6 +11,7 @@
 #include "core/modes/DifficultyManager.h"
 #include "core/save/SaveFile.h"
 #include "core/tables/GlobalData.h"
+#include "engine/graph/GraphLoader.h"
 #include "engine/graph/GraphOwner.h"
 #include "engine/render/CameraFilter.h"
 #include "engine/store/DataFolder.h"
@@ -47,7 +48,13 @@ protected:
         GameObject& deathObject = Make("GameOver");
         deathObject.SetActive(false);
         death = &deathObject.AddComponent<GraphOwner>();
-        death->graphFile = "GameOver.json";
+        // A game-over graph's shape: its panel shown on "Death".
+        death->SetGraph(LoadGraphText(R"({"version": 1, "type": "StateMachine", "name": "GameOver", "start": "Alive",
+            "anyState": [{"to": "Dead", "event": "Death"}],
+            "states": [{"name": "Alive", "actions": [{"task": "SetActive", "params": {"child": "DeathPanel", "active": false}}]},
+                       {"name": "Dead", "actions": [{"task": "SetActive", "params": {"child": "DeathPanel", "active": true}}]}]})",
+                                      "GameOver.json")
+                            .graph);
         Make("DeathPanel", &deathObject.transform());
         deathObject.SetActive(true);
         death->AddListener(&deathEvents);

@@ -17,9 +17,9 @@ using nh::GameObject;
 class HallEffectsInHouseTest : public nh::test::HouseScenario {};
 
 TEST_F(HallEffectsInHouseTest, ANewGameLoadsTheHouseInTheBackgroundAndMakesItActive) {
-    const std::string start = Connect();
+    Connect();
     LoadInputMaps();
-    LoadScene(start);
+    LoadScene("Title");
     GameObject* newGame = GameObject::Find("NewGame");
     ASSERT_NE(newGame, nullptr);
     PlayFrames(1);
@@ -28,7 +28,7 @@ TEST_F(HallEffectsInHouseTest, ANewGameLoadsTheHouseInTheBackgroundAndMakesItAct
     nh::Scene* active = nh::SceneManager::GetActiveScene();
     ASSERT_NE(active, nullptr);
     EXPECT_EQ(active->name(), "House");
-    EXPECT_EQ(nh::SceneManager::GetSceneByName("StartUp"), nullptr) << "a single load replaces the start-up scene";
+    EXPECT_EQ(nh::SceneManager::GetSceneByName("Title"), nullptr) << "a single load replaces the title scene";
     EXPECT_NE(GameObject::Find("SwayingLamp"), nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include "core/save/SaveFile.h"
 #include "engine/base/StaticResets.h"
 #include "engine/object/SceneManager.h"
+#include "flow/menus/TitleMenu.h"
 #include "tests/scenarios/HouseScenario.h"
 
 namespace nh::test {
@@ -30,12 +31,13 @@ protected:
         const LanguageTranslation* language = LanguageController::ActiveLanguage();
         return language ? language->TranslationIdx : -1;
     }
-    // The game as the program starts it: the start-up scene, then the house.
+    // The game as the headless program starts it: the start-up scene, then past the title into the house.
     void StartTheGame() {
         const std::string start = Connect();
         LoadInputMaps();
+        TitleMenu::NewGameAtOnce = true;
         LoadScene(start);
-        StepSeconds(1.0f, Frame);
+        StepSeconds(1.5f, Frame);
         ASSERT_EQ(SceneManager::GetActiveScene()->name(), "House");
     }
     // What a new run of the program knows: nothing but the data folder.

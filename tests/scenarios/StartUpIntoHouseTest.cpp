@@ -15,6 +15,7 @@
 #include "engine/base/Log.h"
 #include "engine/object/SceneManager.h"
 #include "engine/render/Camera.h"
+#include "flow/menus/TitleMenu.h"
 #include "tests/scenarios/HouseScenario.h"
 
 namespace {
@@ -24,16 +25,21 @@ using nh::GameObject;
 // The shipped build list and scene files, played headless at the app's fixed 1/30 s frame.
 class StartUpIntoHouseTest : public nh::test::HouseScenario {};
 
-TEST_F(StartUpIntoHouseTest, TheStartUpSceneHandsOverToTheHouseWithThePlayersSpawnInIt) {
+TEST_F(StartUpIntoHouseTest, TheStartUpSceneHandsOverThroughTheTitleToTheHouseWithThePlayersSpawnInIt) {
     const std::string start = Connect();
     LoadInputMaps();
     ASSERT_EQ(start, "StartUp");
-    ASSERT_EQ(world().buildList().size(), 3u);
+    ASSERT_EQ(world().buildList().size(), 4u);
     std::string error;
     ASSERT_TRUE(world().LoadSceneNow(start, nh::LoadSceneMode::Single, &error)) << error;
     EXPECT_EQ(nh::SceneManager::GetActiveScene()->buildIndex(), 0);
 
     StepSeconds(1.0f, 1.0f / 30.0f);
+    EXPECT_EQ(nh::SceneManager::GetActiveScene()->name(), "Title");
+    // What the headless game does: past the title into a new game.
+    TitleMenu::NewGameAtOnce = true;
+    ASSERT_TRUE(world().LoadSceneNow("Title", nh::LoadSceneMode::Single, &error)) << error;
+    StepSeconds(0.5f, 1.0f / 30.0f);
     nh::Scene* active = nh::SceneManager::GetActiveScene();
     ASSERT_NE(active, nullptr);
     EXPECT_EQ(active->name(), "House");

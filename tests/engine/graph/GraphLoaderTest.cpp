@@ -189,12 +189,18 @@ TEST_F(GraphLoaderTest, SetActiveShowsAndHidesANamedDescendantOfTheAgent) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "no object named 'Nope' under the agent"));
 }
 
-TEST_F(GraphLoaderTest, PauseMenuGraphShowsThePanelOnMenuOnAndHidesItOnMenuOff) {
-    EXPECT_TRUE(CheckGraphFile(GraphsRoot() + "/PauseMenu.json").empty());
+TEST_F(GraphLoaderTest, AMenuGraphShowsItsPanelOnMenuOnAndHidesItOnMenuOff) {
+    // The shape of a pause menu: a panel shown by one event, hidden by another, from any state.
+    GraphLoadResult loaded = LoadGraphText(R"({"version": 1, "type": "StateMachine", "name": "Menu", "start": "Playing",
+        "anyState": [{"to": "Paused", "event": "MenuOn"}, {"to": "Playing", "event": "MenuOff"}],
+        "states": [{"name": "Playing", "actions": [{"task": "SetActive", "params": {"child": "PausedPanel", "active": false}}]},
+                   {"name": "Paused", "actions": [{"task": "SetActive", "params": {"child": "PausedPanel", "active": true}}]}]})",
+                                           "Menu.json");
+    ASSERT_TRUE(loaded.errors.empty()) << loaded.errors.front().ToString();
     GameObject& menu = Make("PauseMenu");
     menu.SetActive(false);
     GraphOwner& owner = menu.AddComponent<GraphOwner>();
-    owner.graphFile = "PauseMenu.json";
+    owner.SetGraph(std::move(loaded.graph));
     owner.startOnEnable = false;
     owner.updateMode = UpdateMode::Manual;
     GameObject& panel = Make("PausedPanel", &menu.transform());

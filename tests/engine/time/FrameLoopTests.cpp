@@ -99,5 +99,13 @@ TEST_F(FrameLoop, FrameSettingsAreRecordedForTheWindow) {
     EXPECT_EQ(world().vSyncCount, 2);
 }
 
+TEST_F(FrameLoop, AQuitAskedForByTheGameIsLeftForTheAppsLoopToSee) {
+    EXPECT_FALSE(Application::quitRequested());
+    Application::Quit();
+    EXPECT_TRUE(world().quitRequested);
+    Step(0.05f);
+    EXPECT_TRUE(Application::quitRequested()) << "the world plays on until the app's loop stops";
+}
+
 } // namespace
 } // namespace nh::test

@@ -9,7 +9,9 @@
 #include "core/save/SaveFile.h"
 #include "engine/store/KeyValueFile.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "flow/menus/MenuSelection.h"
 #include "flow/save/SavingManager.h"
 #include "tests/flow/save/SaveSlotFolder.h"
 
@@ -155,6 +157,53 @@ TEST_F(SaveSlotMenuTasksTest, ANewGameTakesTheChosenOrFirstEmptySlotAndWritesNot
     WriteSlot("SaveFile2", "b", "Easy");
     StartNewGame full;
     EXPECT_EQ(full.Tick(), nh::Status::Failure) << "no slot is overwritten without the player choosing it";
+}
+
+TEST_F(SaveSlotMenuTasksTest, ARetryStartsAgainInTheSlotInUseAndAMenuCanLeaveTheLoadToItsOwnGraph) {
+    SaveFile::SetCache(2);
+    SavingManager::CheckPoint = 2;
+    StartNewGame retry;
+    retry.currentSlot = true;
+    retry.loadHouse = false;
+    EXPECT_EQ(retry.Tick(), nh::Status::Success);
+    EXPECT_EQ(SaveFile::Current, "SaveFile2");
+    EXPECT_EQ(SavingManager::CheckPoint, 0);
+}
+
+TEST_F(SaveSlotMenuTasksTest, UISelectGivesTheFirstShownPageItsDefaultAndSkipsHiddenOnes) {
+    struct Case {
+        const char* name;
+        bool firstShown, secondShown;
+        const char* selected; // "" for no selection
+    };
+    const Case cases[] = {
+        {"both shown: the first", true, true, "FirstDefault"},
+        {"first hidden: the second", false, true, "SecondDefault"},
+        {"none shown: nothing", false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nh::EventSystem::Of(world()).SetSelectedGameObject(nullptr);
+        nh::Value::List pages;
+        int index = 0;
+        for (bool shown : {c.firstShown, c.secondShown}) {
+            const std::string name = index++ == 0 ? "First" : "Second";
+            nh::GameObject& page = Make(name + "Page");
+            nh::GameObject& element = Make(name + "Default", &page.transform());
+            element.AddComponent<nh::Button>();
+            auto& chooser = page.AddComponent<Global::UISetSelectable>();
+            chooser.SetOnEnable = false;
+            chooser.OnEnableDefault = &element;
+            page.SetActive(shown);
+            pages.push_back(nh::Value(nh::Ref<nh::Component>(&chooser)));
+        }
+        pages.push_back(nh::Value());
+        UISelect select;
+        select.uiList = pages;
+        EXPECT_EQ(select.Tick(), nh::Status::Success);
+        nh::GameObject* selected = nh::EventSystem::Of(world()).currentSelectedGameObject();
+        EXPECT_EQ(selected ? selected->name() : std::string(), c.selected);
+    }
 }
 
 } // namespace
