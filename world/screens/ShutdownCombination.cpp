@@ -84,7 +84,8 @@ nh::Routine BlinkRoutine(nh::Ref<ShutdownCombination> panel, int loops, float pa
 } // namespace
 
 void ShutdownCombination::Blink(int loops, float pauseTime) {
-    blinkingHandle = nh::Scheduler::RunLinked(BlinkRoutine(nh::Ref<ShutdownCombination>(this), loops, pauseTime), *this);
+    blinkingHandle =
+        nh::Scheduler::RunLinked(BlinkRoutine(nh::Ref<ShutdownCombination>(this), loops, pauseTime), *this);
 }
 
 void ShutdownCombination::BlinkStop() {

@@ -119,8 +119,8 @@ void SlidePuzzle::Scramble() {
     for (int move = 0; move < 100; ++move) {
         getTilesSurroundingBlankSpace();
         if (SurroundingTiles.empty()) break;
-        SlideIntoBlank(SurroundingTiles[static_cast<size_t>(
-            nh::Random::Range(0, static_cast<int>(SurroundingTiles.size())))]);
+        SlideIntoBlank(
+            SurroundingTiles[static_cast<size_t>(nh::Random::Range(0, static_cast<int>(SurroundingTiles.size())))]);
     }
 }
 

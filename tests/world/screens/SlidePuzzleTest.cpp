@@ -58,8 +58,8 @@ TEST(SlideNeighboursTest, NeighboursOfTheBlankComeAboveRightBelowLeft) {
         int blank, factor;
         std::vector<int> expected;
     } cases[] = {
-        {0, 4, {1, 4}},        {5, 4, {1, 6, 9, 4}}, {15, 4, {11, 14}}, {3, 4, {7, 2}},
-        {12, 4, {8, 13}},      {4, 3, {1, 5, 7, 3}}, {0, 1, {}},        {7, 4, {3, 11, 6}},
+        {0, 4, {1, 4}},   {5, 4, {1, 6, 9, 4}}, {15, 4, {11, 14}}, {3, 4, {7, 2}},
+        {12, 4, {8, 13}}, {4, 3, {1, 5, 7, 3}}, {0, 1, {}},        {7, 4, {3, 11, 6}},
     };
     std::vector<int> found;
     for (const Case& c : cases) {

@@ -37,8 +37,9 @@ protected:
         GameObject& screenObject = Make("Screen");
         screenObject.transform().SetPosition({0, 0, 3});
         screenObject.transform().SetLocalScale({2, 2, 1});
-        screenObject.AddComponent<MeshCollider>().SetMesh({{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}},
-                                                          {0, 2, 1, 0, 3, 2}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+        screenObject.AddComponent<MeshCollider>().SetMesh(
+            {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}}, {0, 2, 1, 0, 3, 2},
+            {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
         screenObject.AddComponent<MeshRenderer>().primitive = PrimitiveType::Quad;
 
         GameObject& cameraObject = Make("ScreenCamera");
