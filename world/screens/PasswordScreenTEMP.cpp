@@ -69,6 +69,8 @@ void PasswordScreenTEMP::OnDestroy() { nh::Scheduler::Kill(blinkRoutine_); }
 
 void PasswordScreenTEMP::Update() {
     nh::InputSystem& input = nh::InputSystem::Of(world());
+    // The shared delayed-call service unless the screen carries its own (the service keeps its object
+    // across scene loads, so a screen inside a scene leaves it to the service).
     Delay* winder = delay.Get();
     if (!winder) winder = &*Delay::i;
     if (input.GetKey("W") && !LetterScrollDelay.isRunning()) {

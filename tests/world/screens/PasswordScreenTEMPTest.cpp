@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "core/toolkit/Delay.h"
 #include "engine/input/InjectedInputBackend.h"
 #include "engine/input/InputSystem.h"
 #include "engine/object/GameObject.h"
@@ -20,7 +19,6 @@ class PasswordScreenTEMPTest : public WorldFixture {
 protected:
     PasswordScreenTEMPTest() {
         GameObject& go = Make("Password");
-        go.AddComponent<Delay>();
         input = &go.AddComponent<Text>();
         GameObject& labels = Make("Labels");
         label = &labels.AddComponent<Text>();
