@@ -30,7 +30,7 @@ void ShutdownCombination::OnDestroy() { nh::Scheduler::Kill(blinkingHandle); }
 
 void ShutdownCombination::PowerActivateToggle(bool toggle) {
     for (const auto& ref : buttons)
-        if (nh::Button* button = ref.Get()) button->colors = toggle ? activatedColors : deactivatedColors;
+        if (nh::Button* button = ref.Get()) button->SetColors(toggle ? activatedColors : deactivatedColors);
     PowerActivated = toggle;
 }
 
@@ -69,7 +69,11 @@ namespace {
 // Only the normal colour changes: the pressed, highlighted and other colours of each set stay.
 void SetNormalColor(const std::vector<nh::Ref<nh::Button>>& buttons, const nh::Color& color) {
     for (const auto& ref : buttons)
-        if (nh::Button* button = ref.Get()) button->colors.normalColor = color;
+        if (nh::Button* button = ref.Get()) {
+            nh::ColorBlock block = button->colors;
+            block.normalColor = color;
+            button->SetColors(block);
+        }
 }
 
 nh::Routine BlinkRoutine(nh::Ref<ShutdownCombination> panel, int loops, float pauseTime) {
