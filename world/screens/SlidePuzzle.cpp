@@ -71,6 +71,13 @@ void MovePieceTo(SlidePiece& piece, const SlideGrid& cell) {
     piece.transform().SetPosition(cell.transform().position());
 }
 
+// The scramble draws from a stream of its own: a puzzle in the house must not shift what the rest of the
+// house draws from the run's seed.
+nh::RandomGenerator& ScrambleRandom() {
+    static nh::RandomStream stream(0x534C4944u);
+    return stream.generator();
+}
+
 } // namespace
 
 void SlidePuzzle::OnEnable() { SlideGrid::GridClickEvent.Add(this, &SlidePuzzle::GridClick); }
@@ -119,8 +126,8 @@ void SlidePuzzle::Scramble() {
     for (int move = 0; move < 100; ++move) {
         getTilesSurroundingBlankSpace();
         if (SurroundingTiles.empty()) break;
-        SlideIntoBlank(
-            SurroundingTiles[static_cast<size_t>(nh::Random::Range(0, static_cast<int>(SurroundingTiles.size())))]);
+        SlideIntoBlank(SurroundingTiles[static_cast<size_t>(
+            ScrambleRandom().Range(0, static_cast<int>(SurroundingTiles.size())))]);
     }
 }
 
