@@ -50,6 +50,11 @@ void Selectable::SetInteractable(bool value) {
     EvaluateAndTransition(false);
 }
 
+void Selectable::SetColors(const ColorBlock& block) {
+    colors = block;
+    EvaluateAndTransition(true);
+}
+
 bool Selectable::IsSelected() const {
     return EventSystem::Of(World::Current()).currentSelectedGameObject() == &gameObject();
 }

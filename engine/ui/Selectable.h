@@ -58,6 +58,9 @@ public:
     // Interactable itself and under canvas groups that allow interaction.
     bool IsInteractable() const;
     void SetInteractable(bool value);
+    // Replaces the colour block and shows the current state's new colour at once (writing `colors`
+    // directly shows it only at the next change of state).
+    void SetColors(const ColorBlock& block);
     SelectionState currentSelectionState() const;
     // Makes this the event system's selected object.
     void Select();

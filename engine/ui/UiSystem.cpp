@@ -40,6 +40,8 @@ void Walk(GameObject& go, float alpha, bool clip, UiRect clipRect, F& visitGraph
 UiSystem::UiSystem(World& world) : render_(&world.Service<RenderSystem>()) {
     world.Service<EventSystem>();
     render_->SetOverlayProvider([this] { return &drawList_; });
+    // Canvases shown through a camera that draws into a texture (an in-world screen) draw with it.
+    render_->SetTargetOverlayProvider([this](const RenderTexture& target) { return drawListFor(target); });
     render_->SetWorldTextProvider([this](const TextMesh& mesh) { return WorldTextFor(mesh); });
     // Early in the Render phase, so the renderer's hooks find this frame's list.
     world.AddHook(
@@ -49,6 +51,7 @@ UiSystem::UiSystem(World& world) : render_(&world.Service<RenderSystem>()) {
 // Made after the render system, so destroyed before it: the provider is taken back here.
 UiSystem::~UiSystem() {
     render_->SetOverlayProvider(nullptr);
+    render_->SetTargetOverlayProvider(nullptr);
     render_->SetWorldTextProvider(nullptr);
 }
 

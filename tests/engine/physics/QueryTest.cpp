@@ -142,6 +142,82 @@ TEST_F(QueryTest, MeshHitReportsInterpolatedTextureCoordinate) {
     EXPECT_FALSE(Physics::Raycast({0.5f, -0.5f, 10}, Vector3::back(), hit)) << "the back of a mesh is not hit";
 }
 
+namespace {
+
+// Unit faces as the render primitives lay them out: u along `du`, v along `dv`, the front facing du x dv's opposite.
+struct MeshData {
+    std::vector<Vector3> vertices;
+    std::vector<int> triangles;
+    std::vector<Vector2> uvs;
+    void AddFace(Vector3 origin, Vector3 du, Vector3 dv) {
+        const int base = static_cast<int>(vertices.size());
+        vertices.insert(vertices.end(), {origin, origin + du, origin + du + dv, origin + dv});
+        uvs.insert(uvs.end(), {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+        triangles.insert(triangles.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+    }
+};
+
+MeshData QuadMesh() {
+    MeshData m;
+    m.AddFace({-0.5f, -0.5f, 0}, {1, 0, 0}, {0, 1, 0});
+    return m;
+}
+
+MeshData CubeMesh() {
+    const float h = 0.5f;
+    MeshData m;
+    m.AddFace({-h, -h, -h}, {1, 0, 0}, {0, 1, 0});
+    m.AddFace({h, -h, h}, {-1, 0, 0}, {0, 1, 0});
+    m.AddFace({-h, -h, h}, {0, 0, -1}, {0, 1, 0});
+    m.AddFace({h, -h, -h}, {0, 0, 1}, {0, 1, 0});
+    m.AddFace({-h, h, -h}, {1, 0, 0}, {0, 0, 1});
+    m.AddFace({-h, -h, h}, {1, 0, 0}, {0, 0, -1});
+    return m;
+}
+
+} // namespace
+
+TEST_F(QueryTest, MeshHitsReportWhereOnThePictureTheyLandOnAQuadAndACube) {
+    // Under a scaled, moved object: the quad faces -Z with uv (x + 0.5, y + 0.5); the cube's faces run their
+    // u along the side as seen from outside.
+    enum Shape { Quad, Cube };
+    struct Case {
+        Shape primitive;
+        Vector3 origin, direction;
+        Vector2 uv;
+        const char* what;
+    } cases[] = {
+        {Quad, {0, 0, 0}, Vector3::forward(), {0.5f, 0.5f}, "quad centre"},
+        {Quad, {0.5f, -0.5f, 0}, Vector3::forward(), {0.75f, 0.25f}, "quad lower right"},
+        {Quad, {-0.99f, 0.99f, 0}, Vector3::forward(), {0.005f, 0.995f}, "quad top left corner"},
+        {Cube, {0.5f, -0.5f, 0}, Vector3::forward(), {0.75f, 0.25f}, "cube front"},
+        {Cube, {0.5f, 0.5f, 10}, Vector3::back(), {0.25f, 0.75f}, "cube back"},
+        {Cube, {0.5f, 10, 5.5f}, Vector3::down(), {0.75f, 0.75f}, "cube top"},
+        {Cube, {10, 0.5f, 4.5f}, Vector3::left(), {0.25f, 0.75f}, "cube right side"},
+    };
+    for (const Case& c : cases) {
+        GameObject& go = Make("Screen");
+        go.transform().SetPosition({0, 0, 5});
+        go.transform().SetLocalScale({2, 2, 2});
+        MeshData mesh = c.primitive == Quad ? QuadMesh() : CubeMesh();
+        go.AddComponent<MeshCollider>().SetMesh(mesh.vertices, mesh.triangles, mesh.uvs);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(c.origin, c.direction, hit)) << c.what;
+        EXPECT_NEAR(hit.textureCoord.x, c.uv.x, 1e-3f) << c.what;
+        EXPECT_NEAR(hit.textureCoord.y, c.uv.y, 1e-3f) << c.what;
+        EXPECT_GE(hit.triangleIndex, 0) << c.what;
+        world().DestroyImmediate(go);
+    }
+}
+
+TEST_F(QueryTest, HitsOnShapesOtherThanMeshesReportNoTextureCoordinate) {
+    Box("Wall", {0, 0, 5});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0.3f, 0.2f, 0}, Vector3::forward(), hit));
+    EXPECT_EQ(hit.textureCoord, Vector2::zero());
+    EXPECT_EQ(hit.triangleIndex, -1);
+}
+
 TEST_F(QueryTest, ClosestPointAndBoundsFollowTheTransform) {
     auto& box = Box("Box", {2, 0, 0}, {2, 2, 2});
     EXPECT_EQ(box.ClosestPoint({10, 0, 0}), (Vector3{3, 0, 0}));

@@ -88,6 +88,18 @@ TEST_F(DrawList, CameraCanvasWithATargetTextureLaysOutAndDrawsThere) {
     const OverlayDrawList* onTexture = UiSystem::Of(World::Current()).drawListFor(*camera.targetTexture);
     ASSERT_TRUE(onTexture);
     EXPECT_EQ(onTexture->vertices.size(), 4u);
+
+    // The frame hands that list to the camera drawing into the texture, and to no other view.
+    Step();
+    const RenderFrame& frame = RenderSystem::Of(World::Current()).BuildFrame();
+    bool drawnByItsCamera = false;
+    for (const CameraView& view : frame.cameras) {
+        if (view.target == camera.targetTexture)
+            drawnByItsCamera = view.overlay == UiSystem::Of(World::Current()).drawListFor(*camera.targetTexture);
+        else
+            EXPECT_EQ(view.overlay, nullptr) << view.name;
+    }
+    EXPECT_TRUE(drawnByItsCamera);
 }
 
 TEST_F(DrawList, CanvasesDrawInSortingOrderAndInactiveOnesNotAtAll) {

@@ -106,6 +106,21 @@ TEST_F(Selection, FirstSelectedIsTakenOnceAndSubmitFlashesThePressedColour) {
     EXPECT_EQ(d->currentSelectionState(), SelectionState::Selected);
 }
 
+TEST_F(Selection, ANewColourBlockTintsTheCurrentStateAtOnce) {
+    Step();
+    ColorBlock block = a->colors;
+    block.normalColor = Color{0.25f, 0.5f, 0.75f, 1};
+    block.disabledColor = Color{0.1f, 0.1f, 0.1f, 1};
+    a->SetColors(block);
+    EXPECT_EQ(a->GetComponent<Image>()->tint(), block.normalColor);
+    a->SetInteractable(false);
+    StepSeconds(0.2f);
+    EXPECT_EQ(a->GetComponent<Image>()->tint(), block.disabledColor);
+    block.disabledColor = Color{0.4f, 0, 0, 1};
+    a->SetColors(block);
+    EXPECT_EQ(a->GetComponent<Image>()->tint(), block.disabledColor) << "the state shown takes the new colour";
+}
+
 TEST_F(Selection, KeysAndSubmitDriveTheSelectionThroughTheInputSystem) {
     InputConfig config;
     std::string error;
