@@ -195,7 +195,9 @@ protected:
 };
 
 TEST_F(KillerAndCaptivesTest, TheKillerSeesAFreedCaptiveAndRunsItDown) {
-    const std::vector<std::string> states = Watch({-6.0f, 0, 0}, 30); // the player hides on the landing
+    // The player hides in the bedroom's far corner behind the killer: the room's own lamps are the ones that
+    // count for sight, so Ada is seen and struck in the light the player stands in.
+    const std::vector<std::string> states = Watch({2.2f, 0, 3.3f}, 30);
     EXPECT_TRUE(Went(states, "GoForVictim")) << ::testing::PrintToString(states);
     EXPECT_EQ(ada->GetCurrentState(), VictimStates::Dead);
     // It was the cleaver's swing that killed her, once, and the blade's weight for the player is back.

@@ -197,11 +197,6 @@ TEST_F(SaveAndLoadInHouseTest, AHouseSavedJustBeforeQuittingLoadsIntoTheSameHous
     keys().MouseButton(1, false);
     Play(0.6f);
 
-    // The killer comes into the house; the player is out of its sight from now on.
-    player->GetComponent<Detectable::SightDetectable>()->canScanIllumination = false;
-    killer->SetActive(true);
-    Play(0.3f);
-
     // The hall's killer trap is taken into the hands (from the carousel's pick-up: the revolver in
     // hand answers the use key), and set down in the middle of the hall. Registered with the save
     // system, a killer trap carries its place in the registry in its name.
@@ -224,7 +219,11 @@ TEST_F(SaveAndLoadInHouseTest, AHouseSavedJustBeforeQuittingLoadsIntoTheSameHous
     Play(1.5f);
     const Vector3 trapAt = hallTrap->transform().position();
 
-    // The killer walks into it, the player out of its way.
+    // The killer comes into the house only now (its round would take it over the trap before its time) and
+    // walks into it, the player out of its sight and out of its way.
+    player->GetComponent<Detectable::SightDetectable>()->canScanIllumination = false;
+    killer->SetActive(true);
+    Play(0.3f);
     player->transform().SetPosition({40, 0, 40});
     auto* killerGraph = killer->GetComponent<GraphOwner>();
     Blackboard& board = *killerGraph->activeBlackboard();
