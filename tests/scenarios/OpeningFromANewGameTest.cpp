@@ -3,13 +3,15 @@
 #include "engine/graph/GraphOwner.h"
 #include "engine/object/SceneManager.h"
 #include "engine/ui/Graphic.h"
+#include "flow/menus/TitleMenu.h"
 #include "tests/scenarios/HouseScenario.h"
 
 namespace nh::test {
 namespace {
 
-// A new game, started as the program starts one: the start-up scene hands over to the house, which opens
-// from black with the cinematic bars and a notice, then gives the player the house.
+// A new game, started as the headless program starts one: the start-up scene hands over to the title,
+// which goes on into a new game at once; the house opens from black with the cinematic bars and a notice,
+// then gives the player the house.
 class OpeningFromANewGameTest : public HouseScenario {
 protected:
     GameObject& Hud(const char* path) {
@@ -25,9 +27,10 @@ protected:
         const std::string start = Connect();
         LoadInputMaps();
         ASSERT_EQ(start, "StartUp");
+        TitleMenu::NewGameAtOnce = true;
         std::string error;
         ASSERT_TRUE(world().LoadSceneNow(start, LoadSceneMode::Single, &error)) << error;
-        for (int i = 0; i < 90 && SceneManager::GetActiveScene()->name() != "House"; ++i) PlayFrames(1);
+        for (int i = 0; i < 150 && SceneManager::GetActiveScene()->name() != "House"; ++i) PlayFrames(1);
         ASSERT_EQ(SceneManager::GetActiveScene()->name(), "House");
     }
 };
