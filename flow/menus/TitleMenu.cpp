@@ -16,6 +16,8 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/time/Scheduler.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
 #include "flow/menus/SaveSlotMenuTasks.h"
 #include "flow/save/SavingManager.h"
 
