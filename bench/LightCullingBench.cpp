@@ -16,6 +16,7 @@
 #include "app/GameData.h"
 #include "bench/AllocationCounter.h"
 #include "bench/ShippedScene.h"
+#include "bench/XvfbWindow.h"
 #include "characters/LightDetectCast.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
@@ -183,21 +184,9 @@ void FramesInXvfbWindow(benchmark::State& state, Make make, SwitchLamps switchLa
     constexpr int Width = 1280, Height = 720;
     constexpr float Dt = 1.0f / 60.0f;
     test::Xvfb xvfb;
+    auto window = OpenXvfbWindow(state, xvfb, Width, Height);
+    if (!window) return;
     std::string why;
-    if (!xvfb.Start(why, Width, Height)) {
-        state.SkipWithError(("Skipped: " + why).c_str());
-        return;
-    }
-    setenv("DISPLAY", xvfb.display().c_str(), 1);
-    RenderWindow::Options options;
-    options.width = Width;
-    options.height = Height;
-    options.vSyncCount = 0;
-    auto window = RenderWindow::Open(options, why);
-    if (!window) {
-        state.SkipWithError(("Skipped: no OpenGL window on Xvfb: " + why).c_str());
-        return;
-    }
     {
         World world;
         UiSystem::Of(World::Current());

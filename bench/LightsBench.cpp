@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/GameData.h"
+#include "bench/XvfbWindow.h"
 #include "core/hub/Message.h"
 #include "engine/data/Instantiate.h"
 #include "engine/object/GameObject.h"
@@ -48,21 +49,9 @@ void LightUp(int wanted) {
 // args: lamps (0 = the house as shipped), flashlight raised (1) or put away (0).
 void BM_HouseAtNightInXvfbWindow(benchmark::State& state) {
     test::Xvfb xvfb;
+    auto window = OpenXvfbWindow(state, xvfb, Width, Height);
+    if (!window) return;
     std::string why;
-    if (!xvfb.Start(why, Width, Height)) {
-        state.SkipWithError(("Skipped: " + why).c_str());
-        return;
-    }
-    setenv("DISPLAY", xvfb.display().c_str(), 1);
-    RenderWindow::Options options;
-    options.width = Width;
-    options.height = Height;
-    options.vSyncCount = 0;
-    auto window = RenderWindow::Open(options, why);
-    if (!window) {
-        state.SkipWithError(("Skipped: no OpenGL window on Xvfb: " + why).c_str());
-        return;
-    }
     {
         World world;
         UiSystem::Of(World::Current());

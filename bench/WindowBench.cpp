@@ -10,6 +10,7 @@
 
 #include "app/GameData.h"
 #include "app/Window.h"
+#include "bench/XvfbWindow.h"
 #include "core/hub/Message.h"
 #include "engine/base/Clock.h"
 #include "engine/object/World.h"
@@ -47,21 +48,9 @@ void BM_HouseFrameInXvfbWindow(benchmark::State& state) {
     const int filterSteps = static_cast<int>(state.range(0));
     const bool shadows = state.range(1) != 0;
     Xvfb xvfb;
+    auto window = OpenXvfbWindow(state, xvfb, Width, Height);
+    if (!window) return;
     std::string why;
-    if (!xvfb.Start(why, Width, Height)) {
-        state.SkipWithError(("Skipped: " + why).c_str());
-        return;
-    }
-    setenv("DISPLAY", xvfb.display().c_str(), 1);
-    RenderWindow::Options options;
-    options.width = Width;
-    options.height = Height;
-    options.vSyncCount = 0;
-    auto window = RenderWindow::Open(options, why);
-    if (!window) {
-        state.SkipWithError(("Skipped: no OpenGL window on Xvfb: " + why).c_str());
-        return;
-    }
     {
         World world;
         UiSystem::Of(World::Current());
