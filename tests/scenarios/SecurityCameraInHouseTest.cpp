@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "core/hub/Message.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/base/Quaternion.h"
+#include "engine/physics/Collider.h"
+#include "player/FirstPersonController.h"
+#include "tests/scenarios/HouseScenario.h"
+#include "world/cameras/SecurityCam.h"
+
+namespace nh::test {
+namespace {
+
+// The camera high in the hall's south-east corner watches the hall while the player is in it; its feed
+// shows on the monitor on the hall's east wall. The player walks in from the bedroom and out again.
+class SecurityCameraInHouseTest : public HouseScenario {
+protected:
+    void Enter() {
+        LoadHouse();
+        player = GameObject::Find("Player");
+        ASSERT_NE(player, nullptr);
+        body = player->GetComponent<OrsolinClone::FirstPersonController>();
+        GameObject* head = GameObject::Find("SecurityCameraHead");
+        ASSERT_TRUE(body && head);
+        cam = head->GetComponent<SecurityCam>();
+        ASSERT_NE(cam, nullptr);
+        StandAt({0, 0, 7}, 180); // in the bedroom, facing the hall
+        Play(0.5f);
+    }
+    void StandAt(Vector3 feet, float yaw) {
+        player->transform().SetPosition(feet);
+        player->transform().SetRotation(Quaternion::Euler(0, yaw, 0));
+        body->mouseLook.characterTargetRot = Quaternion::Euler(0, yaw, 0);
+        body->mouseLook.cameraTargetRot = Quaternion::Euler(0, 0, 0);
+        Play(0.2f);
+    }
+    float Yaw() const {
+        float yaw = cam->transform().localRotation().eulerAngles().y;
+        return yaw > 180 ? yaw - 360 : yaw;
+    }
+    bool MotorOn() const { return cam->cameraAudio->isPlaying(); }
+    // Samples the camera's turn for `seconds`: the widest yaws seen, and whether the motor ran.
+    void Watch(float seconds, float& low, float& high, bool& motor) {
+        low = high = Yaw();
+        motor = false;
+        for (float t = 0; t < seconds; t += Frame) {
+            Step(Frame);
+            low = std::min(low, Yaw());
+            high = std::max(high, Yaw());
+            motor = motor || MotorOn();
+        }
+    }
+
+    GameObject* player = nullptr;
+    OrsolinClone::FirstPersonController* body = nullptr;
+    SecurityCam* cam = nullptr;
+};
+
+TEST_F(SecurityCameraInHouseTest, TheHallCameraSweepsWhileThePlayerIsInTheHallAndRestsWhenTheyLeave) {
+    Enter();
+    float low = 0, high = 0;
+    bool motor = false;
+    Watch(6, low, high, motor);
+    EXPECT_NEAR(low, -35, 0.1f) << "paused at its start angle while nobody is in the hall";
+    EXPECT_NEAR(high, -35, 0.1f);
+    EXPECT_FALSE(motor);
+    EXPECT_TRUE(GameObject::Find("SecurityMonitorScreen")->activeSelf());
+
+    keys().KeyDown("W");
+    for (int i = 0; i < 90 && player->transform().position().z > 1.5f; ++i) Step(Frame);
+    keys().KeyUp("W");
+    ASSERT_LT(player->transform().position().z, 1.5f) << "walked into the hall";
+    Watch(10, low, high, motor);
+    EXPECT_LT(low, -34) << "sweeps back to its start";
+    EXPECT_GT(high, 34) << "and over to its end";
+    EXPECT_TRUE(motor);
+
+    StandAt({0, 0, 7}, 0); // back in the bedroom
+    Play(4);
+    const float rested = Yaw();
+    Watch(6, low, high, motor);
+    EXPECT_FLOAT_EQ(low, rested);
+    EXPECT_FLOAT_EQ(high, rested);
+    EXPECT_FALSE(motor);
+}
+
+TEST_F(SecurityCameraInHouseTest, ShootingTheCameraEndsItsSweepAndDarkensTheMonitor) {
+    Enter();
+    StandAt({0, 0, 0}, 135);
+    Play(3);
+    auto* lens = cam->GetComponent<Collider>();
+    GameObject* monitor = GameObject::Find("SecurityMonitorScreen");
+    ASSERT_TRUE(lens && monitor);
+    Message::GunDamageEvent.Raise(lens, 100.0f, cam->transform().position());
+    EXPECT_TRUE(cam->ended());
+    EXPECT_FALSE(monitor->activeSelf());
+    EXPECT_FALSE(MotorOn());
+    const float stopped = Yaw();
+    Play(10);
+    EXPECT_NEAR(Yaw(), stopped, 36) << "at most the running turn finishes";
+    const float after = Yaw();
+    Play(5);
+    EXPECT_FLOAT_EQ(Yaw(), after);
+}
+
+} // namespace
+} // namespace nh::test
