@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "core/hub/Message.h"
+#include <algorithm>
+#include <cmath>
+
 #include "engine/audio/AudioSource.h"
+#include "engine/base/Mathf.h"
 #include "engine/base/Quaternion.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "interactables/RevolverInteractable.h"
 #include "player/FirstPersonController.h"
+#include "player/Inventory.h"
 #include "tests/scenarios/HouseScenario.h"
 #include "world/cameras/SecurityCam.h"
 
@@ -26,6 +33,23 @@ protected:
         ASSERT_NE(cam, nullptr);
         StandAt({0, 0, 7}, 180); // in the bedroom, facing the hall
         Play(0.5f);
+    }
+    Transform& Head() { return *Camera::main()->transform().parent(); }
+    // Stands the player at `feet` with the view through `point`.
+    void StandAndFace(Vector3 feet, Vector3 point) {
+        player->transform().SetPosition(feet);
+        Physics::SyncTransforms();
+        const Vector3 to = point - Head().position();
+        const float yaw = std::atan2(to.x, to.z) * Mathf::Rad2Deg;
+        const float pitch = -std::atan2(to.y, std::sqrt(to.x * to.x + to.z * to.z)) * Mathf::Rad2Deg;
+        body->mouseLook.characterTargetRot = Quaternion::Euler(0, yaw, 0);
+        body->mouseLook.cameraTargetRot = Quaternion::Euler(pitch, 0, 0);
+        player->transform().SetRotation(Quaternion::Euler(0, yaw, 0));
+        Head().SetLocalRotation(Quaternion::Euler(pitch, 0, 0));
+    }
+    static Vector2 Centre() {
+        const Camera* camera = Camera::main();
+        return {float(camera->pixelWidth()) / 2, float(camera->pixelHeight()) / 2};
     }
     void StandAt(Vector3 feet, float yaw) {
         player->transform().SetPosition(feet);
@@ -84,23 +108,44 @@ TEST_F(SecurityCameraInHouseTest, TheHallCameraSweepsWhileThePlayerIsInTheHallAn
     EXPECT_FALSE(motor);
 }
 
-TEST_F(SecurityCameraInHouseTest, ShootingTheCameraEndsItsSweepAndDarkensTheMonitor) {
+TEST_F(SecurityCameraInHouseTest, ARevolverShotEndsTheSweepForGoodAndDarkensTheMonitor) {
     Enter();
-    StandAt({0, 0, 0}, 135);
-    Play(3);
-    auto* lens = cam->GetComponent<Collider>();
+    GameObject* gunObject = GameObject::Find("Revolver");
     GameObject* monitor = GameObject::Find("SecurityMonitorScreen");
-    ASSERT_TRUE(lens && monitor);
-    Message::GunDamageEvent.Raise(lens, 100.0f, cam->transform().position());
-    EXPECT_TRUE(cam->ended());
+    ASSERT_TRUE(gunObject && monitor);
+    auto* gun = gunObject->GetComponent<RevolverInteractable>();
+    ASSERT_NE(gun, nullptr);
+    const Vector3 lying = gun->collider->bounds().center;
+    StandAndFace({lying.x - 0.1f, 0.05f, lying.z + 0.9f}, lying);
+    PlayFrames(2);
+    Press("E");
+    Play(1.0f);
+    ASSERT_EQ(player->GetComponent<OrsolinClone::Inventory>()->EquippedItem.Get(), gun) << "the revolver is in hand";
+
+    StandAndFace({0.8f, 0.05f, -0.8f}, cam->transform().position()); // in the hall, under the camera
+    Play(2.5f);
+    ASSERT_TRUE(MotorOn()) << "turning";
+    keys().MouseMove(Centre());
+    keys().MouseButton(1, true); // the sights come up
+    Step(Frame);
+    keys().MouseButton(1, false);
+    Play(0.6f);
+    ASSERT_TRUE(gun->isAiming);
+    StandAndFace({0.8f, 0.05f, -0.8f}, cam->transform().position());
+    PlayFrames(2);
+    keys().MouseMove(Centre());
+    keys().MouseButton(0, true);
+    Step(Frame);
+    keys().MouseButton(0, false);
+    Play(0.5f);
+    EXPECT_TRUE(cam->ended()) << "hit";
     EXPECT_FALSE(monitor->activeSelf());
     EXPECT_FALSE(MotorOn());
-    const float stopped = Yaw();
-    Play(10);
-    EXPECT_NEAR(Yaw(), stopped, 36) << "at most the running turn finishes";
-    const float after = Yaw();
     Play(5);
-    EXPECT_FLOAT_EQ(Yaw(), after);
+    const float after = Yaw();
+    Play(6);
+    EXPECT_FLOAT_EQ(Yaw(), after) << "no sweep after the end";
+    EXPECT_FALSE(MotorOn());
 }
 
 } // namespace
