@@ -84,8 +84,7 @@ TEST_F(SceneUtilitiesTest, EachFlagAndUpdateTypeFollowsOnlyWhatAndWhenItSays) {
         follow.UpdateMine = c.type;
         Step(0.035f);
         EXPECT_EQ(follower.transform().position() == Vector3(2, 0, 0), c.position) << static_cast<int>(c.type);
-        EXPECT_EQ(Quaternion::Angle(follower.transform().rotation(), target.transform().rotation()) < 1e-3f,
-                  c.rotation)
+        EXPECT_EQ(Quaternion::Angle(follower.transform().rotation(), target.transform().rotation()) < 1e-3f, c.rotation)
             << static_cast<int>(c.type);
     }
 }
