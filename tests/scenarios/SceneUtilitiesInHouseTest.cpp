@@ -60,7 +60,7 @@ TEST_F(SceneUtilitiesInHouseTest, TheBlobShadowStaysUnderThePlayerAndLayoutAidsA
     EXPECT_TRUE(Named("CobwebEast").activeSelf());
     EXPECT_TRUE(Named("CobwebWest").activeSelf());
     EXPECT_EQ(GameObject::Find("LayoutMark"), nullptr);
-    EXPECT_FALSE(Named("PitDraft").GetComponent<nh::MeshRenderer>()->enabled());
+    EXPECT_FALSE(Named("PitDraftVolume").GetComponent<nh::MeshRenderer>()->enabled());
     Play(0.2f);
     EXPECT_FALSE(Named("DollPlacementGuide").GetComponent<nh::MeshRenderer>()->enabled());
     GameObject& shadow = Named("PlayerBlobShadow");

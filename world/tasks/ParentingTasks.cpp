@@ -10,7 +10,8 @@ namespace {
 
 nh::Transform* InstanceParentTransform() {
     InstanceParent* parent = InstanceParent::i.Get();
-    return parent ? &parent->transform() : nullptr;
+    if (!parent) return nullptr;
+    return parent->Transform ? parent->Transform.Get() : &parent->transform();
 }
 
 } // namespace

@@ -48,7 +48,7 @@ class CheckOtherFSMBoolean : public nh::ConditionTask {
 public:
     nh::Param<nh::Ref<nh::GraphOwner>> Other;
     nh::Param<std::string> booleanID;
-    bool variable = false;
+    bool variable = false; // kept as authored; not read
     bool retrievedVariable = false;
 
 protected:
