@@ -7,6 +7,7 @@
 #include "engine/object/World.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/CameraFilter.h"
+#include "engine/render/GlobalFog.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
 
@@ -30,6 +31,12 @@ NH_REGISTER(Camera, "Camera")
     .Field("fogStart", &Camera::fogStart)
     .Field("fogEnd", &Camera::fogEnd)
     .Field("targetTexture", &Camera::targetTexture);
+
+CameraFog Camera::fog() const {
+    if (const GlobalFog* effect = GetComponent<GlobalFog>(); effect && effect->fogs())
+        return {true, effect->fogColor, effect->fogStart, effect->fogEnd};
+    return {fogEnabled, fogColor, fogStart, fogEnd};
+}
 
 void Camera::OnEnable() { RenderSystem::Of(World::Current()).RegisterCamera(*this); }
 

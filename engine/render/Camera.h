@@ -51,7 +51,8 @@ public:
     void ResetAspect() { aspectOverride_ = 0.0f; }
     int pixelWidth() const;
     int pixelHeight() const;
-    CameraFog fog() const { return {fogEnabled, fogColor, fogStart, fogEnd}; }
+    // The fog the picture is drawn with: an enabled GlobalFog effect on this object's, else the camera's own.
+    CameraFog fog() const;
 
     Matrix4x4 worldToCameraMatrix() const;
     Matrix4x4 projectionMatrix() const;

@@ -104,6 +104,9 @@ Mesh MakePrimitive(PrimitiveType type) {
     case PrimitiveType::Quad: AddQuad(m, {-0.5f, -0.5f, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}); break;
     case PrimitiveType::None: break;
     }
+    // Named as scene data names them, so that a renderer's mesh reads as what it draws.
+    static constexpr const char* Names[] = {"None", "Box", "Sphere", "Capsule", "Cylinder", "Plane", "Quad"};
+    m.name = Names[static_cast<size_t>(type)];
     m.RecalculateBounds();
     return m;
 }

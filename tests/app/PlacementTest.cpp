@@ -71,6 +71,14 @@ const std::map<std::string, std::string>& Unplaced() {
         {"ScareSoundTriggerZuv", "built by ZuvMaze from the '?' tiles of the arcade's mazes (assets/mazes)"},
         {"RoomChangeZuv", "built by ZuvMaze from the '+' doorway tiles of the arcade's mazes (assets/mazes)"},
         {"EventTrigger2d", "built by ZuvMaze from the last arcade maze's 'X' way out (assets/mazes)"},
+        {"PerformanceModeFog", "does nothing by design (the performance mode's fog comes from the settings); kept so "
+                               "graphs that name it load"},
+        {"DropCartChangeParent", "takes the killer's cart off the killer: the house has no cart"},
+        {"ParkCartChangeParent", "parks the killer's cart on the lift: the house has no cart"},
+        {"CheckIfMobile", "always true: the house's graphs have no branch for mobile devices"},
+        {"MeshCheck", "tells which mesh an object draws: the house swaps no meshes at run time, so no graph has a "
+                      "mesh to tell apart"},
+        {"CheckStringIsEmpty", "the house's graphs hold no text that may be empty"},
     };
     return list;
 }
