@@ -113,7 +113,7 @@ def drain():
             {'type': 'Image', 'color': '#3F8FD8', 'raycastTarget': False}]}]}
     puzzle = {'type': 'DrainPuzzle', 'Slider1': f'{base}/level', 'SliderText1': f'{base}/levelText'}
     return {'id': 'drain', 'name': 'DrainPuzzle', 'components': [rect((0, -10), (300, 470)), puzzle],
-            'children': [label('title', 'Level buttons: each once, end at 100%', (0, 222), (300, 26)),
+            'children': [label('title', 'Level buttons: each once, end at 100%', (0, 222), (380, 26)),
                          label('levelText', '0%', (0, 180), (260, 40), font=28, color='#F0E8D8'),
                          slider] + buttons}
 
