@@ -113,11 +113,16 @@ TEST_F(PuzzlePrototypesTest, ThePipeFlowIsSolvedBySwitchingTheTilesOnTheWayBefor
     EXPECT_EQ(Lines("Gonna hit wall"), 0);
 }
 
-TEST_F(PuzzlePrototypesTest, EscapeLeavesForTheTitleAndTheGameGoesOn) {
+TEST_F(PuzzlePrototypesTest, EscapeOrThePadsMenuButtonLeavesForTheTitleAndTheGameGoesOn) {
     struct Case {
         const char* from;
-        bool throughTheTitle; // else started in the prototypes, as --scene does
-    } cases[] = {{"the title", true}, {"a start in the scene", false}};
+        bool throughTheTitle;  // else started in the prototypes, as --scene does
+        const char* padButton; // else Escape on the keyboard
+    } cases[] = {
+        {"the title, by Escape", true, nullptr},
+        {"a start in the scene, by Escape", false, nullptr},
+        {"a start in the scene, by the pad", false, "Menu Button"},
+    };
     for (const Case& c : cases) {
         if (c.throughTheTitle) {
             Connect();
@@ -132,7 +137,16 @@ TEST_F(PuzzlePrototypesTest, EscapeLeavesForTheTitleAndTheGameGoesOn) {
         }
         ASSERT_EQ(ActiveScene(), "PuzzlePrototypes") << c.from;
         Play(1.2f);
-        Press("Escape");
+        if (c.padButton) {
+            keys().ConnectJoystick(0);
+            Step(Frame);
+            keys().JoystickElement(0, c.padButton, 1);
+            Step(Frame);
+            keys().JoystickElement(0, c.padButton, 0);
+            Step(Frame);
+        } else {
+            Press("Escape");
+        }
         Play(0.5f);
         EXPECT_EQ(ActiveScene(), "Title") << c.from;
         EXPECT_FALSE(Application::quitRequested()) << c.from;
