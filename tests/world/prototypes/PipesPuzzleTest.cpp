@@ -245,5 +245,18 @@ TEST_F(PipesPuzzleTest, CopyPiecesFillsOnlyUnnamedShapesFromTheirTemplates) {
     EXPECT_EQ(tile.PiecesMine[1].Sides, Straight);
 }
 
+TEST_F(PipesPuzzleTest, DropMarkerLeavesACopyOfTheWaterWhereItIsAtFullSize) {
+    Begin();
+    puzzle->Water->SetLocalScale({2, 2, 2});
+    puzzle->Water->SetPosition({30, 40, 0});
+    const size_t before = grid->transform().children().size();
+    puzzle->dropMarker();
+    ASSERT_EQ(grid->transform().children().size(), before + 1) << "under the water's own parent";
+    const Transform* copy = grid->transform().children().back();
+    EXPECT_NE(copy, puzzle->Water.Get());
+    EXPECT_EQ(copy->position(), (Vector3{30, 40, 0}));
+    EXPECT_EQ(copy->localScale(), (Vector3{1, 1, 1}));
+}
+
 } // namespace
 } // namespace nh::test
