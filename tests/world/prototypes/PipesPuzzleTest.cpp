@@ -196,6 +196,31 @@ TEST_F(PipesPuzzleTest, WaterMeetingAClosedSideRestartsBeforeItEntersTheTile) {
     EXPECT_TRUE(puzzle->exiting) << "the flow starts again two seconds after the restart";
 }
 
+TEST_F(PipesPuzzleTest, WaterInADeadEndLogsAnErrorAndStartsAgainRatherThanRunningOnThroughTheWall) {
+    Tile(1).PiecesMine[1] = Shape("DeadEnd", PipeSides{false, false, false, true});
+    Begin();
+    Lay({{0, "Straight"}, {1, "DeadEnd"}, {2, "Straight"}});
+    StepSeconds(2.0f + 4.0f + 0.2f, Frame);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "tile 1 entered through side 3 has no other opening"));
+    EXPECT_EQ(puzzle->CurrentSpace, 0) << "back at the source";
+    EXPECT_LT(WaterOff(0), 0.51f);
+    EXPECT_TRUE(Switchable(1));
+}
+
+TEST_F(PipesPuzzleTest, ARestartDuringTheWaitStartsOneFlowTwoSecondsAfterIt) {
+    Begin();
+    Lay({{0, "Straight"}, {1, "Straight"}});
+    StepSeconds(1.0f, Frame);
+    puzzle->Restart();
+    Lay({{0, "Straight"}, {1, "Straight"}});
+    StepSeconds(1.2f, Frame);
+    EXPECT_FALSE(puzzle->exiting) << "the first start's wait no longer counts";
+    StepSeconds(1.0f, Frame);
+    EXPECT_TRUE(puzzle->exiting);
+    StepSeconds(4.0f, Frame);
+    EXPECT_EQ(puzzle->CurrentSpace, 1) << "one flow, one tile on";
+}
+
 TEST_F(PipesPuzzleTest, AClickSwitchesToTheNextShapeAndATileOfOneShapeStaysPut) {
     Begin();
     PipeTile& tile = Tile(5);
