@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/GameData.h"
 #include "core/audio/AudioSourceRandom.h"
@@ -29,7 +30,10 @@ TEST_F(StartUpIntoHouseTest, TheStartUpSceneHandsOverThroughTheTitleToTheHouseWi
     const std::string start = Connect();
     LoadInputMaps();
     ASSERT_EQ(start, "StartUp");
-    ASSERT_EQ(world().buildList().size(), 4u);
+    // Debug scenes come after the game's four, whose build indexes saves and menus rely on.
+    ASSERT_GE(world().buildList().size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(world().buildList().begin(), world().buildList().begin() + 4),
+              (std::vector<std::string>{"StartUp", "House", "HouseLoad", "Title"}));
     std::string error;
     ASSERT_TRUE(world().LoadSceneNow(start, nh::LoadSceneMode::Single, &error)) << error;
     EXPECT_EQ(nh::SceneManager::GetActiveScene()->buildIndex(), 0);
