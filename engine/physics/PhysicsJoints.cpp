@@ -19,8 +19,17 @@ void BulletWorld::DestroyJoint(JointProxy& jp) {
     jp.a = jp.b = nullptr;
 }
 
+std::vector<std::pair<Joint*, JointProxy*>> BulletWorld::JointsInOrder() const {
+    std::vector<std::pair<Joint*, JointProxy*>> ordered;
+    ordered.reserve(joints_.size());
+    for (const auto& [joint, jp] : joints_) ordered.emplace_back(joint, jp.get());
+    std::sort(ordered.begin(), ordered.end(),
+              [](const auto& a, const auto& b) { return a.second->made < b.second->made; });
+    return ordered;
+}
+
 void BulletWorld::BuildJoints() {
-    for (auto& [joint, jp] : joints_) {
+    for (auto& [joint, jp] : JointsInOrder()) {
         if (jp->built) continue;
         Rigidbody* own = joint->GetComponent<Rigidbody>();
         if (!own || !own->proxy_ || !own->proxy_->inWorld) continue;
@@ -73,7 +82,7 @@ void BulletWorld::BuildJoints() {
 }
 
 void BulletWorld::ApplyJointForces(float dt) {
-    for (auto& [joint, jp] : joints_) {
+    for (auto& [joint, jp] : JointsInOrder()) {
         if (!jp->built || !jp->a) continue;
         Rigidbody* own = jp->a->rigidbody;
         Rigidbody* other = jp->b ? jp->b->rigidbody : nullptr;

@@ -162,6 +162,7 @@ void BulletWorld::AddBody(Rigidbody& rb) {
     auto& slot = bodies_[&rb];
     if (!slot) {
         slot = std::make_unique<BodyProxy>();
+        slot->made = ++proxiesMade_;
         slot->rigidbody = &rb;
         slot->owner = this;
         slot->tag.body = slot.get();
@@ -207,6 +208,7 @@ void BulletWorld::AddJoint(Joint& j) {
     auto& slot = joints_[&j];
     if (!slot) {
         slot = std::make_unique<JointProxy>();
+        slot->made = ++proxiesMade_;
         slot->joint = &j;
         slot->owner = this;
     }
@@ -533,6 +535,9 @@ void BulletWorld::UpdateStructure() {
         work.clear();
         if (queuedColliders_.empty()) queuedColliders_.swap(work); // keeps the capacity
     }
+    // Bodies go back into the solver in the order they were made, not by the order the map handed them out.
+    std::sort(queuedBodies_.begin(), queuedBodies_.end(),
+              [](const BodyProxy* a, const BodyProxy* b) { return a->made > b->made; });
     while (!queuedBodies_.empty()) {
         BodyProxy& b = *queuedBodies_.back();
         queuedBodies_.pop_back();

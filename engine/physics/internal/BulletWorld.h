@@ -95,6 +95,7 @@ struct ColliderProxy {
 struct BodyProxy {
     BulletWorld* owner = nullptr;
     Rigidbody* rigidbody = nullptr;
+    uint64_t made = 0; // the world's count of proxies when this one was made: an order that replays
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btEmptyShape> empty;
@@ -110,6 +111,7 @@ struct BodyProxy {
 struct JointProxy {
     BulletWorld* owner = nullptr;
     Joint* joint = nullptr;
+    uint64_t made = 0;
     std::unique_ptr<btTypedConstraint> constraint;
     BodyProxy* a = nullptr;
     BodyProxy* b = nullptr;
@@ -241,6 +243,9 @@ private:
     void SyncPoses(bool movingOnly);
     void WriteBack();
     void BuildJoints();
+    // The joints in the order they were made: constraints added to the solver, and spring forces summed, in an
+    // order that does not hang on where the joints happen to lie in memory, so that a run replays the same.
+    std::vector<std::pair<Joint*, JointProxy*>> JointsInOrder() const;
     void DestroyJoint(JointProxy& jp);
     void ApplyJointForces(float dt);
     void FindTriggerPairs(std::vector<ContactPair>& pairs);
@@ -272,6 +277,7 @@ private:
     std::vector<std::pair<int, BodyProxy*>> writeOrder_; // reused by WriteBack
     std::vector<ColliderProxy*> queuedColliders_;
     std::vector<BodyProxy*> queuedBodies_;
+    uint64_t proxiesMade_ = 0;
     // Standalone objects in the Bullet world: the still ones are looked at only for a changed pose.
     struct Placed {
         const Transform* transform;
