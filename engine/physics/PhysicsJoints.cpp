@@ -19,15 +19,6 @@ void BulletWorld::DestroyJoint(JointProxy& jp) {
     jp.a = jp.b = nullptr;
 }
 
-std::vector<std::pair<Joint*, JointProxy*>> BulletWorld::JointsInOrder() const {
-    std::vector<std::pair<Joint*, JointProxy*>> ordered;
-    ordered.reserve(joints_.size());
-    for (const auto& [joint, jp] : joints_) ordered.emplace_back(joint, jp.get());
-    std::sort(ordered.begin(), ordered.end(),
-              [](const auto& a, const auto& b) { return a.second->made < b.second->made; });
-    return ordered;
-}
-
 void BulletWorld::BuildJoints() {
     for (auto& [joint, jp] : JointsInOrder()) {
         if (jp->built) continue;

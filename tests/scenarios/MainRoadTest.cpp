@@ -269,7 +269,6 @@ protected:
             return Broke("the hunt", Str("the killer still stands after ", shots, " shots with ",
                                          life->GetCurrentHealth(), " health; the player has ", health->healthMeter)),
                    false;
-        felledAt = frames;
         Wait(1.0f);
         keys().MouseButton(1, true); // the sights go down again
         Frame();
@@ -362,11 +361,10 @@ protected:
     OrsolinClone::fpsHealth* health = nullptr;
     float yawPerPixel = 0, pitchPerPixel = 0;
     long frames = 0;
-    long felledAt = 0;
     bool ended = false;
 };
 
-TEST_F(MainRoadTest, ANewGamePlaysThroughTheHuntToTheFrontDoorAndTheCreditsAndItsRecordingReplaysTheHunt) {
+TEST_F(MainRoadTest, ANewGamePlaysThroughTheHuntToTheFrontDoorAndTheCreditsAndItsRecordingReplaysFrameForFrame) {
     Random::InitState(Seed);
     std::string error;
     ASSERT_TRUE(InputSystem::Of(world()).StartRecording(recording, Seed, error, "StartUp")) << error;
@@ -398,10 +396,8 @@ TEST_F(MainRoadTest, ANewGamePlaysThroughTheHuntToTheFrontDoorAndTheCreditsAndIt
         TraceFrame();
     }
     ASSERT_EQ(trace.size(), played.size()) << "the replay ran as many frames as the road";
-    // Frame for frame through the start-up, the title, the opening and the hunt until the killer falls. Past that
-    // its ragdoll's contacts are not bit for bit the same from one world to the next, and the replay drifts.
-    ASSERT_GT(felledAt, 0);
-    for (size_t i = 0; i < static_cast<size_t>(felledAt); ++i) {
+    // Frame for frame: the same scenes, the player at the same spot, through to the start-up again.
+    for (size_t i = 0; i < played.size(); ++i) {
         ASSERT_EQ(trace[i].scene, played[i].scene) << "the replay left the road at frame " << i + 1;
         ASSERT_EQ(trace[i].at, played[i].at) << "the replay left the road at frame " << i + 1;
     }

@@ -243,9 +243,11 @@ private:
     void SyncPoses(bool movingOnly);
     void WriteBack();
     void BuildJoints();
-    // The joints in the order they were made: constraints added to the solver, and spring forces summed, in an
-    // order that does not hang on where the joints happen to lie in memory, so that a run replays the same.
-    std::vector<std::pair<Joint*, JointProxy*>> JointsInOrder() const;
+    // Bodies and joints in the order they were made. The solver's work (which body's bounds move first, which
+    // constraint is solved first, in which order spring forces add up) follows these, never the maps' order,
+    // which hangs on where things happen to lie in memory: so a run replays the same in any world.
+    const std::vector<std::pair<Rigidbody*, BodyProxy*>>& BodiesInOrder() const { return bodyOrder_; }
+    const std::vector<std::pair<Joint*, JointProxy*>>& JointsInOrder() const { return jointOrder_; }
     void DestroyJoint(JointProxy& jp);
     void ApplyJointForces(float dt);
     void FindTriggerPairs(std::vector<ContactPair>& pairs);
@@ -278,6 +280,8 @@ private:
     std::vector<ColliderProxy*> queuedColliders_;
     std::vector<BodyProxy*> queuedBodies_;
     uint64_t proxiesMade_ = 0;
+    std::vector<std::pair<Rigidbody*, BodyProxy*>> bodyOrder_;
+    std::vector<std::pair<Joint*, JointProxy*>> jointOrder_;
     // Standalone objects in the Bullet world: the still ones are looked at only for a changed pose.
     struct Placed {
         const Transform* transform;
