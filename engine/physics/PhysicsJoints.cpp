@@ -20,7 +20,7 @@ void BulletWorld::DestroyJoint(JointProxy& jp) {
 }
 
 void BulletWorld::BuildJoints() {
-    for (auto& [joint, jp] : joints_) {
+    for (auto& [joint, jp] : JointsInOrder()) {
         if (jp->built) continue;
         Rigidbody* own = joint->GetComponent<Rigidbody>();
         if (!own || !own->proxy_ || !own->proxy_->inWorld) continue;
@@ -73,7 +73,7 @@ void BulletWorld::BuildJoints() {
 }
 
 void BulletWorld::ApplyJointForces(float dt) {
-    for (auto& [joint, jp] : joints_) {
+    for (auto& [joint, jp] : JointsInOrder()) {
         if (!jp->built || !jp->a) continue;
         Rigidbody* own = jp->a->rigidbody;
         Rigidbody* other = jp->b ? jp->b->rigidbody : nullptr;

@@ -119,7 +119,7 @@ void BulletWorld::ApplySettings(const PhysicsSettings& s) {
     if (settings.solverIterations < 1) settings.solverIterations = 1;
     dynamics_->setGravity(ToBt(settings.gravity));
     dynamics_->getSolverInfo().m_numIterations = settings.solverIterations;
-    for (auto& [rb, bp] : bodies_)
+    for (auto [rb, bp] : BodiesInOrder())
         if (bp->inWorld) ApplyBodyFlags(*bp);
     if (!settings.layerNames.empty()) LayerMask::SetNames(settings.layerNames);
     structureDirty_ = true; // the layer matrix decides which pairs exist
@@ -162,6 +162,8 @@ void BulletWorld::AddBody(Rigidbody& rb) {
     auto& slot = bodies_[&rb];
     if (!slot) {
         slot = std::make_unique<BodyProxy>();
+        slot->made = ++proxiesMade_;
+        bodyOrder_.emplace_back(&rb, slot.get());
         slot->rigidbody = &rb;
         slot->owner = this;
         slot->tag.body = slot.get();
@@ -199,6 +201,7 @@ void BulletWorld::RemoveBody(Rigidbody& rb) {
     bp.children.clear();
     bp.attached.clear();
     if (bp.queued) std::erase(queuedBodies_, &bp);
+    std::erase_if(bodyOrder_, [&](const auto& entry) { return entry.second == &bp; });
     bodies_.erase(found);
     rb.proxy_ = nullptr;
 }
@@ -207,6 +210,8 @@ void BulletWorld::AddJoint(Joint& j) {
     auto& slot = joints_[&j];
     if (!slot) {
         slot = std::make_unique<JointProxy>();
+        slot->made = ++proxiesMade_;
+        jointOrder_.emplace_back(&j, slot.get());
         slot->joint = &j;
         slot->owner = this;
     }
@@ -217,6 +222,7 @@ void BulletWorld::RemoveJoint(Joint& j) {
     auto found = joints_.find(&j);
     if (found == joints_.end()) return;
     DestroyJoint(*found->second);
+    std::erase_if(jointOrder_, [&](const auto& entry) { return entry.first == &j; });
     joints_.erase(found);
     j.proxy_ = nullptr;
 }
@@ -520,7 +526,7 @@ void BulletWorld::UpdateStructure() {
     if (structureDirty_) {
         structureDirty_ = false;
         for (auto& [c, p] : colliders_) QueueCollider(*p);
-        for (auto& [rb, bp] : bodies_) QueueBody(*bp);
+        for (auto [rb, bp] : BodiesInOrder()) QueueBody(*bp);
     }
     if (!queuedColliders_.empty()) {
         std::vector<ColliderProxy*> work;
@@ -533,6 +539,9 @@ void BulletWorld::UpdateStructure() {
         work.clear();
         if (queuedColliders_.empty()) queuedColliders_.swap(work); // keeps the capacity
     }
+    // Bodies go back into the solver in the order they were made, not by the order the map handed them out.
+    std::sort(queuedBodies_.begin(), queuedBodies_.end(),
+              [](const BodyProxy* a, const BodyProxy* b) { return a->made > b->made; });
     while (!queuedBodies_.empty()) {
         BodyProxy& b = *queuedBodies_.back();
         queuedBodies_.pop_back();
@@ -567,7 +576,7 @@ void BulletWorld::SyncPoses(bool movingOnly) {
         seenLayerChanges_ = GameObject::layerChangeCount();
         for (auto& [c, p] : colliders_)
             if (p->tag.layer != c->gameObject().layer()) QueueCollider(*p);
-        for (auto& [rb, bp] : bodies_)
+        for (auto [rb, bp] : BodiesInOrder())
             if (bp->tag.layer != rb->gameObject().layer()) QueueBody(*bp);
     }
     if (Transform::parentChangeCount() != seenParentChanges_) {
@@ -581,7 +590,7 @@ void BulletWorld::SyncPoses(bool movingOnly) {
                 QueueCollider(*p);
         }
     }
-    for (auto& [rb, bp] : bodies_) {
+    for (auto [rb, bp] : BodiesInOrder()) {
         BodyProxy& b = *bp;
         Transform& t = rb->transform();
         if (t.poseVersion() != b.seenPose) {
@@ -664,11 +673,11 @@ void BulletWorld::WriteBack() {
     // parent's pose moves its children with it, so children that come first would be thrown off.
     std::vector<std::pair<int, BodyProxy*>>& order = writeOrder_;
     order.clear();
-    for (auto& [rb, bp] : bodies_) {
+    for (auto [rb, bp] : BodiesInOrder()) {
         if (!bp->inWorld || rb->isKinematic()) continue;
         int depth = 0;
         for (const Transform* t = rb->transform().parent(); t; t = t->parent()) ++depth;
-        order.emplace_back(depth, bp.get());
+        order.emplace_back(depth, bp);
     }
     // Siblings never move each other: only the depth orders the writes.
     std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
@@ -703,7 +712,7 @@ void BulletWorld::Simulate(float dt) {
         SyncPoses(false);
     }
     BuildJoints();
-    for (auto& [rb, bp] : bodies_) {
+    for (auto [rb, bp] : BodiesInOrder()) {
         if (!bp->inWorld || rb->isKinematic()) continue;
         btRigidBody& body = *bp->body;
         if (!body.isActive()) continue;
@@ -711,7 +720,7 @@ void BulletWorld::Simulate(float dt) {
         body.setAngularVelocity(body.getAngularVelocity() * (1.0f / (1.0f + dt * rb->angularDrag())));
     }
     ApplyJointForces(dt);
-    for (auto& [rb, bp] : bodies_) bp->velocityBeforeStep = bp->body->getLinearVelocity();
+    for (auto [rb, bp] : BodiesInOrder()) bp->velocityBeforeStep = bp->body->getLinearVelocity();
     dynamics_->stepSimulation(dt, 0, dt);
     WriteBack();
     // Only bodies and what rides on them moved in the step.

@@ -110,7 +110,9 @@ void SelectDifficulty::OnExecute() {
     const int index = static_cast<int>(level);
     if (index >= 0 && index < static_cast<int>(DescriptionGUIDs.size()))
         description = LanguageController::GetStringForEntryByGUID(DescriptionGUIDs[static_cast<size_t>(index)]);
-    std::erase_if(description, [](char c) { return c == '\n' || c == '\r'; });
+    // One line: each line break becomes a space, so that the sentences on either side do not run together.
+    std::erase(description, '\r');
+    std::replace(description.begin(), description.end(), '\n', ' ');
     if (nh::Text* text = difficultyDescription.value().Get()) text->SetText(description);
     EndAction(true);
 }

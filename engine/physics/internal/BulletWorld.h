@@ -95,6 +95,7 @@ struct ColliderProxy {
 struct BodyProxy {
     BulletWorld* owner = nullptr;
     Rigidbody* rigidbody = nullptr;
+    uint64_t made = 0; // the world's count of proxies when this one was made: an order that replays
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btEmptyShape> empty;
@@ -110,6 +111,7 @@ struct BodyProxy {
 struct JointProxy {
     BulletWorld* owner = nullptr;
     Joint* joint = nullptr;
+    uint64_t made = 0;
     std::unique_ptr<btTypedConstraint> constraint;
     BodyProxy* a = nullptr;
     BodyProxy* b = nullptr;
@@ -241,6 +243,11 @@ private:
     void SyncPoses(bool movingOnly);
     void WriteBack();
     void BuildJoints();
+    // Bodies and joints in the order they were made. The solver's work (which body's bounds move first, which
+    // constraint is solved first, in which order spring forces add up) follows these, never the maps' order,
+    // which hangs on where things happen to lie in memory: so a run replays the same in any world.
+    const std::vector<std::pair<Rigidbody*, BodyProxy*>>& BodiesInOrder() const { return bodyOrder_; }
+    const std::vector<std::pair<Joint*, JointProxy*>>& JointsInOrder() const { return jointOrder_; }
     void DestroyJoint(JointProxy& jp);
     void ApplyJointForces(float dt);
     void FindTriggerPairs(std::vector<ContactPair>& pairs);
@@ -272,6 +279,9 @@ private:
     std::vector<std::pair<int, BodyProxy*>> writeOrder_; // reused by WriteBack
     std::vector<ColliderProxy*> queuedColliders_;
     std::vector<BodyProxy*> queuedBodies_;
+    uint64_t proxiesMade_ = 0;
+    std::vector<std::pair<Rigidbody*, BodyProxy*>> bodyOrder_;
+    std::vector<std::pair<Joint*, JointProxy*>> jointOrder_;
     // Standalone objects in the Bullet world: the still ones are looked at only for a changed pose.
     struct Placed {
         const Transform* transform;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "core/language/LanguageController.h"
@@ -115,8 +116,9 @@ TEST_F(SaveSlotMenuTasksTest, SelectDifficultyChangesTheRunsDifficultyAndShowsIt
         EXPECT_EQ(DifficultyManager::CurrentDifficulty, level);
         const std::string authored = Entry(SelectDifficulty::DescriptionGUIDs[static_cast<size_t>(level)]);
         ASSERT_NE(authored.find('\n'), std::string::npos) << "the authored description has two lines";
-        EXPECT_FALSE(description.text.empty());
-        EXPECT_EQ(description.text.find('\n'), std::string::npos);
+        std::string oneLine = authored;
+        std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
+        EXPECT_EQ(description.text, oneLine) << "the line break reads as a space";
     }
     SelectDifficulty unknown;
     unknown.difficultyLevel = static_cast<DifficultyLevel>(9);
