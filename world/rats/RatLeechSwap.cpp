@@ -1,5 +1,6 @@
 #include "world/rats/RatLeechSwap.h"
 
+#include "engine/base/Random.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/World.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -7,6 +8,17 @@
 #include "world/rats/RatLeech.h"
 
 NH_REGISTER(RatLeechSwap, "RatLeechSwap").Field("randomDelay", &RatLeechSwap::randomDelay);
+
+namespace {
+
+// The swap's delays come from a sequence of their own that follows the run's seed: scenery that
+// only comes and goes leaves the shared draws (the killer's choices, a shot's spread) as they were.
+nh::RandomStream& SwapDelayStream() {
+    static nh::RandomStream stream(0x52415453u);
+    return stream;
+}
+
+} // namespace
 
 void RatLeechSwap::Start() {
     rats.clear();
@@ -17,7 +29,8 @@ void RatLeechSwap::Start() {
 
 nh::Routine RatLeechSwap::timer() {
     for (;;) {
-        co_await nh::WaitSeconds(randomDelay.RandomValue() * 60.0f);
+        const float minutes = SwapDelayStream().generator().Range(randomDelay.Min, randomDelay.Max);
+        co_await nh::WaitSeconds(minutes * 60.0f);
         ShowLeeches(true);
         co_await nh::WaitSeconds(LeechSeconds);
         ShowLeeches(false);
