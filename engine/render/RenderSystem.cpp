@@ -533,8 +533,9 @@ void RenderSystem::ApplyVisibility(bool (*seenNow)(const RenderSystem&, const Re
             if (dynamic_cast<VisibilityListener*>(c.get())) targets.emplace_back(c.get());
         for (const Ref<Component>& target : targets) {
             Component* c = target.Get();
-            if (!c || !c->enabled()) continue;
+            if (!c) continue;
             auto* listener = dynamic_cast<VisibilityListener*>(c);
+            if (!c->enabled() && !listener->HearsVisibilityWhileDisabled()) continue;
             if (seen)
                 listener->OnBecameVisible();
             else

@@ -6,6 +6,7 @@
 #include "engine/data/ResourceCache.h"
 #include "engine/object/Transform.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/render/Camera.h"
 #include "engine/render/GeometryUtility.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderSystem.h"
@@ -56,6 +57,10 @@ namespace {
 const std::shared_ptr<Material> NoMaterial;
 
 } // namespace
+
+bool Renderer::IsVisibleFrom(const Camera& camera) const {
+    return isActiveAndEnabled() && !camera.CullsLayer(gameObject().layer()) && camera.CanSee(bounds());
+}
 
 void Renderer::OnEnable() {
     if (!registered_) {

@@ -13,6 +13,7 @@
 
 namespace nh {
 
+class Camera;
 class Material;
 class Texture2D;
 
@@ -33,6 +34,10 @@ public:
     virtual Bounds bounds() const = 0;
     // Seen by at least one enabled camera at the last visibility pass.
     bool isVisible() const { return visible_; }
+    // Whether this one camera would see it now: the renderer active and enabled, its layer in the
+    // camera's culling mask and its bounds inside the camera's frustum. Asked of the camera as it
+    // stands, enabled or not, and worked out afresh rather than read from the last pass.
+    bool IsVisibleFrom(const Camera& camera) const;
 
     const std::shared_ptr<Material>& sharedMaterial() const;
     void SetSharedMaterial(std::shared_ptr<Material> material);

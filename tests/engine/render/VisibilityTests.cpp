@@ -24,6 +24,8 @@ struct Watcher : Component, VisibilityListener {
         if (destroyOnVisible) World::Current().Destroy(gameObject());
     }
     void OnBecameInvisible() override { calls->push_back("invisible"); }
+    bool HearsVisibilityWhileDisabled() const override { return hearsWhileDisabled; }
+    bool hearsWhileDisabled = false;
 };
 
 class VisibilityTest : public test::WorldFixture {
@@ -81,6 +83,48 @@ TEST_F(VisibilityTest, AnySecondCameraKeepsItVisibleAndDisabledListenersAreSkipp
     Step();
     EXPECT_EQ(calls, (std::vector<std::string>{"visible"}));
     EXPECT_FALSE(renderer->isVisible());
+}
+
+TEST_F(VisibilityTest, AListenerThatAsksHearsItsRendererWhileDisabled) {
+    watcher->hearsWhileDisabled = true;
+    watcher->SetEnabled(false);
+    Step();
+    box->transform().SetPosition({0, 0, -10});
+    Step();
+    EXPECT_EQ(calls, (std::vector<std::string>{"visible", "invisible"}));
+}
+
+TEST_F(VisibilityTest, EachCameraAnswersForItsOwnViewAlone) {
+    auto& behind = Make("Behind").AddComponent<Camera>();
+    behind.transform().SetRotation(Quaternion::Euler(0, 180, 0));
+    auto& near = Make("Near").AddComponent<Camera>();
+    near.farClipPlane = 5.0f;
+    auto& masked = Make("Masked").AddComponent<Camera>();
+    masked.cullingMask = ~1;
+    auto& off = Make("Off").AddComponent<Camera>();
+    off.SetEnabled(false);
+    struct Case {
+        const char* what;
+        Vector3 boxAt;
+        Camera* camera;
+        bool rendererOn;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"in view", {0, 0, 10}, camera, true, true},
+        {"behind the camera", {0, 0, 10}, &behind, true, false},
+        {"seen by the camera looking the other way", {0, 0, -10}, &behind, true, true},
+        {"beyond the far plane", {0, 0, 10}, &near, true, false},
+        {"within the far plane", {0, 0, 4}, &near, true, true},
+        {"its layer culled", {0, 0, 10}, &masked, true, false},
+        {"a disabled camera still has a view", {0, 0, 10}, &off, true, true},
+        {"its renderer disabled", {0, 0, 10}, camera, false, false},
+    };
+    for (const Case& c : cases) {
+        box->transform().SetPosition(c.boxAt);
+        renderer->SetEnabled(c.rendererOn);
+        EXPECT_EQ(renderer->IsVisibleFrom(*c.camera), c.seen) << c.what;
+    }
 }
 
 TEST_F(VisibilityTest, CallbackMayDestroyItsObject) {
