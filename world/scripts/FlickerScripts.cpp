@@ -6,6 +6,7 @@
 #include "engine/time/Routine.h"
 #include "engine/time/Scheduler.h"
 #include "engine/tween/TransformTweens.h"
+#include "world/scripts/ScriptRandom.h"
 
 NH_REGISTER(FlickerObjectToggle, "FlickerObjectToggle")
     .Field("target1", &FlickerObjectToggle::target1)
@@ -50,18 +51,18 @@ void SetActive(const nh::Ref<nh::GameObject>& object, bool active) {
 }
 
 nh::Vector3 RandomIn(const MinMaxPair& x, const MinMaxPair& y, const MinMaxPair& z) {
-    return {x.RandomValue(), y.RandomValue(), z.RandomValue()};
+    return {ScriptRandom(x), ScriptRandom(y), ScriptRandom(z)};
 }
 
 nh::Routine ToggleTargets(nh::Ref<FlickerObjectToggle> self) {
     while (self) {
         SetActive(self->target1, true);
         SetActive(self->target2, false);
-        co_await nh::WaitSeconds(self->rate.RandomValue() / 2);
+        co_await nh::WaitSeconds(ScriptRandom(self->rate) / 2);
         if (!self) co_return;
         SetActive(self->target1, false);
         SetActive(self->target2, true);
-        co_await nh::WaitSeconds(self->rate.RandomValue() / 2);
+        co_await nh::WaitSeconds(ScriptRandom(self->rate) / 2);
         co_await nh::NextFrame();
     }
 }
@@ -69,10 +70,10 @@ nh::Routine ToggleTargets(nh::Ref<FlickerObjectToggle> self) {
 nh::Routine FlickerTarget(nh::Ref<FlickerObject> self) {
     while (self) {
         SetActive(self->target, true);
-        co_await nh::WaitSeconds(self->rate.RandomValue() / 2);
+        co_await nh::WaitSeconds(ScriptRandom(self->rate) / 2);
         if (!self) co_return;
         SetActive(self->target, false);
-        co_await nh::WaitSeconds(self->rate.RandomValue() / 2);
+        co_await nh::WaitSeconds(ScriptRandom(self->rate) / 2);
         co_await nh::NextFrame();
     }
 }

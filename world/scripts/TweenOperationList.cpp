@@ -5,6 +5,7 @@
 #include "engine/time/Routine.h"
 #include "engine/time/Scheduler.h"
 #include "engine/tween/TransformTweens.h"
+#include "world/scripts/ScriptRandom.h"
 
 using TweenOperation = TweenOperationList::tweenOperation;
 using TweenOperationType = TweenOperationList::tweenOperation::OperationType;
@@ -42,7 +43,7 @@ void StartStep(nh::Transform& transform, const TweenOperation& step) {
 
 nh::Routine RunSteps(nh::Ref<TweenOperationList> list) {
     if (!list) co_return;
-    co_await nh::WaitSeconds(list->startDelay.RandomValue());
+    co_await nh::WaitSeconds(ScriptRandom(list->startDelay));
     while (list) {
         // By index, read afresh after every wait: the list is scene data and may be edited between steps.
         for (size_t i = 0; list && i < list->operations.size(); ++i) {

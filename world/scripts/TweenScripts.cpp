@@ -5,7 +5,6 @@
 
 #include "core/platform/PlatformSceneController.h"
 #include "engine/base/Log.h"
-#include "engine/base/Random.h"
 #include "engine/object/Transform.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -19,6 +18,7 @@
 #include "engine/tween/TransformTweens.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/UiTweens.h"
+#include "world/scripts/ScriptRandom.h"
 
 NH_REGISTER(TweenRotate, "TweenRotate")
     .Field("rotX", &TweenRotate::rotX)
@@ -65,7 +65,7 @@ NH_REGISTER(AddForce, "AddForce")
 namespace {
 
 nh::Vector3 RandomIn(const MinMaxPair& x, const MinMaxPair& y, const MinMaxPair& z) {
-    return {x.RandomValue(), y.RandomValue(), z.RandomValue()};
+    return {ScriptRandom(x), ScriptRandom(y), ScriptRandom(z)};
 }
 
 nh::Routine TurnBackAndForth(nh::Ref<TweenRotate> self) {
@@ -108,7 +108,7 @@ nh::Routine ShakeOverAndOver(nh::Ref<TweenShake> self) {
 
 nh::Routine BreatheFlare(nh::Ref<LensFlareFader> self, nh::Ref<nh::LensFlare> flare) {
     if (!self) co_return;
-    co_await nh::WaitSeconds(nh::Random::Range(0.25f, self->WaitTime));
+    co_await nh::WaitSeconds(ScriptRandom(0.25f, self->WaitTime));
     while (self && flare) {
         if (PlatformSceneController::PerformanceMode) co_return;
         nh::TweenBrightness(*flare, self->Brightness, self->FadeSpeed);
@@ -123,7 +123,7 @@ nh::Routine BreatheFlare(nh::Ref<LensFlareFader> self, nh::Ref<nh::LensFlare> fl
 
 nh::Routine PushOverAndOver(nh::Ref<AddForce> self, nh::Ref<nh::Rigidbody> body) {
     while (self && body) {
-        body->AddForce(self->direction * self->strengthRandom.RandomValue(), self->forceMode);
+        body->AddForce(self->direction * ScriptRandom(self->strengthRandom), self->forceMode);
         co_await nh::WaitSeconds(self->rate);
     }
 }
@@ -162,7 +162,7 @@ void LightFlickerTween::Next() {
     nh::Light* light = light_.Get();
     if (!light) return;
     nh::Ref<LightFlickerTween> self(this);
-    nh::TweenIntensity(*light, flickerRange.RandomValue(), rate).OnComplete([self] {
+    nh::TweenIntensity(*light, ScriptRandom(flickerRange), rate).OnComplete([self] {
         if (LightFlickerTween* flicker = self.Get()) flicker->Next();
     });
 }
