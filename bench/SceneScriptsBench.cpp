@@ -61,7 +61,9 @@ struct ScriptWorld {
             }
             {
                 nh::GameObject& glass = Make("Rain", at);
-                glass.AddComponent<nh::MeshRenderer>().primitive = nh::PrimitiveType::Quad;
+                auto& pane = glass.AddComponent<nh::MeshRenderer>();
+                pane.primitive = nh::PrimitiveType::Quad;
+                pane.SetSharedMaterial(std::make_shared<nh::Material>("Unlit/Texture"));
                 auto& scroll = glass.AddComponent<MaterialScrollOffset>();
                 scroll.endOffset = {0.1f, -1};
                 scroll.speed = 1.6f;
@@ -94,7 +96,9 @@ struct ScriptWorld {
             }
             {
                 nh::GameObject& flame = Make("Flame", at);
-                flame.AddComponent<nh::MeshRenderer>().primitive = nh::PrimitiveType::Quad;
+                auto& quad = flame.AddComponent<nh::MeshRenderer>();
+                quad.primitive = nh::PrimitiveType::Quad;
+                quad.SetSharedMaterial(sheet);
                 auto& tiles = flame.AddComponent<AnimateTiledTextureSpecific>();
                 tiles.Material = sheet;
                 tiles.framesPerSecond = 9;
