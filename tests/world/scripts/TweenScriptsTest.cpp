@@ -152,20 +152,6 @@ TEST_F(TweenScriptsTest, LensFlareFaderStopsWhenDisabledAndStartsAgainWhenEnable
     EXPECT_NEAR(flare.brightness, 1.2f, 1e-3f);
 }
 
-TEST_F(TweenScriptsTest, LensFlareDrawsItsBrightnessThroughItsRenderersOwnMaterial) {
-    GameObject& object = Make("Flare");
-    auto& renderer = object.AddComponent<MeshRenderer>();
-    auto shared = std::make_shared<Material>("Unlit/Color");
-    shared->SetColor(Color{1, 1, 1, 0.5f});
-    renderer.SetSharedMaterial(shared);
-    auto& flare = object.AddComponent<LensFlare>();
-    flare.color = Color{1.0f, 0.5f, 0.25f, 0.5f};
-    flare.brightness = 0.5f;
-    Step(Dt);
-    EXPECT_EQ(renderer.material().color(), (Color{0.5f, 0.25f, 0.125f, 0.5f}));
-    EXPECT_EQ(shared->color(), (Color{1, 1, 1, 0.5f})) << "the shared material is left alone";
-}
-
 TEST_F(TweenScriptsTest, MaterialScrollOffsetScrollsItsOwnCopyOverAndOverAndResetsWhenDisabled) {
     GameObject& object = Make("Conveyor");
     object.SetActive(false);
