@@ -19,10 +19,10 @@ namespace nh::test {
 namespace {
 
 // The house's scene scripts, watched for twelve seconds of play from where a new game puts the player: the
-// swinging sign, the lifting crate, the doll, the rain on the bedroom window, the two failing lamps, the
-// candle, the standby light, the trembling bottle, the rattling frame and the ball knocking about its cage.
-// The baby monitor on the bedroom table fills its level and runs its wave. The house plays in performance mode, so the
-// glow over the front door and the washer lid keep still.
+// swinging sign, the lifting crate, the doll, the rain on the bedroom window, the two failing lamps, the candle's
+// light, the standby light, the trembling bottle, the rattling frame, the ball knocking about its cage and the baby
+// monitor on the bedroom table, which fills its level and runs its wave. The house plays in performance mode: the
+// glow over the front door and the washer lid keep still, and the candle's flame burns only with the player near.
 class SceneScriptsInHouseTest : public HouseScenario {
 protected:
     GameObject& Find(const char* name) {
@@ -135,7 +135,7 @@ TEST_F(SceneScriptsInHouseTest, TheHousesSceneScriptsMoveFlickerAndAnimateAsTheP
     EXPECT_GE(candle.low, 0.3f - 1e-3f);
     EXPECT_LE(candle.high, 0.6f + 1e-3f);
     EXPECT_GT(candle.width(), 0.1f);
-    EXPECT_GT(sheetChanges, 80) << "nine flame cells a second";
+    EXPECT_EQ(sheetChanges, 0) << "in performance mode the candle's flame holds while the player is across the house";
     EXPECT_GT(waveChanges, 60) << "six wave cells a second on the monitor";
     EXPECT_GT(lamp.count, 10);
     EXPECT_EQ(deadBulb.count, lamp.count);
@@ -147,6 +147,21 @@ TEST_F(SceneScriptsInHouseTest, TheHousesSceneScriptsMoveFlickerAndAnimateAsTheP
     EXPECT_GT(frameTilt.width(), 1.0f);
     EXPECT_GT(ballHeight.width(), 0.02f) << "the ball is knocked about";
     EXPECT_LT(ballStraying, 0.4f) << "and stays in its cage";
+
+    // Up to the candle, it burns: nine flame cells a second.
+    GameObject* player = GameObject::Find("Player");
+    ASSERT_NE(player, nullptr);
+    auto* body = player->GetComponent<OrsolinClone::FirstPersonController>();
+    ASSERT_NE(body, nullptr);
+    StandFacing(*player, *body, flame.transform().position(), flame.transform().position() - Vector3{0, 0, 2}, 1.2f);
+    sheetChanges = 0;
+    lastCell = sheet->GetTextureOffset();
+    for (int i = 0; i < int(2.0f / Frame); ++i) {
+        PlayFrames(1);
+        if (sheet->GetTextureOffset() != lastCell) ++sheetChanges;
+        lastCell = sheet->GetTextureOffset();
+    }
+    EXPECT_GT(sheetChanges, 12);
 }
 
 } // namespace
