@@ -257,6 +257,8 @@ struct RigidbodyFields {
     static constexpr auto sleepThreshold = &Rigidbody::sleepThreshold_;
 };
 
+NH_REGISTER_ENUM(ForceMode, {"Force", ForceMode::Force}, {"Acceleration", ForceMode::Acceleration},
+                 {"Impulse", ForceMode::Impulse}, {"VelocityChange", ForceMode::VelocityChange});
 NH_REGISTER_ENUM(CollisionDetectionMode, {"Discrete", CollisionDetectionMode::Discrete},
                  {"Continuous", CollisionDetectionMode::Continuous});
 NH_REGISTER_ENUM(RigidbodyConstraints, {"None", RigidbodyConstraints::None},

@@ -2,6 +2,7 @@
 
 #include "engine/object/Ref.h"
 #include "engine/render/Camera.h"
+#include "engine/render/LensFlare.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 
@@ -48,6 +49,10 @@ Tween TweenFogEnd(Camera& camera, float end, float duration) {
 
 Tween TweenIntensity(Light& light, float end, float duration) {
     return ComponentTween(light, &Light::intensity, 0.0f, end, duration);
+}
+
+Tween TweenBrightness(LensFlare& flare, float end, float duration) {
+    return ComponentTween(flare, &LensFlare::brightness, 0.0f, end, duration);
 }
 
 Tween TweenColor(Light& light, Color end, float duration) {

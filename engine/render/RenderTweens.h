@@ -10,6 +10,7 @@
 namespace nh {
 
 class Camera;
+class LensFlare;
 class Light;
 class Material;
 
@@ -19,6 +20,7 @@ Tween TweenFieldOfView(Camera& camera, float end, float duration);
 Tween TweenFogColor(Camera& camera, Color end, float duration);
 Tween TweenFogEnd(Camera& camera, float end, float duration);
 Tween TweenIntensity(Light& light, float end, float duration);
+Tween TweenBrightness(LensFlare& flare, float end, float duration);
 Tween TweenColor(Light& light, Color end, float duration);
 Tween TweenColor(const std::shared_ptr<Material>& material, Color end, float duration);
 Tween TweenFade(const std::shared_ptr<Material>& material, float alpha, float duration);

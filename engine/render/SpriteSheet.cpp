@@ -45,4 +45,16 @@ std::shared_ptr<SpriteSheet> SpriteSheet::Cut(std::shared_ptr<Texture2D> texture
     return sheet;
 }
 
+Vector2 SheetCellOffset(int cell, int columns, int rows, bool rowsFromTop) {
+    columns = columns < 1 ? 1 : columns;
+    rows = rows < 1 ? 1 : rows;
+    const int cells = columns * rows;
+    cell %= cells;
+    if (cell < 0) cell += cells;
+    const int column = cell % columns, row = cell / columns;
+    const float x = float(column) / float(columns);
+    const float y = rowsFromTop ? 1.0f - 1.0f / float(rows) - float(row) / float(rows) : float(row) / float(rows);
+    return {x, y};
+}
+
 } // namespace nh

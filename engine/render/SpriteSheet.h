@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/Vector2.h"
 #include "engine/reflect/ResourceKind.h"
 
 namespace nh {
@@ -32,5 +33,11 @@ struct SpriteSheet {
                                             float pixelsPerUnit, float pivotX, float pivotY, std::string& error);
 };
 NH_RESOURCE_KIND(SpriteSheet, "spriteSheet");
+
+// For a picture of `columns` x `rows` equal cells shown through a texture scale of (1/columns, 1/rows):
+// the texture offset that shows cell `cell` (counted along each row, wrapped into the sheet). Rows count
+// from the top, as SpriteSheet cuts them, or from the bottom with `rowsFromTop` false. Fewer than one
+// column or row counts as one.
+Vector2 SheetCellOffset(int cell, int columns, int rows, bool rowsFromTop = true);
 
 } // namespace nh

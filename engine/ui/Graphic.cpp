@@ -301,6 +301,7 @@ NH_REGISTER(Image, "Image")
 
 NH_REGISTER(RawImage, "RawImage")
     .Base<Graphic>()
+    .Field("texture", &RawImage::texture)
     .Field("uvRect", &RawImage::uvRect)
     .Field("material", &RawImage::material);
 

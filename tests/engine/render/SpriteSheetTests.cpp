@@ -136,3 +136,28 @@ TEST_F(SpriteSheetTest, ASpriteRendererTakesASpriteByNameAndKeepsItsOwnForAnUnkn
 
 } // namespace
 } // namespace nh
+
+namespace nh {
+namespace {
+
+TEST(SheetCellOffsetTest, CellsRunAlongEachRowFromTheTopOrTheBottomAndWrap) {
+    struct Case {
+        int cell, columns, rows;
+        bool fromTop;
+        Vector2 offset;
+    } cases[] = {
+        {0, 2, 2, true, {0.0f, 0.5f}},  {1, 2, 2, true, {0.5f, 0.5f}},  {2, 2, 2, true, {0.0f, 0.0f}},
+        {3, 2, 2, true, {0.5f, 0.0f}},  {4, 2, 2, true, {0.0f, 0.5f}},  {-1, 2, 2, true, {0.5f, 0.0f}},
+        {0, 2, 2, false, {0.0f, 0.0f}}, {3, 2, 2, false, {0.5f, 0.5f}}, {5, 4, 2, true, {0.25f, 0.0f}},
+        {2, 1, 4, true, {0.0f, 0.25f}}, {1, 0, 0, true, {0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cell << " of " << c.columns << "x" << c.rows << " top " << c.fromTop);
+        const Vector2 got = SheetCellOffset(c.cell, c.columns, c.rows, c.fromTop);
+        EXPECT_FLOAT_EQ(got.x, c.offset.x);
+        EXPECT_FLOAT_EQ(got.y, c.offset.y);
+    }
+}
+
+} // namespace
+} // namespace nh
