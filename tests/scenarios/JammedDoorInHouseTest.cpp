@@ -49,8 +49,8 @@ protected:
     }
     GameObject* EastPlug() const {
         for (Transform* child : GameObject::Find("DemoHouse")->transform().children())
-            if (child->gameObject().name() == "DoorwayPlug" && child->position().x > 2.9f && child->position().z > 5.9f &&
-                child->position().z < 6.1f)
+            if (child->gameObject().name() == "DoorwayPlug" && child->position().x > 2.9f &&
+                child->position().z > 5.9f && child->position().z < 6.1f)
                 return &child->gameObject();
         return nullptr;
     }

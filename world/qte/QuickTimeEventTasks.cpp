@@ -227,8 +227,8 @@ void SliderTween::OnStop(bool) {
 
 std::string SliderTween::Summary() const {
     const nh::Slider* slider = Slider.value().Get();
-    return nh::Str("<b>", slider ? slider->gameObject().name() : std::string("null"), "</b> Tween <b>", EndValue.value(),
-                   "</b> Speed <b>", Duration.value(), "</b>");
+    return nh::Str("<b>", slider ? slider->gameObject().name() : std::string("null"), "</b> Tween <b>",
+                   EndValue.value(), "</b> Speed <b>", Duration.value(), "</b>");
 }
 
 } // namespace GraphTasks

@@ -58,9 +58,9 @@ protected:
         graph = &director.AddComponent<GraphOwner>();
         graph->startOnEnable = false;
         // An idle graph, so that the owner takes the events the tasks send.
-        graph->SetGraph(LoadGraphText(R"({"version": 1, "type": "StateMachine", "states": [{"name": "Idle"}]})",
-                                      "idle.json")
-                            .graph);
+        graph->SetGraph(
+            LoadGraphText(R"({"version": 1, "type": "StateMachine", "states": [{"name": "Idle"}]})", "idle.json")
+                .graph);
         graph->StartGraph();
         graph->AddListener(this);
         context.owner = graph;
@@ -146,8 +146,8 @@ TEST_F(QuickTimeEventTasksTest, CountdownShowsTheSecondsLeftRoundedUp) {
     struct Case {
         float seconds;
         const char* shown;
-    } cases[] = {{10.0f, "00:11"}, {9.5f, "00:10"}, {9.0f, "00:10"}, {0.2f, "00:01"}, {-0.01f, "00:00"},
-                 {59.5f, "01:00"}, {58.99f, "00:59"}, {125.0f, "02:06"}};
+    } cases[] = {{10.0f, "00:11"},  {9.5f, "00:10"},  {9.0f, "00:10"},   {0.2f, "00:01"},
+                 {-0.01f, "00:00"}, {59.5f, "01:00"}, {58.99f, "00:59"}, {125.0f, "02:06"}};
     for (const Case& c : cases) EXPECT_EQ(CountdownTimerEnding::FormatTime(c.seconds), c.shown) << c.seconds;
 }
 
@@ -237,10 +237,14 @@ TEST_F(QuickTimeEventTasksTest, StruggleDrainsItsRatePerSecondAtThirtyFramesASec
         float fill, drain;
         int framesAfterPress;
         float expected;
-    } cases[] = {{0.5f, 0.3f, 2, 0.5f - 0.02f}, {0.5f, 0.3f, 10, 0.5f - 0.1f}, {0.3f, 0.9f, 3, 0.3f - 0.09f},
-                 {0.2f, 0.6f, 30, 0.0f},        {0.5f, 0.0f, 30, 0.5f}};
+    } cases[] = {{0.5f, 0.3f, 2, 0.5f - 0.02f},
+                 {0.5f, 0.3f, 10, 0.5f - 0.1f},
+                 {0.3f, 0.9f, 3, 0.3f - 0.09f},
+                 {0.2f, 0.6f, 30, 0.0f},
+                 {0.5f, 0.0f, 30, 0.5f}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "fill " << c.fill << " drain " << c.drain << " frames " << c.framesAfterPress);
+        SCOPED_TRACE(::testing::Message()
+                     << "fill " << c.fill << " drain " << c.drain << " frames " << c.framesAfterPress);
         auto struggle = Task<QuickTimeEventInput>();
         struggle->fillRate = c.fill;
         struggle->drainRate = c.drain;
