@@ -44,6 +44,8 @@ public:
     bool isPlaying() const;
     AnimationState* GetState(std::string_view name);
     int clipCount() const { return int(states_.size()); }
+    // The clip states in the order they were added; null outside 0..clipCount()-1.
+    AnimationState* StateAt(int index) { return index >= 0 && index < clipCount() ? &states_[size_t(index)] : nullptr; }
 
     void Step(float deltaTime);
 
