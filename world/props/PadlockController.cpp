@@ -100,6 +100,7 @@ void CylinderController::Turn() {
 
 void PadlockController::Start() {
     nh::Transform* body = transform().Find("BodyGroup");
+    Cylinders.assign(4, {});
     for (int i = 1; i <= 4; ++i) {
         nh::Transform* wheel = body ? body->Find("Cylinder" + std::to_string(i)) : nullptr;
         CylinderController* cylinder = wheel ? wheel->gameObject().GetComponent<CylinderController>() : nullptr;
@@ -117,7 +118,8 @@ void PadlockController::Start() {
 }
 
 bool PadlockController::CheckCombination() {
-    for (int i = 0; i < 4; ++i) {
+    if (Combination.size() != 4 || Cylinders.size() != 4) return false;
+    for (size_t i = 0; i < 4; ++i) {
         const CylinderController* cylinder = Cylinders[i].Get();
         if (!cylinder || cylinder->Moving || cylinder->CurrentPosition != Combination[i]) return false;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <array>
+#include <vector>
 
 #include "engine/object/Component.h"
 #include "engine/object/Ref.h"
@@ -47,11 +47,12 @@ class PadlockController : public nh::Component {
 public:
     nh::Ref<nh::Animator> anim;
     int unlockHash = 0;
-    std::array<nh::Ref<CylinderController>, 4> Cylinders;
-    std::array<int, 4> Combination{};
+    std::vector<nh::Ref<CylinderController>> Cylinders;
+    std::vector<int> Combination; // one digit a wheel, four
     bool opened = false;
 
-    // True (and the lock opens) when no wheel is moving and each shows its digit.
+    // True (and the lock opens) when no wheel is moving and each shows its digit. A combination of other
+    // than four digits never matches: a digit nobody set is not judged.
     bool CheckCombination();
 
 protected:
