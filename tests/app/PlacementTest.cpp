@@ -71,6 +71,10 @@ const std::map<std::string, std::string>& Unplaced() {
         {"ScareSoundTriggerZuv", "built by ZuvMaze from the '?' tiles of the arcade's mazes (assets/mazes)"},
         {"RoomChangeZuv", "built by ZuvMaze from the '+' doorway tiles of the arcade's mazes (assets/mazes)"},
         {"EventTrigger2d", "built by ZuvMaze from the last arcade maze's 'X' way out (assets/mazes)"},
+        {"CarScript", "turns a vehicle towards where its navigation agent steers: the house has no vehicle, and its "
+                      "agents are characters that turn themselves"},
+        {"DeselectButton", "drops a clicked button's selection: every menu in the house is also driven by the pad, "
+                           "whose focus it would drop"},
     };
     return list;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/graph/GraphOwner.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Slider.h"
 #include "interactables/StateInteractable.h"
 #include "player/InteractionSystem.h"
 #include "tests/scenarios/HouseScenario.h"
@@ -70,6 +71,10 @@ TEST_F(JammedDoorInHouseTest, MashingActionForcesTheDoorOpenBeforeTheCountdownRu
     StartStruggle();
     PlayFrames(2);
     EXPECT_EQ(clock->text, "00:06");
+    Slider* bar = GameObject::Find("JammedDoorTimeBar")->GetComponent<Slider>();
+    ASSERT_NE(bar, nullptr);
+    Play(1.5f);
+    EXPECT_NEAR(bar->value, 0.55f, 0.03f) << "the time bar drains with the countdown (eased out)";
     Mash(4, 5.0f);
     EXPECT_EQ(graph->currentStateName(), "GaveWay");
     EXPECT_FALSE(GameObject::Find("JammedDoorCountdown"));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
 #include "engine/base/Mathf.h"
 #include "engine/object/Transform.h"
@@ -92,6 +93,20 @@ TEST_F(ScenePropsInHouseTest, TheKitchenClockFanHallMouseAndCutOutMoveOnTheirOwn
     Vector3 facing = cutout->transform().forward();
     EXPECT_NEAR(facing.y, 0, 1e-3f) << "upright";
     EXPECT_GT(Vector3::Dot(facing.normalized(), toPlayer.normalized()), 0.99f);
+
+    GameObject* mannequin = GameObject::Find("DressMannequin");
+    ASSERT_NE(mannequin, nullptr);
+    auto* clips = mannequin->GetComponent<Animation>();
+    ASSERT_NE(clips, nullptr);
+    EXPECT_TRUE(clips->IsPlaying("Idle02"));
+    EXPECT_FLOAT_EQ(clips->GetState("Idle02")->speed, 0.5f);
+    EXPECT_GT(std::fabs(Mathf::DeltaAngle(mannequin->transform().Find("MannequinTorso")->localEulerAngles().y, 0)),
+              0.5f)
+        << "it sways";
+    GameObject* watcher = GameObject::Find("SkyWatcher");
+    ASSERT_NE(watcher, nullptr);
+    EXPECT_EQ(watcher->transform().position(),
+              player->transform().position() + Vector3(5, 10, 0) - Vector3(0, player->transform().position().y, 0));
 }
 
 } // namespace
