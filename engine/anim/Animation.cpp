@@ -12,7 +12,18 @@
 
 namespace nh {
 
-void Animation::Awake() { AnimationSystem::Of(World::Current()).Register(*this); }
+void Animation::Awake() {
+    AnimationSystem::Of(World::Current()).Register(*this);
+    if (clipsFrom.empty()) return;
+    std::string error;
+    const std::shared_ptr<const AnimatorController> controller = AnimatorController::Load(clipsFrom, error);
+    if (!controller) {
+        Log::Error("Animation on \"", gameObject().name(), "\": ", error);
+        return;
+    }
+    if (controller->layers.empty()) return;
+    for (const AnimatorStateDef& state : controller->layers[0].states) AddClip(state.name, state.motion, state.loop);
+}
 
 void Animation::OnEnable() {
     if (playAutomatically && !defaultClip.empty() && GetState(defaultClip)) Play(defaultClip);
@@ -182,6 +193,7 @@ void Animation::Step(float deltaTime) {
 NH_REGISTER(Animation, "Animation")
     .Field("playAutomatically", &Animation::playAutomatically)
     .Field("defaultClip", &Animation::defaultClip)
+    .Field("clipsFrom", &Animation::clipsFrom)
     .Op("Play", static_cast<bool (Animation::*)(std::string_view)>(&Animation::Play))
     .Op("Stop", static_cast<void (Animation::*)()>(&Animation::Stop));
 

@@ -31,6 +31,9 @@ class Animation : public Component {
 public:
     bool playAutomatically = true;
     std::string defaultClip;
+    // Scene data's clips: the animator controller whose first layer's states become clips when it wakes
+    // (by state name, with their bone tracks and loop flags); empty for none.
+    std::string clipsFrom;
 
     void AddClip(std::string name, AnimationMotion motion, bool loop = false);
     // Plays the clip from the start and stops the others; false for an unknown clip.
@@ -44,6 +47,8 @@ public:
     bool isPlaying() const;
     AnimationState* GetState(std::string_view name);
     int clipCount() const { return int(states_.size()); }
+    // The clip states in the order they were added; null outside 0..clipCount()-1.
+    AnimationState* StateAt(int index) { return index >= 0 && index < clipCount() ? &states_[size_t(index)] : nullptr; }
 
     void Step(float deltaTime);
 

@@ -9,7 +9,10 @@
 
 namespace nh {
 
-NH_REGISTER(Decal, "Decal").Field("size", &Decal::size).Field("color", &Decal::color);
+NH_REGISTER(Decal, "Decal")
+    .Field("size", &Decal::size)
+    .Field("color", &Decal::color)
+    .Field("offsetDistance", &Decal::offsetDistance);
 
 void Decal::OnEnable() {
     if (!registered_) {

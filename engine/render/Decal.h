@@ -15,11 +15,15 @@ class GameObject;
 class Transform;
 
 // A picture laid on a surface: drawn as a quad facing back along the object's forward axis, nudged
-// off the surface so it does not flicker with it.
+// off the surface (by SurfaceNudge plus `offsetDistance`) so it does not flicker with it; decals that
+// overlap keep apart when their offsets differ.
 class Decal : public Component {
 public:
+    static constexpr float SurfaceNudge = 0.01f;
+
     Vector2 size{1.0f, 1.0f};
     Color color = Color::white();
+    float offsetDistance = 0; // metres beyond the nudge
     std::shared_ptr<Material> material;
 
 protected:

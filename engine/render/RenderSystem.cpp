@@ -312,7 +312,8 @@ void RenderSystem::CollectDraws(const Camera& camera, CameraView& view) {
         const Transform& t = decal->transform();
         const std::shared_ptr<const Mesh>& quad = Mesh::Primitive(PrimitiveType::Quad);
         const Matrix4x4 model =
-            Matrix4x4::TRS(t.position() - t.forward() * 0.01f, t.rotation(), {decal->size.x, decal->size.y, 1.0f});
+            Matrix4x4::TRS(t.position() - t.forward() * (Decal::SurfaceNudge + decal->offsetDistance), t.rotation(),
+                           {decal->size.x, decal->size.y, 1.0f});
         if (!GeometryUtility::TestPlanesAABB(planes, GeometryUtility::TransformBounds(model, quad->bounds()))) continue;
         DrawCall& draw = nextDraw();
         draw.kind = DrawKind::Decal;

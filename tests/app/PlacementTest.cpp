@@ -79,6 +79,10 @@ const std::map<std::string, std::string>& Unplaced() {
         {"MeshCheck", "tells which mesh an object draws: the house swaps no meshes at run time, so no graph has a "
                       "mesh to tell apart"},
         {"CheckStringIsEmpty", "the house's graphs hold no text that may be empty"},
+        {"CarScript", "turns a vehicle towards where its navigation agent steers: the house has no vehicle, and its "
+                      "agents are characters that turn themselves"},
+        {"DeselectButton", "drops a clicked button's selection: every menu in the house is also driven by the pad, "
+                           "whose focus it would drop"},
     };
     return list;
 }

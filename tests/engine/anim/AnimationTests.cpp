@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 #include "engine/anim/Animation.h"
+#include "engine/data/Resources.h"
 #include "engine/object/Transform.h"
 #include "tests/support/WorldFixture.h"
 
@@ -53,6 +58,42 @@ TEST_F(AnimationTest, CrossFadeBlendsOutTheOldClip) {
     StepFrames(2, 0.1f);
     EXPECT_FALSE(player->IsPlaying("rattle"));
     EXPECT_TRUE(player->isPlaying());
+}
+
+TEST_F(AnimationTest, ClipsComeFromAControllersFirstLayerWhenScenesNameOne) {
+    const std::string previousRoot = Resources::Root();
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("nh-clips-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "animators");
+    std::ofstream(root / "animators" / "Bob.json") << R"({"name": "Bob", "layers": [{"name": "Base", "states": [
+        {"name": "Idle02", "length": 2, "loop": true, "bones": [{"bone": "Lid", "keys": [
+          {"time": 0, "position": [0, 0, 0]}, {"time": 1, "position": [0, 1, 0]}]}]},
+        {"name": "Wave", "bones": []}]}]})";
+    Resources::SetRoot(root.string());
+    struct Case {
+        const char* controller;
+        int clips;
+    } cases[] = {{"Bob", 2}, {"NoSuchController", 0}};
+    for (const Case& c : cases) {
+        GameObject& figure = Make("Figure");
+        figure.SetActive(false);
+        Make("Lid", &figure.transform());
+        Animation& clips = figure.AddComponent<Animation>();
+        clips.clipsFrom = c.controller;
+        figure.SetActive(true);
+        EXPECT_EQ(clips.clipCount(), c.clips) << c.controller;
+        if (c.clips) {
+            EXPECT_TRUE(clips.GetState("Idle02")->loop);
+            EXPECT_FLOAT_EQ(clips.GetState("Idle02")->length(), 2);
+            EXPECT_TRUE(clips.Play("Idle02"));
+            StepFrames(10, 0.1f);
+            EXPECT_NEAR(figure.transform().GetChild(0)->localPosition().y, 0.5f, 1e-3f);
+        } else {
+            EXPECT_TRUE(log.Contains("NoSuchController"));
+        }
+    }
+    Resources::SetRoot(previousRoot);
+    std::filesystem::remove_all(root);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "engine/object/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Decal.h"
 #include "engine/render/Material.h"
 #include "engine/render/NullRenderBackend.h"
 #include "engine/render/RenderSystem.h"
@@ -144,6 +145,20 @@ TEST_F(VisibilityTest, NullBackEndRecordsTheDrawsOfEachCamera) {
     ASSERT_EQ(frame.cameras[0].draws.size(), 1u);
     EXPECT_EQ(frame.cameras[0].draws[0].objectName(), "Box");
     EXPECT_EQ(frame.cameras[0].draws[0].material->shaderName(), "Unlit/Color");
+}
+
+TEST_F(VisibilityTest, ADecalIsDrawnOffItsSurfaceByTheNudgeAndItsOwnOffset) {
+    renderer->SetEnabled(false);
+    GameObject& mark = Make("Mark");
+    mark.transform().SetPosition({0, 0, 8}); // on a wall facing the camera; forward points into the wall
+    Decal& decal = mark.AddComponent<Decal>();
+    for (float offset : {0.0f, 0.0005f}) {
+        decal.offsetDistance = offset;
+        Step();
+        const RenderFrame& frame = RenderSystem::Of(World::Current()).nullBackend()->lastFrame();
+        ASSERT_EQ(frame.cameras[0].draws.size(), 1u);
+        EXPECT_NEAR(frame.cameras[0].draws[0].model.GetPosition().z, 8 - Decal::SurfaceNudge - offset, 1e-6f) << offset;
+    }
 }
 
 TEST_F(VisibilityTest, PrimitiveBoundsFollowScaleAndRotation) {
