@@ -76,5 +76,20 @@ TEST_F(OccludedRadioInHouseTest, TheRadioNextDoorIsMuffledUntilTheHatchOpens) {
     EXPECT_LT(Heard().params.lowPassHz, 3000) << "muffled again once the shutter is down";
 }
 
+TEST_F(OccludedRadioInHouseTest, TheRadiosKnobTurnsItDownAndUpAgain) {
+    Enter();
+    StandFacing(*player, *body, {4.4f, 0.62f, 6.4f}, {6, 0, 6}, 1.0f);
+    Play(1);
+    const float loud = source->volume;
+    EXPECT_GT(loud, 0.5f) << "beside the radio it plays near its full 0.8";
+    Press("E");
+    Play(1);
+    EXPECT_NEAR(occluded->AudioToOccludeMine[0].VolumeMax, 0.2f, 1e-6);
+    EXPECT_NEAR(source->volume, loud / 4, 0.05f);
+    Press("E");
+    Play(1);
+    EXPECT_NEAR(source->volume, loud, 0.05f);
+}
+
 } // namespace
 } // namespace nh::test
