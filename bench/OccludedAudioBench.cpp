@@ -36,7 +36,8 @@ struct Storey {
     std::string folder = (std::filesystem::temp_directory_path() / "nh-occluded-audio-bench").string();
     std::vector<NavDist::OccludedAudio*> occluded;
 
-    explicit Storey(bool occlude) {
+    // occlude: 0 plain sources, 1 occluded, 2 with distance records but no occlusion.
+    explicit Storey(int occlude) {
         Log::SetEnabled(false);
         std::vector<std::string> names(32);
         names[6] = "Wall", names[7] = "Ground", names[8] = "Ceiling", names[10] = "BlockSight";
@@ -86,7 +87,8 @@ struct Storey {
             source.clip = clip;
             source.loop = true;
             source.spatialBlend = 1;
-            if (occlude) {
+            if (occlude == 2) o.AddComponent<NavDist::DistancePlayerMine>().MaxDistance = 40;
+            if (occlude == 1) {
                 o.AddComponent<AudioLowPassFilter>();
                 auto& record = o.AddComponent<NavDist::DistancePlayerMine>();
                 record.MaxDistance = 40;
@@ -111,18 +113,19 @@ struct Storey {
     }
 };
 
-// A whole frame: 0 with 30 plain looping sources (the baseline), 1 with the same 30 occluded.
+// A whole frame: 0 with 30 plain looping sources (the baseline), 1 with the same 30 occluded, 2 with their
+// distance records measured but nothing occluded (what the occlusion itself adds is 1 less 2).
 void BM_OccludedAudioFrame(benchmark::State& state) {
-    Storey storey(state.range(0) == 1);
+    Storey storey(int(state.range(0)));
     const uint64_t before = AllocationCount();
     for (auto _ : state) storey.world.Step(FrameDelta);
     state.counters["allocs_per_frame"] = double(AllocationCount() - before) / double(state.iterations());
 }
-BENCHMARK(BM_OccludedAudioFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OccludedAudioFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The occlusion's own work for the 30 sources: one visibility line each and one volume and cut-off update.
 void BM_OccludedAudioUpdate(benchmark::State& state) {
-    Storey storey(true);
+    Storey storey(1);
     int visible = 0;
     const uint64_t before = AllocationCount();
     for (auto _ : state) {
