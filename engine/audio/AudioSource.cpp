@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/AudioLowPassFilter.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/base/Log.h"
@@ -221,7 +222,9 @@ VoiceParams AudioSource::Params(const AudioSystem& system, float scale, bool for
     p.pitch = std::fabs(pitch);
     p.loop = forOneShot ? false : loop;
     const AudioMixerGroup* group = routedOutput(system);
-    p.lowPassHz = group ? group->EffectiveLowPassHz() : 22000.0f;
+    p.lowPassHz = group ? group->EffectiveLowPassHz() : AudioLowPassFilter::MaxHz;
+    if (const AudioLowPassFilter* filter = gameObject().GetComponent<AudioLowPassFilter>(); filter && filter->enabled())
+        p.lowPassHz = std::min(p.lowPassHz, filter->EffectiveCutoff());
     const float blend = std::clamp(spatialBlend, 0.0f, 1.0f);
     if (const AudioListener* listener = system.listener(); listener && blend > 0) {
         const Vector3 offset = transform().position() - listener->transform().position();

@@ -4,9 +4,13 @@
 #include <cstdio>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioLowPassFilter.h"
 #include "engine/base/Format.h"
 
 namespace nh {
+
+float NullAudioBackend::Voice::LevelAt(float hz) const { return params.gain * LowPassResponse(params.lowPassHz, hz); }
+float NullAudioBackend::Voice::gainHF() const { return LowPassGainHF(params.lowPassHz); }
 
 int NullAudioBackend::CreateVoice() {
     if (int(voices_.size()) >= maxVoices) return 0;

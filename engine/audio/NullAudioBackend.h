@@ -18,6 +18,11 @@ public:
         bool paused = false;
         float position = 0; // seconds into the clip
         VoiceParams params;
+
+        // What the listener would hear of a tone of `hz` through the voice's level and low-pass.
+        float LevelAt(float hz) const;
+        // The low-pass's high-frequency gain, as the real back end hands it to the device.
+        float gainHF() const;
     };
 
     std::string name() const override { return "null"; }

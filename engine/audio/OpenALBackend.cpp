@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioLowPassFilter.h"
 #include "engine/base/Format.h"
 
 namespace nh {
@@ -112,11 +113,8 @@ struct OpenALBackend::Impl {
                 genFilters(1, &v.filter);
                 filteri(v.filter, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
             }
-            // A one-pole low-pass of cut-off fc, read at the filter's 5 kHz reference.
-            const float fc = std::clamp(p.lowPassHz, 10.0f, 22000.0f);
-            const float gainHF = fc >= 21999.0f ? 1.0f : 1.0f / std::sqrt(1.0f + (5000.0f / fc) * (5000.0f / fc));
             filterf(v.filter, AL_LOWPASS_GAIN, 1.0f);
-            filterf(v.filter, AL_LOWPASS_GAINHF, std::clamp(gainHF, 0.0f, 1.0f));
+            filterf(v.filter, AL_LOWPASS_GAINHF, LowPassGainHF(p.lowPassHz));
             alSourcei(v.source, AL_DIRECT_FILTER, ALint(v.filter));
         }
     }
