@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/object/SceneManager.h"
+#include "engine/ui/Graphic.h"
 #include "tests/scenarios/HouseScenario.h"
 
 namespace nh::test {
@@ -32,6 +33,14 @@ TEST_P(ShippedScenesTest, LoadsWholeAndPlaysWithoutAnError) {
     if (HasFatalFailure()) return;
     Play(1.0f);
     EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines().back().text);
+    // Only the new game's opening starts from black and fades in; elsewhere the player sees where they are.
+    GameObject* widgets = GameObject::Find("HudWidgets");
+    const Transform* fade = widgets ? widgets->transform().Find("ScreenFade/FadeCanvas") : nullptr;
+    if (fade && !GameObject::Find("OpeningSequence")) {
+        Play(2.0f);
+        const Image* black = fade->gameObject().GetComponent<Image>();
+        EXPECT_FALSE(fade->gameObject().activeInHierarchy() && black && black->color.a > 0.1f) << "the screen is black";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScene, ShippedScenesTest, ::testing::ValuesIn(ShippedScenes()),
