@@ -36,6 +36,17 @@ NH_REGISTER(FliesSystem, "FliesSystem")
     .Op("Enable", &FliesSystem::Enable)
     .Op("Disable", &FliesSystem::Disable);
 
+namespace {
+
+// Flies draw from a sequence of their own that follows the run's seed: scenery that only buzzes
+// about leaves the shared draws (the killer's choices, a shot's spread) as they were.
+nh::RandomGenerator& FlightRandom() {
+    static nh::RandomStream stream(0x464C4945u);
+    return stream.generator();
+}
+
+} // namespace
+
 void FliesSystem::Start() {
     flies.clear();
     trans = &transform();
@@ -59,8 +70,8 @@ void FliesSystem::Create() {
             world().Destroy(*copy);
             break;
         }
-        fly->forwardSpeed = useRandom ? randomForward.RandomValue() : forwardSpeed;
-        fly->angularSpeed = useRandom ? randomAngular.RandomValue() : angularSpeed;
+        fly->forwardSpeed = useRandom ? FlightRandom().Range(randomForward.Min, randomForward.Max) : forwardSpeed;
+        fly->angularSpeed = useRandom ? FlightRandom().Range(randomAngular.Min, randomAngular.Max) : angularSpeed;
         fly->targetPosition = centre + RandomInsideSphere();
         fly->debug = debug;
         if (!useTrail)
@@ -72,10 +83,11 @@ void FliesSystem::Create() {
 }
 
 nh::Vector3 FliesSystem::RandomInsideSphere() const {
-    return nh::Random::insideUnitSphere() * nh::Random::Range(0.1f, radius);
+    nh::RandomGenerator& random = FlightRandom();
+    return random.insideUnitSphere() * random.Range(0.1f, radius);
 }
 
-int FliesSystem::RandomInside360() { return nh::Random::Range(0, 360); }
+int FliesSystem::RandomInside360() { return FlightRandom().Range(0, 360); }
 
 nh::Vector3 FliesSystem::NewTarget() const {
     const nh::Vector3 centre = transform().position();

@@ -1,7 +1,7 @@
 #include "world/subliminal/SubliminalMessage.h"
 
-#include "core/util/ListExtentions.h"
 #include "engine/base/Log.h"
+#include "engine/base/Random.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -18,6 +18,23 @@ NH_REGISTER(SubliminalMessage, "SubliminalMessage")
     .Field("subliminalSprites", &SubliminalMessage::subliminalSprites)
     .Field("uiImage", &SubliminalMessage::uiImage);
 
+namespace {
+
+// The waits and picks come from a sequence of their own that follows the run's seed, so the flash
+// leaves the shared draws of the house (the killer's choices, a shot's spread) as they were.
+nh::RandomGenerator& FlashRandom() {
+    static nh::RandomStream stream(0x53554231u);
+    return stream.generator();
+}
+
+template <class T>
+T PickFrom(const std::vector<T>& list) {
+    if (list.empty()) return T{};
+    return list[static_cast<size_t>(FlashRandom().Range(0, static_cast<int>(list.size())))];
+}
+
+} // namespace
+
 void SubliminalMessage::Start() {
     nh::Camera* eye = GetComponentInChildren<nh::Camera>(true);
     camera = eye ? &eye->transform() : nullptr;
@@ -30,9 +47,9 @@ void SubliminalMessage::Start() {
 
 nh::Routine SubliminalMessage::waitTimer() {
     for (;;) {
-        co_await nh::WaitSeconds(waitMinutesRandom.RandomValue() * 60.0f);
-        std::shared_ptr<nh::Sprite> picture = ListExtentions::Random(subliminalSprites);
-        nh::Transform* from = ListExtentions::Random(camPts).Get();
+        co_await nh::WaitSeconds(FlashRandom().Range(waitMinutesRandom.Min, waitMinutesRandom.Max) * 60.0f);
+        std::shared_ptr<nh::Sprite> picture = PickFrom(subliminalSprites);
+        nh::Transform* from = PickFrom(camPts).Get();
         if (!picture || !from) {
             if (!warned)
                 nh::Log::Warning("SubliminalMessage '", gameObject().name(),
