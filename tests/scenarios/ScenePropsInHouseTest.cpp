@@ -6,6 +6,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/base/Mathf.h"
 #include "engine/object/Transform.h"
+#include "engine/render/Decal.h"
 #include "tests/scenarios/HouseScenario.h"
 #include "world/props/Clock.h"
 #include "world/props/PadlockController.h"
@@ -103,6 +104,13 @@ TEST_F(ScenePropsInHouseTest, TheKitchenClockFanHallMouseAndCutOutMoveOnTheirOwn
     EXPECT_GT(std::fabs(Mathf::DeltaAngle(mannequin->transform().Find("MannequinTorso")->localEulerAngles().y, 0)),
               0.5f)
         << "it sways";
+    GameObject* scorch = GameObject::Find("FuseScorch");
+    GameObject* soot = GameObject::Find("FuseSoot");
+    ASSERT_TRUE(scorch && soot);
+    const float scorchOffset = scorch->GetComponent<Decal>()->offsetDistance;
+    EXPECT_GE(scorchOffset, 0.0001f);
+    EXPECT_LE(scorchOffset, 0.001f);
+    EXPECT_NE(scorchOffset, soot->GetComponent<Decal>()->offsetDistance) << "overlapping marks keep apart";
     GameObject* watcher = GameObject::Find("SkyWatcher");
     ASSERT_NE(watcher, nullptr);
     EXPECT_EQ(watcher->transform().position(),

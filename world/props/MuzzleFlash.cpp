@@ -1,11 +1,11 @@
 #include "world/props/MuzzleFlash.h"
 
 #include "engine/base/Quaternion.h"
-#include "engine/base/Random.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/time/Routine.h"
+#include "world/props/PropRandom.h"
 
 NH_REGISTER(muzzle_flash, "muzzle_flash").Field("lifeTime", &muzzle_flash::lifeTime);
 
@@ -17,5 +17,6 @@ nh::Routine muzzle_flash::Expire() {
 }
 
 void muzzle_flash::Update() {
-    transform().SetLocalRotation(nh::Quaternion::Euler(0, static_cast<float>(nh::Random::Range(0, 359)), 0));
+    transform().SetLocalRotation(
+        nh::Quaternion::Euler(0, static_cast<float>(PropRandom::Of(world()).Range(0, 359)), 0));
 }

@@ -3,13 +3,13 @@
 #include "engine/anim/Animation.h"
 #include "engine/base/Format.h"
 #include "engine/base/Log.h"
-#include "engine/base/Random.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Decal.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/ui/EventSystem.h"
+#include "world/props/PropRandom.h"
 
 NH_REGISTER(AnimationLegacyPlayer, "AnimationLegacyPlayer").Field("animation", &AnimationLegacyPlayer::animation);
 NH_REGISTER(Dance_mocap_04_follow_player, "Dance_mocap_04_follow_player")
@@ -46,7 +46,7 @@ void Dance_mocap_04_follow_player::Update() {
 
 void DecalPreProcessor::Awake() {
     if (nh::Decal* decal = gameObject().GetComponent<nh::Decal>())
-        decal->offsetDistance = nh::Random::Range(0.0001f, 0.001f);
+        decal->offsetDistance = PropRandom::Of(world()).Range(0.0001f, 0.001f);
 }
 
 void Unparent::Start() { transform().SetParent(nullptr, true); }

@@ -54,9 +54,16 @@ std::string CountdownTimerEnding::FormatTime(float seconds) {
 }
 
 void CountdownTimerEnding::OnExecute() {
-    // Every run announces from the top: a graph that retries the countdown hears it all again.
+    // Every run announces from the top: a graph that retries the countdown hears it all again. A time
+    // written in the graph (not bound to a variable) starts again from what the graph says.
     audioIndex = 0;
     eventIndex = 0;
+    if (!timeRemaining.isBound()) {
+        if (authoredTime_ < 0)
+            authoredTime_ = timeRemaining.value();
+        else
+            timeRemaining.Set(authoredTime_);
+    }
     timerIsRunning.Set(true);
 }
 

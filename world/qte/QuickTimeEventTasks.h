@@ -28,7 +28,7 @@ namespace GraphTasks {
 // zero it logs and stops counting, but does not end: the graph leaves it through the events it
 // sent. A run starts from the first clip and event again, and running out writes 0 into a bound
 // variable rather than dropping the binding, so a graph that comes back for another try counts
-// from whatever it set.
+// from whatever it set (or, unbound, from the time written in the graph).
 class CountdownTimerEnding : public nh::ActionTask {
 public:
     nh::Param<float> timeRemaining{10.0f};
@@ -53,6 +53,7 @@ protected:
 private:
     void PlayDueClip(float remaining);
     void FireDueEvent(float remaining);
+    float authoredTime_ = -1; // an unbound time as the graph gave it, once known
 };
 
 // A struggle: every "Action" press adds `fillRate` to the escape progress, which drains by

@@ -201,6 +201,17 @@ TEST_F(QuickTimeEventTasksTest, CountdownComingBackForAnotherTryAnnouncesEveryth
     }
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[1].frame - events[0].frame, 40);
+
+    auto written = Task<CountdownTimerEnding>(); // a time written in the graph starts over too
+    written->timeRemaining = 1.0f;
+    written->EventTimes = Value::List{Value(0.5f)};
+    written->EventsToFire = Value::List{Value("TimeUp")};
+    for (int run = 0; run < 2; ++run) {
+        Started(written);
+        for (int i = 0; i < 40; ++i) RunFrame(*written);
+        written->Interrupt();
+    }
+    EXPECT_EQ(events.size(), 4u);
 }
 
 TEST_F(QuickTimeEventTasksTest, CountdownPlaysClipsAndSendsEventsOneAFrameWhenALongFramePassesSeveral) {
