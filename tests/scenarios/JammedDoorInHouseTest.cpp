@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include "characters/audio/OccludedAudio.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/NullAudioBackend.h"
 #include "engine/graph/GraphOwner.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Slider.h"
@@ -84,6 +88,17 @@ TEST_F(JammedDoorInHouseTest, MashingActionForcesTheDoorOpenBeforeTheCountdownRu
     EXPECT_NEAR(door->transform().localEulerAngles().y, 100.0f, 1.0f) << "the door swung into the pantry";
     EXPECT_EQ(door->GetComponent<OrsolinClone::StateInteractable>()->stateIndexCurrent, 1);
     EXPECT_EQ(look->interactionText(), "");
+
+    // The pantry's radio, muffled behind the shut door, comes through the open doorway clear.
+    Play(1.0f);
+    auto* radio = GameObject::Find("PantryRadio")->GetComponent<NavDist::OccludedAudio>();
+    ASSERT_NE(radio, nullptr);
+    EXPECT_TRUE(radio->playerVisible) << "the radio shows through the doorway";
+    const AudioSource* set = GameObject::Find("RadioSet")->GetComponent<AudioSource>();
+    const NullAudioBackend::Voice* heard = AudioSystem::Of(world()).nullBackend()->voice(set->voice());
+    ASSERT_NE(heard, nullptr);
+    EXPECT_GT(heard->params.lowPassHz, 12000) << "clear";
+    EXPECT_GT(heard->params.gain, 0.01f) << "and louder";
 
     // Through the doorway into the pantry.
     player->transform().SetPosition({1.8f, 0, 6.0f});

@@ -2,7 +2,6 @@
 
 #include "characters/DistancePlayerMine.h"
 #include "characters/audio/OccludedAudio.h"
-#include "engine/audio/AudioLowPassFilter.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/NullAudioBackend.h"
@@ -12,9 +11,9 @@
 namespace nh::test {
 namespace {
 
-// A radio hisses in the pantry behind the serving hatch in the bedroom's east wall. The hatch is no way
-// through, so with its shutter down the radio is heard by the walk round through the hall and the kitchen:
-// quiet and dull. With the shutter up the player sees it and hears it by the straight line.
+// A radio hisses in the pantry behind the bedroom's jammed door. With the door shut the radio is heard by the
+// walk round through the hall and the kitchen: quiet and dull. Once the door is forced (the jammed door's
+// scenario) the player sees it and hears it by the straight line.
 class OccludedRadioInHouseTest : public HouseScenario {
 protected:
     void Enter() {
@@ -38,7 +37,7 @@ protected:
         static const NullAudioBackend::Voice none;
         return voice ? *voice : none;
     }
-    void FaceTheHatch() { StandFacing(*player, *body, {2.97f, 1.45f, 6}, {0, 0, 6}, 1.1f); }
+    void FaceTheDoor() { StandFacing(*player, *body, {2.97f, 1.45f, 6}, {0, 0, 6}, 1.1f); }
 
     GameObject* player = nullptr;
     OrsolinClone::FirstPersonController* body = nullptr;
@@ -47,33 +46,18 @@ protected:
     AudioSource* source = nullptr;
 };
 
-TEST_F(OccludedRadioInHouseTest, TheRadioNextDoorIsMuffledUntilTheHatchOpens) {
+TEST_F(OccludedRadioInHouseTest, TheRadioBehindTheShutDoorIsHeardByTheWayRoundQuietAndMuffled) {
     Enter();
-    FaceTheHatch();
+    FaceTheDoor();
     Play(1.5f);
-    EXPECT_FALSE(occluded->playerVisible) << "the shutter hides the radio";
+    EXPECT_FALSE(occluded->playerVisible) << "the shut door hides the radio";
     EXPECT_LT(record->DistanceVector3, 4);
     EXPECT_GT(record->DistanceNavMesh, record->DistanceVector3 + 8) << "the way round is through the hall and kitchen";
     EXPECT_LT(record->DistanceNavMesh, 20) << "but there is one";
-    const float shutGain = Heard().params.gain;
-    const float shutCutoff = Heard().params.lowPassHz;
-    EXPECT_GT(shutGain, 0) << "heard, faintly";
-    EXPECT_LT(shutCutoff, 3000) << "and muffled";
-
-    Press("E");
-    Play(3);
-    EXPECT_TRUE(occluded->playerVisible) << "the radio shows through the open hatch";
-    EXPECT_GT(Heard().params.lowPassHz, 12000) << "clear";
-    EXPECT_GT(Heard().params.gain, shutGain * 2) << "and louder";
-    EXPECT_LT(Heard().LevelAt(8000) / Heard().LevelAt(100), 1.0f);
-    EXPECT_GT(Heard().LevelAt(8000), 3 * shutGain * LowPassResponse(shutCutoff, 8000));
-
-    // Rolled up, the shutter is a strip under the hatch's head.
-    StandFacing(*player, *body, {2.97f, 1.8f, 6}, {0, 0, 6}, 1.1f);
-    Press("E");
-    Play(3);
-    EXPECT_FALSE(occluded->playerVisible);
-    EXPECT_LT(Heard().params.lowPassHz, 3000) << "muffled again once the shutter is down";
+    EXPECT_GT(Heard().params.gain, 0) << "heard, faintly";
+    EXPECT_LT(Heard().params.gain, 0.01f);
+    EXPECT_LT(Heard().params.lowPassHz, 3000) << "and muffled";
+    EXPECT_LT(Heard().LevelAt(8000), Heard().LevelAt(100) * 0.5f) << "its hiss duller than its hum";
 }
 
 TEST_F(OccludedRadioInHouseTest, TheRadiosKnobTurnsItDownAndUpAgain) {
