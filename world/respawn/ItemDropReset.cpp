@@ -4,7 +4,6 @@
 #include "engine/object/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsTypes.h"
-#include "engine/physics/Rigidbody.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "interactables/ItemInteractable.h"
 
@@ -24,10 +23,6 @@ void ItemDropReset::OnCollisionEnter(const nh::Collision& collision) {
 }
 
 void ItemDropReset::MoveToRespawn(nh::Transform& item) {
+    // The item keeps its parent: only its position changes.
     item.SetPosition(respawnPoint->position());
-    // A body that keeps the speed of a long fall would drive through the floor it lands on.
-    if (auto* body = item.gameObject().GetComponent<nh::Rigidbody>(); body && !body->isKinematic()) {
-        body->SetVelocity(nh::Vector3::zero());
-        body->SetAngularVelocity(nh::Vector3::zero());
-    }
 }

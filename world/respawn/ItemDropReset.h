@@ -19,6 +19,6 @@ public:
     void OnCollisionEnter(const nh::Collision& collision) override;
 
 private:
-    // Puts `item` at the respawn point, keeping its parent, with the speed of its fall taken away.
+    // Puts `item` at the respawn point, keeping its parent.
     void MoveToRespawn(nh::Transform& item);
 };
