@@ -53,19 +53,23 @@ void PlatformStartUp::Awake() {
         DestroyIfSet(GOG);
     }
 
-    // A later copy goes at the end of the frame; the rest of its start-up still runs meanwhile.
-    if (!instance)
-        instance = this;
-    else if (instance.Get() != this)
+    // A later copy (the start-up scene shown again, after the credits) goes at the end of the frame; the rest of
+    // its start-up still runs meanwhile, and the first one, kept across scenes, moves on to the next scene, as
+    // the copy's own wait would end with it.
+    PlatformStartUp* first = instance.Get();
+    if (!first) instance = first = this;
+    if (first != this) {
         world().Destroy(gameObject());
-
-    world().DontDestroyOnLoad(gameObject());
+        first->NextScene = NextScene;
+    } else {
+        world().DontDestroyOnLoad(gameObject());
+    }
 
     Tessoral::Tools::Language::LanguageTranslation language;
     language.TranslationIdx = SaveFile::GetConfig().Load<int>("CurrentLanguage", 0);
     LanguageController::SetActiveLanguage(language);
 
-    StartRoutine(SetupInputAndLoad());
+    first->StartRoutine(first->SetupInputAndLoad());
 }
 
 void PlatformStartUp::StartSetupInput() {

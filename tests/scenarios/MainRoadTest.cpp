@@ -37,8 +37,9 @@ using OrsolinClone::PlayerStates;
 
 constexpr uint32_t Seed = 4141;
 
-// The game's main road as a player plays it, from the start-up scene to the credits and back: the title's new
-// game, the opening, the walk through the hunted house to the front door's key in the study of locks, and out
+// The game's main road as a player plays it, from the start-up scene to the credits and back to the title: the
+// title's new game, the opening, the hunt (the killer comes at the player from the bedroom and falls to the
+// revolver from the kitchen's range table), the walk to the front door's key in the study of locks, and out
 // through the front door. The player is driven only by input (the mouse on the menus, the keys and mouse look in
 // the house), steered by a pilot that reads where things are, so small changes to the house move the road with
 // them; each leg is a checkpoint that names where the road broke. The whole run is recorded as the game's
@@ -348,7 +349,9 @@ protected:
             return Broke("the front door", "opening it with its key rolled no credits");
         if (!PlayUntil([] { return ActiveScene() == "StartUp"; }, 30))
             return Broke("the credits", "they never went back to the start");
-        Wait(1.0f);
+        if (!PlayUntil([] { return ActiveScene() == "Title"; }, 3))
+            return Broke("the start after the credits", "no title");
+        Wait(0.5f);
         ended = true;
     }
 
@@ -396,7 +399,7 @@ TEST_F(MainRoadTest, ANewGamePlaysThroughTheHuntToTheFrontDoorAndTheCreditsAndIt
         TraceFrame();
     }
     ASSERT_EQ(trace.size(), played.size()) << "the replay ran as many frames as the road";
-    // Frame for frame: the same scenes, the player at the same spot, through to the start-up again.
+    // Frame for frame: the same scenes, the player at the same spot, through to the title again.
     for (size_t i = 0; i < played.size(); ++i) {
         ASSERT_EQ(trace[i].scene, played[i].scene) << "the replay left the road at frame " << i + 1;
         ASSERT_EQ(trace[i].at, played[i].at) << "the replay left the road at frame " << i + 1;

@@ -142,6 +142,22 @@ TEST_F(PlatformStartUpTest, ALaterStartUpDestroysItsOwnObjectAndTheFirstStaysInC
     EXPECT_EQ(nh::FindObjectsOfType<PlatformStartUp>().size(), 1u);
 }
 
+TEST_F(PlatformStartUpTest, TheStartUpSceneShownAgainMovesOnToItsNextSceneOnceMore) {
+    // As after the credits: the game goes back to the start-up scene, whose copy goes at once.
+    scenes->texts["Boot"] = StartUpScene("Next");
+    scenes->texts["Next"] = R"({"version": 1, "objects": []})";
+    scenes->texts["Again"] = StartUpScene("Other");
+    scenes->texts["Other"] = R"({"version": 1, "objects": [{"id": "other"}]})";
+    ASSERT_TRUE(world().LoadSceneNow("Boot", nh::LoadSceneMode::Single));
+    StepFrames(25, 0.04f);
+    ASSERT_EQ(nh::SceneManager::GetActiveScene()->name(), "Next");
+    ASSERT_TRUE(world().LoadSceneNow("Again", nh::LoadSceneMode::Single));
+    StepFrames(25, 0.04f);
+    ASSERT_NE(nh::SceneManager::GetActiveScene(), nullptr);
+    EXPECT_EQ(nh::SceneManager::GetActiveScene()->name(), "Other");
+    EXPECT_EQ(nh::FindObjectsOfType<PlatformStartUp>().size(), 1u);
+}
+
 TEST_F(PlatformStartUpTest, AnUnknownNextSceneIsReportedAndTheStartUpSceneStays) {
     scenes->texts["Boot"] = StartUpScene("Nowhere");
     ASSERT_TRUE(world().LoadSceneNow("Boot", nh::LoadSceneMode::Single));
