@@ -2,6 +2,7 @@
 
 #include "engine/graph/GraphOwner.h"
 #include "engine/object/SceneManager.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "flow/menus/TitleMenu.h"
 #include "tests/scenarios/HouseScenario.h"
@@ -57,6 +58,27 @@ TEST_F(OpeningFromANewGameTest, TheHouseOpensFromBlackWithTheBarsAndANoticeThenP
     ASSERT_NE(opening, nullptr);
     EXPECT_FALSE(opening->GetComponent<GraphOwner>()->isRunning()) << "it plays once";
     EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines().back().text);
+}
+
+// Escape during the opening pauses the game: the pause menu, and the document list it opens, draw over the
+// opening's notice and bars, so its buttons can be seen and clicked.
+TEST_F(OpeningFromANewGameTest, ThePauseMenuOpenedDuringTheOpeningDrawsOverItsNoticeAndBars) {
+    StartANewGame();
+    Play(1.2f);
+    GameObject& bars = Hud("Letterbox/LetterboxBars");
+    GameObject& notice = Hud("InfoDisplay/InfoPanel");
+    ASSERT_TRUE(bars.activeInHierarchy() && notice.activeInHierarchy());
+    Press("Escape");
+    PlayFrames(2);
+    GameObject* panel = Child(GameObject::Find("PauseMenu"), "PausedPanel");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->activeInHierarchy());
+    const int pause = panel->GetComponent<Canvas>()->sortingOrder;
+    EXPECT_GT(pause, bars.GetComponent<Canvas>()->sortingOrder);
+    EXPECT_GT(pause, Hud("InfoDisplay").GetComponent<Canvas>()->sortingOrder);
+    GameObject* documents = Child(Child(GameObject::Find("Player"), "Documents"), "DocumentViewer");
+    ASSERT_NE(documents, nullptr);
+    EXPECT_GT(documents->GetComponent<Canvas>()->sortingOrder, pause) << "the document list opens over the pause menu";
 }
 
 } // namespace
