@@ -389,15 +389,26 @@ private:
     void ApplySequence(TweenCore& seq, float time) {
         const float previous = seq.previousTime;
         seq.previousTime = time;
+        // Tweens the timeline has not reached (again, after a restart or going backwards) go back to their
+        // start first, the last one first, so that where several drive one value the earliest start wins and
+        // the tweens under way are applied over them.
+        for (size_t i = seq.items.size(); i-- > 0;) {
+            const SequenceItem item = seq.items[i];
+            if (item.child == 0 || time >= item.at) continue;
+            TweenCore& child = *slots_[item.child];
+            if (child.killed || !child.started) continue;
+            Goto(child, 0.0f);
+            if (seq.killed) return;
+        }
         for (size_t i = 0; i < seq.items.size(); ++i) {
             const SequenceItem item = seq.items[i];
             if (item.child == 0) {
                 if (previous < item.at && time >= item.at) Call(item.callback);
             } else {
+                if (time < item.at) continue;
                 TweenCore& child = *slots_[item.child];
                 if (child.killed) continue;
-                if (time < item.at && !child.started) continue;
-                Goto(child, std::clamp(time - item.at, 0.0f, child.TotalLength()));
+                Goto(child, std::min(time - item.at, child.TotalLength()));
             }
             if (seq.killed) return;
         }

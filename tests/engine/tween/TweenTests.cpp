@@ -241,6 +241,23 @@ TEST_F(TweenTest, SequenceTimesAppendJoinIntervalAndCallbacks) {
     EXPECT_EQ(calls, (std::vector<std::string>{"quarter", "after interval", "done"}));
 }
 
+TEST_F(TweenTest, ALoopingSequenceOfTwoTweensPlaysBothAgainEachLoop) {
+    Sequence s = Sequence::Create();
+    s.Append(FloatTo(1, 1).SetEase(Ease::Linear)).Append(FloatTo(0, 1).SetEase(Ease::Linear));
+    s.SetLoops(-1, LoopType::Restart);
+    StepFrames(5, 0.1f);
+    EXPECT_NEAR(value, 0.5f, 1e-3) << "the first swing";
+    StepFrames(10, 0.1f);
+    EXPECT_NEAR(value, 0.5f, 1e-3) << "the swing back";
+    StepFrames(10, 0.1f);
+    EXPECT_NEAR(value, 0.5f, 1e-3) << "the first swing again, in the second loop";
+    StepFrames(10, 0.1f);
+    EXPECT_NEAR(value, 0.5f, 1e-3) << "and back again";
+    StepFrames(2, 0.1f);
+    EXPECT_NEAR(value, 0.3f, 1e-3);
+    EXPECT_TRUE(s.IsPlaying());
+}
+
 TEST_F(TweenTest, KillingASequenceStopsItsTweens) {
     Sequence s = Sequence::Create();
     Tween inner = FloatTo(1, 1).SetEase(Ease::Linear);
