@@ -17,9 +17,7 @@ namespace {
 class FliesInHouseTest : public HouseScenario {
 protected:
     void EnterAtCounter() {
-        Connect();
-        LoadInputMaps();
-        LoadScene("HouseAtKitchenCounter");
+        LoadHouse("HouseAtKitchenCounter");
         Play(0.5f);
         player = GameObject::Find("Player");
         ASSERT_NE(player, nullptr);

@@ -72,22 +72,24 @@ protected:
         if (!withKiller)
             if (GameObject* killer = GameObject::Find("Killer")) killer->SetActive(false);
     }
-    // The house as a new game enters it, without the start-up scene before it.
-    void LoadHouse() {
+    // The house as a new game enters it (or one of its start scenes, "HouseAt..."), without the start-up scene
+    // before it.
+    void LoadHouse(std::string_view scene = "House") {
         Connect();
         LoadInputMaps();
-        LoadScene("House");
+        LoadScene(scene);
     }
-    // The house as a player meets it on a 1280x720 screen in English: prompts and labels read as shipped.
-    void LoadHouseInEnglish() {
+    // A scene as a player meets it on a 1280x720 screen in English: prompts and labels read as shipped.
+    void LoadInEnglish(std::string_view scene) {
         Connect();
         LoadInputMaps();
         UiSystem::Of(world()).SetScreenSize({1280, 720});
         Tessoral::Tools::Language::LanguageTranslation english;
         english.TranslationIdx = 0;
         Tessoral::Tools::Language::LanguageController::SetActiveLanguage(english);
-        LoadScene("House");
+        LoadScene(scene);
     }
+    void LoadHouseInEnglish() { LoadInEnglish("House"); }
 
     InjectedInputBackend& keys() { return *InputSystem::Of(world()).injected(); }
     void Play(float seconds) { StepSeconds(seconds, Frame); }

@@ -22,9 +22,7 @@ using OrsolinClone::BugSprayItem;
 class InsectsInHouseTest : public HouseScenario {
 protected:
     void EnterAtCounter() {
-        Connect();
-        LoadInputMaps();
-        LoadScene("HouseAtKitchenCounter");
+        LoadHouse("HouseAtKitchenCounter");
         Play(1.0f);
         player = GameObject::Find("Player");
         ASSERT_NE(player, nullptr);

@@ -9,11 +9,9 @@
 #include "core/hub/Message.h"
 #include "core/input/ControllerState.h"
 #include "core/input/MobileController.h"
-#include "core/language/LanguageController.h"
 #include "engine/base/Quaternion.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/UiSystem.h"
 #include "interactables/ItemInteractable.h"
 #include "interactables/StateInteractable.h"
 #include "player/FirstPersonController.h"
@@ -38,13 +36,7 @@ protected:
     void OnNoise(const Vector3& at, const float& radius) { noises.emplace_back(at, radius); }
 
     void Enter() {
-        Connect();
-        LoadInputMaps();
-        UiSystem::Of(world()).SetScreenSize({1280, 720});
-        Tessoral::Tools::Language::LanguageTranslation english;
-        english.TranslationIdx = 0;
-        Tessoral::Tools::Language::LanguageController::SetActiveLanguage(english);
-        LoadScene("House");
+        LoadHouseInEnglish();
         player = GameObject::Find("Player");
         ASSERT_NE(player, nullptr);
         body = player->GetComponent<FirstPersonController>();

@@ -37,9 +37,7 @@ protected:
         Message::Detectable::NoiseMadeEvent.Remove(this, &KitchenToolsTest::OnNoise);
     }
     void EnterAtCounter() {
-        Connect();
-        LoadInputMaps();
-        LoadScene("HouseAtKitchenCounter");
+        LoadHouse("HouseAtKitchenCounter");
         Play(1.0f);
         player = GameObject::Find("Player");
         ASSERT_NE(player, nullptr);

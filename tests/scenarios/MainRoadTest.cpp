@@ -290,13 +290,7 @@ protected:
 
     // The whole road, played by input; the checkpoints fail with where it broke.
     void PlayTheRoad() {
-        Connect();
-        LoadInputMaps();
-        UiSystem::Of(world()).SetScreenSize({1280, 720});
-        Tessoral::Tools::Language::LanguageTranslation english;
-        english.TranslationIdx = 0;
-        Tessoral::Tools::Language::LanguageController::SetActiveLanguage(english);
-        LoadScene("StartUp");
+        LoadInEnglish("StartUp");
 
         if (!PlayUntil([] { return ActiveScene() == "Title"; }, 3)) return Broke("the start-up", "no title");
         Wait(0.3f);

@@ -20,9 +20,7 @@ namespace {
 class RatsAndSubliminalInHouseTest : public HouseScenario {
 protected:
     void EnterAtCounter() {
-        Connect();
-        LoadInputMaps();
-        LoadScene("HouseAtKitchenCounter");
+        LoadHouse("HouseAtKitchenCounter");
         Play(0.5f);
         player = GameObject::Find("Player");
         ASSERT_NE(player, nullptr);

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <tuple>
 
-#include "core/language/LanguageController.h"
 #include "core/modes/DifficultyManager.h"
 #include "core/save/SaveFile.h"
 #include "engine/graph/GraphOwner.h"
@@ -16,7 +15,6 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/UiSystem.h"
 #include "flow/documents/DocumentReader.h"
 #include "flow/menus/TitleMenu.h"
 #include "flow/save/SavingManager.h"
@@ -34,13 +32,7 @@ using OrsolinClone::PlayerStates;
 class TitleMenuTest : public HouseScenario {
 protected:
     void StartGame() {
-        Connect();
-        LoadInputMaps();
-        UiSystem::Of(world()).SetScreenSize({1280, 720});
-        Tessoral::Tools::Language::LanguageTranslation english;
-        english.TranslationIdx = 0;
-        Tessoral::Tools::Language::LanguageController::SetActiveLanguage(english);
-        LoadScene("StartUp");
+        LoadInEnglish("StartUp");
         Play(1.0f);
         ASSERT_EQ(ActiveScene(), "Title");
     }
