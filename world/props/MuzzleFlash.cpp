@@ -17,6 +17,5 @@ nh::Routine muzzle_flash::Expire() {
 }
 
 void muzzle_flash::Update() {
-    transform().SetLocalRotation(
-        nh::Quaternion::Euler(0, static_cast<float>(PropRandom::Of(world()).Range(0, 359)), 0));
+    transform().SetLocalRotation(nh::Quaternion::Euler(0, static_cast<float>(PropRandom().Range(0, 359)), 0));
 }

@@ -46,7 +46,7 @@ void Dance_mocap_04_follow_player::Update() {
 
 void DecalPreProcessor::Awake() {
     if (nh::Decal* decal = gameObject().GetComponent<nh::Decal>())
-        decal->offsetDistance = PropRandom::Of(world()).Range(0.0001f, 0.001f);
+        decal->offsetDistance = PropRandom().Range(0.0001f, 0.001f);
 }
 
 void Unparent::Start() { transform().SetParent(nullptr, true); }
